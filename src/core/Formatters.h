@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// The single place that turns amounts and moments into display text and reads batch expiry texts.
+// The expiry rules read the current time from Clock, so tests can pin it.
+namespace Formatters {
+
+QString currency(double amount);
+QString date(const QDateTime& moment);
+QString time(const QDateTime& moment);
+QString dateTime(const std::optional<QDateTime>& moment);
+
+// 23:59:59 local time of the last saleable day, or none when the text is no accepted expiry form.
+std::optional<QDateTime> parseExpiryDate(const QString& text);
+// Whole calendar days from today to the expiry day; 999 when the text cannot be read.
+int daysUntilExpiry(const QString& text);
+bool isExpired(const QString& text);
+// "MM/yy", or the trimmed text itself when it cannot be read.
+QString formatExpiry(const QString& text);
+
+} // namespace Formatters

@@ -1,0 +1,531 @@
+#include "DatabaseHelper.h"
+
+#include "Schema.h"
+#include "SqlRow.h"
+#include "core/Clock.h"
+#include "core/DateTimeText.h"
+#include "core/Errors.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+
+namespace {
+
+// Runs store work and turns SQLite's exceptions into StorageError with SQLite's message.
+template <typename Work>
+auto guarded(Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const SQLite::Exception& error) {
+        throw StorageError(QString::fromUtf8(error.what()));
+    }
+}
+
+template <typename Record>
+QList<Record> readAll(SQLite::Statement& query, Record (*fromMap)(const Json&)) {
+    QList<Record> records;
+    while (query.executeStep())
+        records.append(fromMap(SqlRow::read(query)));
+    return records;
+}
+
+// "%text%" with the text's own wildcards taken literally (used with ESCAPE '\').
+QString likePattern(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+Json idOnly(const QString& id) {
+    Json payload = Json::object();
+    payload["id"] = id.toStdString();
+    return payload;
+}
+
+const Schema::Table& checkedTable(const QString& table, const Json& row) {
+    const Schema::Table* known = Schema::table(table);
+    if (!known)
+        throw StorageError(QStringLiteral("Unknown table: %1").arg(table));
+    if (!row.is_object())
+        throw StorageError(QStringLiteral("A %1 row must be an object").arg(table));
+    for (const auto& [key, value] : row.items()) {
+        if (!Schema::hasColumn(*known, key))
+            throw StorageError(QStringLiteral("Table %1 has no column %2").arg(table, QString::fromStdString(key)));
+    }
+    return *known;
+}
+
+} // namespace
+
+DatabaseHelper& DatabaseHelper::instance() {
+    static DatabaseHelper helper;
+    return helper;
+}
+
+DatabaseHelper::~DatabaseHelper() = default;
+
+QString DatabaseHelper::storeFolder() {
+    QString documents = qEnvironmentVariable("KESTORA_DOCUMENTS_DIR");
+    if (documents.isEmpty())
+        documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        throw StorageError(QStringLiteral("Cannot find the documents folder"));
+    return QDir(documents).filePath(QStringLiteral("Kestora"));
+}
+
+QString DatabaseHelper::dbFileName(const std::optional<QString>& localId) {
+    if (!localId || localId->isEmpty())
+        return QStringLiteral("kestora_pharmacy.db");
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (!plain.match(*localId).hasMatch())
+        throw StorageError(QStringLiteral("Refusing user id \"%1\": only letters, digits, '_' and '-' may name a store file")
+                               .arg(QString(*localId).replace(QChar(0), QStringLiteral("\\0"))));
+    return QStringLiteral("kestora_user_") + *localId + QStringLiteral(".db");
+}
+
+QString DatabaseHelper::databasePath() const { return QDir(storeFolder()).filePath(dbFileName(_localId)); }
+
+SQLite::Database& DatabaseHelper::database() {
+    if (!_db)
+        _initDB(dbFileName(_localId));
+    return *_db;
+}
+
+SQLite::Database* DatabaseHelper::_initDB(const QString& fileName) {
+    const QString folder = storeFolder();
+    if (!QDir().mkpath(folder))
+        throw StorageError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    const QString path = QDir(folder).filePath(fileName);
+    guarded([&] {
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // A recorded sale must survive a power cut.
+        db->exec("PRAGMA journal_mode=WAL");
+        db->exec("PRAGMA synchronous=FULL");
+        const int version = db->execAndGet("PRAGMA user_version").getInt();
+        const int tables = db->execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type='table'").getInt();
+        if (version == 0 && tables == 0) {
+            SQLite::Transaction create(*db);
+            _createDB(*db);
+            db->exec("PRAGMA user_version = " + std::to_string(Schema::kVersion));
+            create.commit();
+        }
+        for (const QString& index : Schema::indexSql())
+            db->exec(index.toStdString());
+        _db = std::move(db);
+    });
+    return _db.get();
+}
+
+void DatabaseHelper::_createDB(SQLite::Database& db) {
+    for (const Schema::Table& table : Schema::tables())
+        db.exec(Schema::createTableSql(table).toStdString());
+}
+
+void DatabaseHelper::switchUser(const std::optional<QString>& userId) {
+    const std::optional<QString> next = (userId && !userId->isEmpty()) ? userId : std::nullopt;
+    dbFileName(next); // refuse a bad id before anything changes
+    if (_db && next == _localId)
+        return;
+    _localId = next;
+    _db.reset();
+    database();
+}
+
+void DatabaseHelper::clearAllData() {
+    guarded([&] {
+        SQLite::Database& db = database();
+        SQLite::Transaction wipe(db);
+        for (const char* table : {"sync_queue", "expenses", "ledger_entries", "purchase_items", "purchases",
+                                  "nrx_register", "invoice_items", "invoices", "batches", "medicines", "customers",
+                                  "suppliers"})
+            db.exec(std::string("DELETE FROM ") + table);
+        wipe.commit();
+    });
+}
+
+void DatabaseHelper::resetDatabase() { clearAllData(); }
+
+void DatabaseHelper::resetForTesting() {
+    _db.reset();
+    _localId.reset();
+}
+
+// ---- change queue ----
+
+QString DatabaseHelper::genericQueueId(const QString& entityId) {
+    static std::atomic<quint64> counter{0};
+    const qint64 micros = Clock::now().toMSecsSinceEpoch() * 1000;
+    const qint64 millis = micros >= 0 ? micros / 1000 : (micros - 999) / 1000;
+    return QStringLiteral("sync-%1-%2-%3").arg(millis).arg(++counter).arg(entityId.left(4));
+}
+
+void DatabaseHelper::enqueue(const QString& queueId, const QString& entityType, const QString& entityId,
+                             const QString& operation, const Json& payload, const QDateTime& createdAt) {
+    guarded([&] {
+        SQLite::Statement insert(database(), "INSERT INTO sync_queue (id, entity_type, entity_id, operation, "
+                                             "payload_json, status, retry_count, created_at) "
+                                             "VALUES (?, ?, ?, ?, ?, 'pending', 0, ?)");
+        SqlRow::bind(insert, 1, queueId);
+        SqlRow::bind(insert, 2, entityType);
+        SqlRow::bind(insert, 3, entityId);
+        SqlRow::bind(insert, 4, operation);
+        insert.bind(5, payload.dump());
+        SqlRow::bind(insert, 6, DateTimeText::write(createdAt));
+        insert.exec();
+    });
+}
+
+void DatabaseHelper::_enqueueSync(const QString& entityType, const QString& entityId, const QString& operation,
+                                  const Json& payload) {
+    enqueue(genericQueueId(entityId), entityType, entityId, operation, payload, Clock::now());
+}
+
+QList<SyncRecordModel> DatabaseHelper::getPendingSyncRecords() {
+    return guarded([&] {
+        // Same created_at: the order of writing (rowid), so an insert never overtakes its update.
+        SQLite::Statement query(database(),
+                                "SELECT * FROM sync_queue WHERE status = 'pending' ORDER BY created_at ASC, rowid ASC");
+        return readAll(query, &SyncRecordModel::fromMap);
+    });
+}
+
+void DatabaseHelper::markRecordSynced(const QString& id) {
+    guarded([&] {
+        SQLite::Statement update(database(), "UPDATE sync_queue SET status = 'synced', synced_at = ? WHERE id = ?");
+        SqlRow::bind(update, 1, DateTimeText::write(Clock::now()));
+        SqlRow::bind(update, 2, id);
+        update.exec();
+    });
+}
+
+int DatabaseHelper::getPendingSyncCount() {
+    return guarded([&] {
+        return database().execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'pending'").getInt();
+    });
+}
+
+// ---- reads ----
+
+QList<MedicineModel> DatabaseHelper::getMedicines() {
+    return guarded([&] {
+        SQLite::Statement query(database(),
+                                "SELECT m.*, COALESCE(SUM(b.stock_quantity), 0) AS current_stock FROM medicines m "
+                                "LEFT JOIN batches b ON b.medicine_id = m.id GROUP BY m.id ORDER BY m.name ASC");
+        return readAll(query, &MedicineModel::fromMap);
+    });
+}
+
+QList<BatchModel> DatabaseHelper::getAllBatches() {
+    return guarded([&] {
+        SQLite::Statement query(database(), "SELECT b.*, m.name AS medicine_name, m.generic_name, m.schedule_type "
+                                            "FROM batches b INNER JOIN medicines m ON m.id = b.medicine_id "
+                                            "WHERE b.stock_quantity > 0 ORDER BY b.expiry_date ASC");
+        return readAll(query, &BatchModel::fromMap);
+    });
+}
+
+QList<BatchModel> DatabaseHelper::getBatchesForMedicine(const QString& medicineId) {
+    return guarded([&] {
+        SQLite::Statement query(database(), "SELECT * FROM batches WHERE medicine_id = ? AND stock_quantity > 0 "
+                                            "ORDER BY expiry_date ASC");
+        SqlRow::bind(query, 1, medicineId);
+        return readAll(query, &BatchModel::fromMap);
+    });
+}
+
+QList<CustomerModel> DatabaseHelper::getCustomers() {
+    return guarded([&] {
+        SQLite::Statement query(database(), "SELECT * FROM customers ORDER BY name ASC");
+        return readAll(query, &CustomerModel::fromMap);
+    });
+}
+
+QList<SupplierModel> DatabaseHelper::getSuppliers() {
+    return guarded([&] {
+        SQLite::Statement query(database(), "SELECT * FROM suppliers ORDER BY name ASC");
+        return readAll(query, &SupplierModel::fromMap);
+    });
+}
+
+QList<ExpenseModel> DatabaseHelper::getExpenses() {
+    return guarded([&] {
+        SQLite::Statement query(database(), "SELECT * FROM expenses ORDER BY date DESC");
+        return readAll(query, &ExpenseModel::fromMap);
+    });
+}
+
+QList<LedgerEntryModel> DatabaseHelper::getLedgerEntries(const std::optional<QString>& partyType,
+                                                         const std::optional<QString>& partyId) {
+    return guarded([&] {
+        std::string sql = "SELECT * FROM ledger_entries";
+        QStringList values;
+        if (partyType) {
+            sql += " WHERE party_type = ?";
+            values << *partyType;
+        }
+        if (partyId) {
+            sql += values.isEmpty() ? " WHERE party_id = ?" : " AND party_id = ?";
+            values << *partyId;
+        }
+        sql += " ORDER BY created_at DESC";
+        SQLite::Statement query(database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            SqlRow::bind(query, i + 1, values[i]);
+        return readAll(query, &LedgerEntryModel::fromMap);
+    });
+}
+
+QList<NrxRecordModel> DatabaseHelper::getNrxRecords(const QString& search, const QString& scheduleFilter) {
+    return guarded([&] {
+        std::string sql = "SELECT * FROM nrx_register";
+        QStringList conditions;
+        QStringList values;
+        const QString text = search.trimmed();
+        if (!text.isEmpty()) {
+            conditions << QStringLiteral("(medicine_name LIKE ?1 ESCAPE '\\' OR patient_name LIKE ?1 ESCAPE '\\' "
+                                         "OR doctor_name LIKE ?1 ESCAPE '\\' OR batch_number LIKE ?1 ESCAPE '\\')");
+            values << likePattern(text);
+        }
+        if (scheduleFilter != QLatin1String("All")) {
+            conditions << QStringLiteral("schedule_type = ?%1").arg(values.size() + 1);
+            values << scheduleFilter;
+        }
+        if (!conditions.isEmpty())
+            sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
+        sql += " ORDER BY dispensing_date DESC";
+        SQLite::Statement query(database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            SqlRow::bind(query, i + 1, values[i]);
+        return readAll(query, &NrxRecordModel::fromMap);
+    });
+}
+
+QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& filter) {
+    return guarded([&] {
+        QStringList conditions;
+        QStringList values;
+        const QString text = filter.query ? filter.query->trimmed() : QString();
+        if (!text.isEmpty()) {
+            conditions << QStringLiteral("(invoice_number LIKE ?1 ESCAPE '\\' OR customer_name LIKE ?1 ESCAPE '\\' "
+                                         "OR customer_phone LIKE ?1 ESCAPE '\\')");
+            values << likePattern(text);
+        }
+        if (filter.paymentMode && *filter.paymentMode != QLatin1String("All")) {
+            conditions << QStringLiteral("payment_mode = ?%1").arg(values.size() + 1);
+            values << *filter.paymentMode;
+        }
+        if (filter.startDate) {
+            conditions << QStringLiteral("created_at >= ?%1").arg(values.size() + 1);
+            values << DateTimeText::write(*filter.startDate);
+        }
+        if (filter.endDate) {
+            conditions << QStringLiteral("created_at <= ?%1").arg(values.size() + 1);
+            values << DateTimeText::write(*filter.endDate);
+        }
+        std::string sql = "SELECT * FROM invoices";
+        if (!conditions.isEmpty())
+            sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
+        sql += " ORDER BY created_at DESC LIMIT ?" + std::to_string(values.size() + 1);
+
+        SQLite::Statement query(database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            SqlRow::bind(query, i + 1, values[i]);
+        query.bind(static_cast<int>(values.size()) + 1, limit);
+
+        SQLite::Statement lines(database(), "SELECT * FROM invoice_items WHERE invoice_id = ?");
+        QList<InvoiceModel> invoices;
+        while (query.executeStep()) {
+            const Json row = SqlRow::read(query);
+            lines.reset();
+            lines.bind(1, row.value("id", std::string()));
+            invoices.append(InvoiceModel::fromMap(row, readAll(lines, &InvoiceItemModel::fromMap)));
+        }
+        return invoices;
+    });
+}
+
+DatabaseHelper::DashboardFigures DatabaseHelper::getDashboardFigures() {
+    return guarded([&] {
+        SQLite::Statement sales(database(), "SELECT COUNT(*), COALESCE(SUM(total_amount), 0) FROM invoices");
+        sales.executeStep();
+        DashboardFigures figures;
+        figures.invoiceCount = sales.getColumn(0).getInt();
+        figures.salesTotal = sales.getColumn(1).getDouble();
+        figures.purchaseCount = database().execAndGet("SELECT COUNT(*) FROM purchases").getInt();
+        return figures;
+    });
+}
+
+// ---- writes ----
+
+template <typename Statement>
+void DatabaseHelper::_writeThenQueue(Statement&& statement, const QString& entityType, const QString& entityId,
+                                     const QString& operation, const Json& payload) {
+    guarded([&] {
+        SQLite::Transaction write(database());
+        statement();
+        try {
+            _enqueueSync(entityType, entityId, operation, payload);
+        } catch (...) {
+            write.commit();
+            throw;
+        }
+        write.commit();
+    });
+}
+
+void DatabaseHelper::_writeRow(const char* verb, const QString& table, const Json& row) {
+    const Schema::Table& known = checkedTable(table, row);
+    std::string columns;
+    std::string marks;
+    for (const auto& [key, value] : row.items()) {
+        columns += (columns.empty() ? "" : ", ") + key;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    guarded([&] {
+        SQLite::Statement insert(database(), std::string(verb) + " INTO " + known.name + " (" + columns +
+                                                 ") VALUES (" + marks + ")");
+        int index = 1;
+        for (const auto& [key, value] : row.items())
+            SqlRow::bind(insert, index++, value);
+        insert.exec();
+    });
+}
+
+void DatabaseHelper::insertRow(const QString& table, const Json& row) { _writeRow("INSERT", table, row); }
+
+void DatabaseHelper::insertOrReplaceRow(const QString& table, const Json& row) {
+    _writeRow("INSERT OR REPLACE", table, row);
+}
+
+void DatabaseHelper::updateRow(const QString& table, const Json& row) {
+    const Schema::Table& known = checkedTable(table, row);
+    if (!row.contains("id") || !row["id"].is_string())
+        throw StorageError(QStringLiteral("A %1 row needs a text id to be updated").arg(table));
+    std::string assignments;
+    for (const auto& [key, value] : row.items()) {
+        if (key != "id")
+            assignments += (assignments.empty() ? "" : ", ") + key + " = ?";
+    }
+    if (assignments.empty())
+        return;
+    guarded([&] {
+        SQLite::Statement update(database(),
+                                 std::string("UPDATE ") + known.name + " SET " + assignments + " WHERE id = ?");
+        int index = 1;
+        for (const auto& [key, value] : row.items()) {
+            if (key != "id")
+                SqlRow::bind(update, index++, value);
+        }
+        SqlRow::bind(update, index, row["id"]);
+        update.exec();
+    });
+}
+
+Json DatabaseHelper::rowById(const QString& table, const QString& id) {
+    const Schema::Table* known = Schema::table(table);
+    if (!known)
+        throw StorageError(QStringLiteral("Unknown table: %1").arg(table));
+    return guarded([&] {
+        SQLite::Statement query(database(), std::string("SELECT * FROM ") + known->name + " WHERE id = ?");
+        SqlRow::bind(query, 1, id);
+        return query.executeStep() ? SqlRow::read(query) : Json();
+    });
+}
+
+void DatabaseHelper::insertMedicine(const MedicineModel& medicine) {
+    const Json row = medicine.toMap();
+    _writeThenQueue([&] { insertRow(QStringLiteral("medicines"), row); }, QStringLiteral("medicine"), medicine.id,
+                    QStringLiteral("INSERT"), row);
+}
+
+void DatabaseHelper::updateMedicine(const MedicineModel& medicine) {
+    const Json row = medicine.toMap();
+    _writeThenQueue([&] { updateRow(QStringLiteral("medicines"), row); }, QStringLiteral("medicine"), medicine.id,
+                    QStringLiteral("UPDATE"), row);
+}
+
+void DatabaseHelper::deleteMedicine(const QString& id) {
+    _writeThenQueue(
+        [&] {
+            SQLite::Statement medicine(database(), "DELETE FROM medicines WHERE id = ?");
+            SqlRow::bind(medicine, 1, id);
+            medicine.exec();
+            // Foreign keys are not enforced, so the batches go by hand.
+            SQLite::Statement batches(database(), "DELETE FROM batches WHERE medicine_id = ?");
+            SqlRow::bind(batches, 1, id);
+            batches.exec();
+        },
+        QStringLiteral("medicine"), id, QStringLiteral("DELETE"), idOnly(id));
+}
+
+void DatabaseHelper::insertBatch(const BatchModel& batch) {
+    const Json row = batch.toMap();
+    _writeThenQueue([&] { insertRow(QStringLiteral("batches"), row); }, QStringLiteral("batch"), batch.id,
+                    QStringLiteral("INSERT"), row);
+}
+
+void DatabaseHelper::insertCustomer(const CustomerModel& customer) {
+    const Json row = customer.toMap();
+    _writeThenQueue([&] { insertRow(QStringLiteral("customers"), row); }, QStringLiteral("customer"), customer.id,
+                    QStringLiteral("INSERT"), row);
+}
+
+void DatabaseHelper::updateCustomer(const CustomerModel& customer) {
+    const Json row = customer.toMap();
+    _writeThenQueue([&] { updateRow(QStringLiteral("customers"), row); }, QStringLiteral("customer"), customer.id,
+                    QStringLiteral("UPDATE"), row);
+}
+
+void DatabaseHelper::insertSupplier(const SupplierModel& supplier) {
+    const Json row = supplier.toMap();
+    _writeThenQueue([&] { insertRow(QStringLiteral("suppliers"), row); }, QStringLiteral("supplier"), supplier.id,
+                    QStringLiteral("INSERT"), row);
+}
+
+void DatabaseHelper::updateSupplier(const SupplierModel& supplier) {
+    const Json row = supplier.toMap();
+    _writeThenQueue([&] { updateRow(QStringLiteral("suppliers"), row); }, QStringLiteral("supplier"), supplier.id,
+                    QStringLiteral("UPDATE"), row);
+}
+
+void DatabaseHelper::deleteSupplier(const QString& id) {
+    _writeThenQueue(
+        [&] {
+            SQLite::Statement remove(database(), "DELETE FROM suppliers WHERE id = ?");
+            SqlRow::bind(remove, 1, id);
+            remove.exec();
+        },
+        QStringLiteral("supplier"), id, QStringLiteral("DELETE"), idOnly(id));
+}
+
+void DatabaseHelper::insertExpense(const ExpenseModel& expense) {
+    const Json row = expense.toMap();
+    _writeThenQueue([&] { insertRow(QStringLiteral("expenses"), row); }, QStringLiteral("expense"), expense.id,
+                    QStringLiteral("INSERT"), row);
+}
+
+void DatabaseHelper::updateExpense(const ExpenseModel& expense) {
+    const Json row = expense.toMap();
+    _writeThenQueue([&] { updateRow(QStringLiteral("expenses"), row); }, QStringLiteral("expense"), expense.id,
+                    QStringLiteral("UPDATE"), row);
+}
+
+void DatabaseHelper::deleteExpense(const QString& id) {
+    _writeThenQueue(
+        [&] {
+            SQLite::Statement remove(database(), "DELETE FROM expenses WHERE id = ?");
+            SqlRow::bind(remove, 1, id);
+            remove.exec();
+        },
+        QStringLiteral("expense"), id, QStringLiteral("DELETE"), idOnly(id));
+}

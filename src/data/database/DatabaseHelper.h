@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/Json.h"
+#include "data/models/BatchModel.h"
+#include "data/models/CustomerModel.h"
+#include "data/models/ExpenseModel.h"
+#include "data/models/InvoiceModel.h"
+#include "data/models/LedgerEntryModel.h"
+#include "data/models/MedicineModel.h"
+#include "data/models/NrxRecordModel.h"
+#include "data/models/SupplierModel.h"
+#include "data/models/SyncRecordModel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+// The one local store of the process: one SQLite file per signed-in user under
+// <documents>/Kestora, one connection, every statement on the calling thread. Every failure is a
+// StorageError carrying SQLite's message. Plain writes also leave a row in the change queue.
+class DatabaseHelper {
+public:
+    static DatabaseHelper& instance();
+
+    // The open connection; opens (and creates when new) the file of the current user first.
+    SQLite::Database& database();
+    std::optional<QString> localId() const { return _localId; }
+    // Where the current user's file lives (whether or not it is open yet).
+    QString databasePath() const;
+    // <documents>/Kestora. KESTORA_DOCUMENTS_DIR replaces the documents folder (tests, benchmarks).
+    static QString storeFolder();
+    // "kestora_user_<id>.db", or "kestora_pharmacy.db" for no user or an empty id. Refuses ids that
+    // are not plain [A-Za-z0-9_-] text, so no id can name a file outside the store folder.
+    static QString dbFileName(const std::optional<QString>& localId);
+
+    // Closes the current file and opens the given user's (none: the signed-out file). No-op when that
+    // user's file is already open.
+    void switchUser(const std::optional<QString>& userId);
+    // Empties every table in one transaction; the file and its schema stay.
+    void clearAllData();
+    void resetDatabase();
+    // Closes the connection and forgets the user, as at process start. For tests and benchmarks.
+    void resetForTesting();
+
+    // Change queue.
+    QList<SyncRecordModel> getPendingSyncRecords();
+    void markRecordSynced(const QString& id);
+    int getPendingSyncCount();
+    // "sync-" + epoch milliseconds + "-" + a per-process counter + "-" + the entity id's first four
+    // characters: the counter keeps two changes of one record within a millisecond apart.
+    static QString genericQueueId(const QString& entityId);
+    // Writes one pending queue row on the open connection (inside the caller's transaction, if any).
+    void enqueue(const QString& queueId, const QString& entityType, const QString& entityId,
+                 const QString& operation, const Json& payload, const QDateTime& createdAt);
+
+    // Reads.
+    QList<MedicineModel> getMedicines();
+    QList<BatchModel> getAllBatches();
+    QList<BatchModel> getBatchesForMedicine(const QString& medicineId);
+    QList<CustomerModel> getCustomers();
+    QList<SupplierModel> getSuppliers();
+    QList<ExpenseModel> getExpenses();
+    QList<LedgerEntryModel> getLedgerEntries(const std::optional<QString>& partyType = std::nullopt,
+                                             const std::optional<QString>& partyId = std::nullopt);
+    QList<NrxRecordModel> getNrxRecords(const QString& search, const QString& scheduleFilter);
+
+    struct InvoiceFilter {
+        std::optional<QString> query;
+        std::optional<QString> paymentMode; // "All" means no filter
+        std::optional<QDateTime> startDate;
+        std::optional<QDateTime> endDate;
+    };
+    QList<InvoiceModel> getInvoices(int limit, const InvoiceFilter& filter = {});
+
+    struct DashboardFigures {
+        int invoiceCount = 0;
+        double salesTotal = 0;
+        int purchaseCount = 0;
+    };
+    DashboardFigures getDashboardFigures();
+
+    // Plain writes, each followed by its queue row.
+    void insertMedicine(const MedicineModel& medicine);
+    void updateMedicine(const MedicineModel& medicine);
+    void deleteMedicine(const QString& id);
+    void insertBatch(const BatchModel& batch);
+    void insertCustomer(const CustomerModel& customer);
+    void updateCustomer(const CustomerModel& customer);
+    void insertSupplier(const SupplierModel& supplier);
+    void updateSupplier(const SupplierModel& supplier);
+    void deleteSupplier(const QString& id);
+    void insertExpense(const ExpenseModel& expense);
+    void updateExpense(const ExpenseModel& expense);
+    void deleteExpense(const QString& id);
+
+    // Row-form helpers for the transactions and the restore. The table and every key must belong to
+    // the schema; anything else is refused before it reaches SQL.
+    void insertRow(const QString& table, const Json& row);
+    void insertOrReplaceRow(const QString& table, const Json& row);
+    void updateRow(const QString& table, const Json& row);
+    // One row by id as its row form, or a null Json when there is none.
+    Json rowById(const QString& table, const QString& id);
+
+private:
+    DatabaseHelper() = default;
+    ~DatabaseHelper();
+
+    SQLite::Database* _initDB(const QString& fileName);
+    void _createDB(SQLite::Database& db);
+    void _enqueueSync(const QString& entityType, const QString& entityId, const QString& operation,
+                      const Json& payload);
+    // Runs the statement and then its queue row in one commit. A failing queue insert still keeps
+    // the table change (as two separate steps would) and reports the error.
+    template <typename Statement>
+    void _writeThenQueue(Statement&& statement, const QString& entityType, const QString& entityId,
+                         const QString& operation, const Json& payload);
+    void _writeRow(const char* verb, const QString& table, const Json& row);
+
+    std::optional<QString> _localId;
+    std::unique_ptr<SQLite::Database> _db;
+};

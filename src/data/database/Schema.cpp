@@ -1,0 +1,237 @@
+#include "Schema.h"
+
+namespace Schema {
+
+const std::vector<Table>& tables() {
+    static const std::vector<Table> all = {
+        {"medicines",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"name", "TEXT", "NOT NULL"},
+          {"generic_name", "TEXT", ""},
+          {"manufacturer", "TEXT", ""},
+          {"category", "TEXT", ""},
+          {"hsn_code", "TEXT", ""},
+          {"schedule_type", "TEXT", ""},
+          {"pack_size", "INTEGER", ""},
+          {"unit", "TEXT", ""},
+          {"min_stock_alert", "INTEGER", ""},
+          {"rack_location", "TEXT", ""},
+          {"barcode", "TEXT", ""},
+          {"created_at", "TEXT", ""},
+          {"updated_at", "TEXT", ""}},
+         {}},
+        {"batches",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"medicine_id", "TEXT", "NOT NULL"},
+          {"batch_number", "TEXT", "NOT NULL"},
+          {"expiry_date", "TEXT", "NOT NULL"},
+          {"purchase_rate", "REAL", "NOT NULL"},
+          {"mrp", "REAL", "NOT NULL"},
+          {"sale_rate", "REAL", "NOT NULL"},
+          {"gst_percent", "REAL", "DEFAULT 12.0"},
+          {"stock_quantity", "INTEGER", "NOT NULL"},
+          {"supplier_id", "TEXT", ""},
+          {"created_at", "TEXT", ""},
+          {"updated_at", "TEXT", ""}},
+         {{"medicine_id", "medicines"}}},
+        {"customers",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"name", "TEXT", "NOT NULL"},
+          {"phone", "TEXT", "NOT NULL"},
+          {"email", "TEXT", ""},
+          {"address", "TEXT", ""},
+          {"doctor_name", "TEXT", ""},
+          {"credit_limit", "REAL", "DEFAULT 5000.0"},
+          {"outstanding_balance", "REAL", "DEFAULT 0.0"},
+          {"notes", "TEXT", ""},
+          {"created_at", "TEXT", ""},
+          {"updated_at", "TEXT", ""}},
+         {}},
+        {"suppliers",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"name", "TEXT", "NOT NULL"},
+          {"phone", "TEXT", "NOT NULL"},
+          {"email", "TEXT", ""},
+          {"gstin", "TEXT", ""},
+          {"dl_number", "TEXT", ""},
+          {"address", "TEXT", ""},
+          {"outstanding_balance", "REAL", "DEFAULT 0.0"},
+          {"created_at", "TEXT", ""},
+          {"updated_at", "TEXT", ""}},
+         {}},
+        {"invoices",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"invoice_number", "TEXT", "NOT NULL"},
+          {"customer_id", "TEXT", ""},
+          {"customer_name", "TEXT", ""},
+          {"customer_phone", "TEXT", ""},
+          {"doctor_name", "TEXT", ""},
+          {"doctor_reg_no", "TEXT", ""},
+          {"subtotal", "REAL", "NOT NULL"},
+          {"discount_amount", "REAL", "DEFAULT 0.0"},
+          {"tax_amount", "REAL", "DEFAULT 0.0"},
+          {"round_off", "REAL", "DEFAULT 0.0"},
+          {"total_amount", "REAL", "NOT NULL"},
+          {"payment_mode", "TEXT", ""},
+          {"paid_amount", "REAL", "NOT NULL"},
+          {"due_amount", "REAL", "DEFAULT 0.0"},
+          {"is_nrx_sale", "INTEGER", "DEFAULT 0"},
+          {"prescription_notes", "TEXT", ""},
+          {"status", "TEXT", "DEFAULT 'Completed'"},
+          {"created_at", "TEXT", ""},
+          {"updated_at", "TEXT", ""}},
+         {}},
+        {"invoice_items",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"invoice_id", "TEXT", "NOT NULL"},
+          {"medicine_id", "TEXT", "NOT NULL"},
+          {"medicine_name", "TEXT", "NOT NULL"},
+          {"batch_id", "TEXT", "NOT NULL"},
+          {"batch_number", "TEXT", "NOT NULL"},
+          {"expiry_date", "TEXT", "NOT NULL"},
+          {"quantity", "INTEGER", "NOT NULL"},
+          {"unit", "TEXT", "DEFAULT 'Strip'"},
+          {"unit_price", "REAL", "NOT NULL"},
+          {"mrp", "REAL", "NOT NULL"},
+          {"gst_percent", "REAL", "DEFAULT 12.0"},
+          {"tax_amount", "REAL", "DEFAULT 0.0"},
+          {"discount_percent", "REAL", "DEFAULT 0.0"},
+          {"total_amount", "REAL", "NOT NULL"}},
+         {{"invoice_id", "invoices"}}},
+        {"nrx_register",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"invoice_id", "TEXT", "NOT NULL"},
+          {"invoice_number", "TEXT", "NOT NULL"},
+          {"medicine_id", "TEXT", "NOT NULL"},
+          {"medicine_name", "TEXT", "NOT NULL"},
+          {"schedule_type", "TEXT", "NOT NULL"},
+          {"batch_number", "TEXT", "NOT NULL"},
+          {"quantity", "INTEGER", "NOT NULL"},
+          {"patient_name", "TEXT", "NOT NULL"},
+          {"patient_age", "INTEGER", ""},
+          {"patient_gender", "TEXT", ""},
+          {"patient_address", "TEXT", ""},
+          {"patient_phone", "TEXT", ""},
+          {"doctor_name", "TEXT", "NOT NULL"},
+          {"doctor_reg_no", "TEXT", "NOT NULL"},
+          {"doctor_address", "TEXT", ""},
+          {"prescription_date", "TEXT", "NOT NULL"},
+          {"prescription_rx_number", "TEXT", ""},
+          {"dispensing_date", "TEXT", "NOT NULL"},
+          {"pharmacist_name", "TEXT", ""},
+          {"notes", "TEXT", ""},
+          {"created_at", "TEXT", ""}},
+         {}},
+        {"purchases",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"supplier_id", "TEXT", "NOT NULL"},
+          {"supplier_name", "TEXT", "NOT NULL"},
+          {"invoice_number", "TEXT", "NOT NULL"},
+          {"invoice_date", "TEXT", "NOT NULL"},
+          {"subtotal", "REAL", "NOT NULL"},
+          {"tax_amount", "REAL", "DEFAULT 0.0"},
+          {"discount", "REAL", "DEFAULT 0.0"},
+          {"total_amount", "REAL", "NOT NULL"},
+          {"payment_status", "TEXT", "DEFAULT 'Unpaid'"},
+          {"notes", "TEXT", ""},
+          {"created_at", "TEXT", ""},
+          {"updated_at", "TEXT", ""}},
+         {}},
+        {"purchase_items",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"purchase_id", "TEXT", "NOT NULL"},
+          {"medicine_id", "TEXT", "NOT NULL"},
+          {"medicine_name", "TEXT", "NOT NULL"},
+          {"batch_number", "TEXT", "NOT NULL"},
+          {"expiry_date", "TEXT", "NOT NULL"},
+          {"purchase_rate", "REAL", "NOT NULL"},
+          {"mrp", "REAL", "NOT NULL"},
+          {"sale_rate", "REAL", "NOT NULL"},
+          {"gst_percent", "REAL", "DEFAULT 12.0"},
+          {"quantity", "INTEGER", "NOT NULL"},
+          {"free_quantity", "INTEGER", "DEFAULT 0"},
+          {"total_amount", "REAL", "NOT NULL"}},
+         {{"purchase_id", "purchases"}}},
+        {"ledger_entries",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"party_type", "TEXT", "NOT NULL"},
+          {"party_id", "TEXT", "NOT NULL"},
+          {"party_name", "TEXT", "NOT NULL"},
+          {"transaction_type", "TEXT", "NOT NULL"},
+          {"amount", "REAL", "NOT NULL"},
+          {"reference_type", "TEXT", "NOT NULL"},
+          {"reference_id", "TEXT", ""},
+          {"payment_mode", "TEXT", ""},
+          {"notes", "TEXT", ""},
+          {"balance_after", "REAL", "NOT NULL"},
+          {"created_at", "TEXT", ""}},
+         {}},
+        {"expenses",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"category", "TEXT", "NOT NULL"},
+          {"title", "TEXT", "NOT NULL"},
+          {"amount", "REAL", "NOT NULL"},
+          {"payment_mode", "TEXT", ""},
+          {"notes", "TEXT", ""},
+          {"date", "TEXT", "NOT NULL"},
+          {"created_at", "TEXT", ""}},
+         {}},
+        {"sync_queue",
+         {{"id", "TEXT", "PRIMARY KEY"},
+          {"entity_type", "TEXT", "NOT NULL"},
+          {"entity_id", "TEXT", "NOT NULL"},
+          {"operation", "TEXT", "NOT NULL"},
+          {"payload_json", "TEXT", "NOT NULL"},
+          {"status", "TEXT", "DEFAULT 'pending'"},
+          {"retry_count", "INTEGER", "DEFAULT 0"},
+          {"error_message", "TEXT", ""},
+          {"created_at", "TEXT", ""},
+          {"synced_at", "TEXT", ""}},
+         {}},
+    };
+    return all;
+}
+
+const Table* table(const QString& name) {
+    for (const Table& t : tables()) {
+        if (name == QLatin1String(t.name))
+            return &t;
+    }
+    return nullptr;
+}
+
+bool hasColumn(const Table& table, const std::string& column) {
+    for (const Column& c : table.columns) {
+        if (column == c.name)
+            return true;
+    }
+    return false;
+}
+
+QString createTableSql(const Table& table) {
+    QStringList parts;
+    for (const Column& c : table.columns) {
+        QString part = QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
+        if (*c.constraint)
+            part += QLatin1Char(' ') + QLatin1String(c.constraint);
+        parts << part;
+    }
+    for (const ForeignKey& fk : table.foreignKeys) {
+        parts << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2(id) ON DELETE CASCADE")
+                     .arg(QLatin1String(fk.column), QLatin1String(fk.parentTable));
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table.name), parts.join(QStringLiteral(", ")));
+}
+
+QStringList indexSql() {
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_medicine ON batches(medicine_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_created ON invoices(created_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchase_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_party ON ledger_entries(party_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_queue_status ON sync_queue(status, created_at)"),
+    };
+}
+
+} // namespace Schema

@@ -1,0 +1,50 @@
+#include "BatchModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+#include "core/Formatters.h"
+
+int BatchModel::daysRemaining() const { return Formatters::daysUntilExpiry(expiryDate); }
+
+bool BatchModel::isExpired() const { return Formatters::isExpired(expiryDate); }
+
+bool BatchModel::isUrgentExpiry() const { return !isExpired() && daysRemaining() <= 30; }
+
+bool BatchModel::isNearExpiry() const { return !isExpired() && daysRemaining() <= 90; }
+
+Json BatchModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["medicine_id"] = text(medicineId);
+    row["batch_number"] = text(batchNumber);
+    row["expiry_date"] = text(expiryDate);
+    row["purchase_rate"] = purchaseRate;
+    row["mrp"] = mrp;
+    row["sale_rate"] = saleRate;
+    row["gst_percent"] = gstPercent;
+    row["stock_quantity"] = stockQuantity;
+    row["supplier_id"] = text(supplierId);
+    row["created_at"] = dateTime(createdAt);
+    row["updated_at"] = dateTime(updatedAt);
+    return row;
+}
+
+BatchModel BatchModel::fromMap(const Json& row) {
+    const RowReader r(row, "batches");
+    return BatchModel{
+        .id = r.requiredText("id"),
+        .medicineId = r.requiredText("medicine_id"),
+        .batchNumber = r.requiredText("batch_number"),
+        .expiryDate = r.requiredText("expiry_date"),
+        .purchaseRate = r.requiredReal("purchase_rate"),
+        .mrp = r.requiredReal("mrp"),
+        .saleRate = r.requiredReal("sale_rate"),
+        .gstPercent = r.real("gst_percent", 12),
+        .stockQuantity = r.requiredInt("stock_quantity"),
+        .supplierId = r.optionalText("supplier_id"),
+        .createdAt = r.dateTime("created_at"),
+        .updatedAt = r.dateTime("updated_at"),
+        .medicineName = r.optionalText("medicine_name"),
+    };
+}

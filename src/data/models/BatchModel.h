@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Stock of one medicine with one batch number and expiry (table batches).
+struct BatchModel {
+    QString id = Uuid::v4();
+    QString medicineId;
+    QString batchNumber;
+    QString expiryDate; // as entered; read through Formatters
+    double purchaseRate = 0;
+    double mrp = 0;
+    double saleRate = 0;
+    double gstPercent = 12;
+    int stockQuantity = 0;
+    std::optional<QString> supplierId;
+    QDateTime createdAt = Clock::now();
+    QDateTime updatedAt = Clock::now();
+    std::optional<QString> medicineName; // not stored: joined from medicines by the batch queries
+
+    int daysRemaining() const;
+    bool isExpired() const;
+    bool isUrgentExpiry() const; // not expired, at most 30 days left
+    bool isNearExpiry() const;   // not expired, at most 90 days left (urgent ones included)
+
+    Json toMap() const;
+    static BatchModel fromMap(const Json& row);
+};

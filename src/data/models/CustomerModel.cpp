@@ -1,0 +1,38 @@
+#include "CustomerModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+Json CustomerModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["name"] = text(name);
+    row["phone"] = text(phone);
+    row["email"] = text(email);
+    row["address"] = text(address);
+    row["doctor_name"] = text(doctorName);
+    row["credit_limit"] = creditLimit;
+    row["outstanding_balance"] = outstandingBalance;
+    row["notes"] = text(notes);
+    row["created_at"] = dateTime(createdAt);
+    row["updated_at"] = dateTime(updatedAt);
+    return row;
+}
+
+CustomerModel CustomerModel::fromMap(const Json& row) {
+    const RowReader r(row, "customers");
+    return CustomerModel{
+        .id = r.requiredText("id"),
+        .name = r.requiredText("name"),
+        .phone = r.requiredText("phone"),
+        .email = r.optionalText("email"),
+        .address = r.optionalText("address"),
+        .doctorName = r.optionalText("doctor_name"),
+        .creditLimit = r.real("credit_limit", 5000),
+        .outstandingBalance = r.real("outstanding_balance", 0),
+        .notes = r.optionalText("notes"),
+        .createdAt = r.dateTime("created_at"),
+        .updatedAt = r.dateTime("updated_at"),
+    };
+}

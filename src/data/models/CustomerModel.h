@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// A customer of the shop, with credit ("khata") (table customers).
+struct CustomerModel {
+    QString id = Uuid::v4();
+    QString name;
+    QString phone;
+    std::optional<QString> email;
+    std::optional<QString> address;
+    std::optional<QString> doctorName; // the customer's usual doctor
+    double creditLimit = 5000;
+    double outstandingBalance = 0; // what the customer owes
+    std::optional<QString> notes;
+    QDateTime createdAt = Clock::now();
+    QDateTime updatedAt = Clock::now();
+
+    Json toMap() const;
+    static CustomerModel fromMap(const Json& row);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// A shop expense (table expenses).
+struct ExpenseModel {
+    QString id = Uuid::v4();
+    QString category;
+    QString title;
+    double amount = 0;
+    QString paymentMode = QStringLiteral("Cash");
+    std::optional<QString> notes;
+    QDateTime date = Clock::now(); // the day the expense belongs to
+    QDateTime createdAt = Clock::now();
+
+    struct Changes {
+        std::optional<QString> category, title;
+        std::optional<double> amount;
+        std::optional<QString> paymentMode, notes;
+        std::optional<QDateTime> date;
+    };
+    // Absent values keep the old ones (notes included); id and createdAt never change.
+    ExpenseModel copyWith(const Changes& changes) const;
+
+    Json toMap() const;
+    static ExpenseModel fromMap(const Json& row);
+};

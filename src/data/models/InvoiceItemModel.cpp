@@ -1,0 +1,46 @@
+#include "InvoiceItemModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+Json InvoiceItemModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["invoice_id"] = text(invoiceId);
+    row["medicine_id"] = text(medicineId);
+    row["medicine_name"] = text(medicineName);
+    row["batch_id"] = text(batchId);
+    row["batch_number"] = text(batchNumber);
+    row["expiry_date"] = text(expiryDate);
+    row["quantity"] = quantity;
+    row["unit"] = text(unit);
+    row["unit_price"] = unitPrice;
+    row["mrp"] = mrp;
+    row["gst_percent"] = gstPercent;
+    row["tax_amount"] = taxAmount;
+    row["discount_percent"] = discountPercent;
+    row["total_amount"] = totalAmount;
+    return row;
+}
+
+InvoiceItemModel InvoiceItemModel::fromMap(const Json& row) {
+    const RowReader r(row, "invoice_items");
+    return InvoiceItemModel{
+        .id = r.requiredText("id"),
+        .invoiceId = r.requiredText("invoice_id"),
+        .medicineId = r.requiredText("medicine_id"),
+        .medicineName = r.requiredText("medicine_name"),
+        .batchId = r.requiredText("batch_id"),
+        .batchNumber = r.requiredText("batch_number"),
+        .expiryDate = r.requiredText("expiry_date"),
+        .quantity = r.requiredInt("quantity"),
+        .unit = r.text("unit", QStringLiteral("Strip")),
+        .unitPrice = r.requiredReal("unit_price"),
+        .mrp = r.requiredReal("mrp"),
+        .gstPercent = r.real("gst_percent", 12),
+        .taxAmount = r.real("tax_amount", 0),
+        .discountPercent = r.real("discount_percent", 0),
+        .totalAmount = r.requiredReal("total_amount"),
+    };
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QString>
+
+// One line of a sale (table invoice_items).
+struct InvoiceItemModel {
+    QString id = Uuid::v4();
+    QString invoiceId;
+    QString medicineId;
+    QString medicineName;
+    QString batchId;
+    QString batchNumber;
+    QString expiryDate; // as on the batch
+    int quantity = 0;   // in units of `unit`
+    QString unit = QStringLiteral("Strip");
+    double unitPrice = 0; // rupees per unit
+    double mrp = 0;
+    double gstPercent = 12;
+    double taxAmount = 0;
+    double discountPercent = 0;
+    double totalAmount = 0;
+
+    Json toMap() const;
+    static InvoiceItemModel fromMap(const Json& row);
+};

@@ -1,0 +1,57 @@
+#include "InvoiceModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+Json InvoiceModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["invoice_number"] = text(invoiceNumber);
+    row["customer_id"] = text(customerId);
+    row["customer_name"] = text(customerName);
+    row["customer_phone"] = text(customerPhone);
+    row["doctor_name"] = text(doctorName);
+    row["doctor_reg_no"] = text(doctorRegNo);
+    row["subtotal"] = subtotal;
+    row["discount_amount"] = discountAmount;
+    row["tax_amount"] = taxAmount;
+    row["round_off"] = roundOff;
+    row["total_amount"] = totalAmount;
+    row["payment_mode"] = text(paymentMode);
+    row["paid_amount"] = paidAmount;
+    row["due_amount"] = dueAmount;
+    row["is_nrx_sale"] = isNrxSale ? 1 : 0;
+    row["prescription_notes"] = text(prescriptionNotes);
+    row["status"] = text(status);
+    row["created_at"] = dateTime(createdAt);
+    row["updated_at"] = dateTime(updatedAt);
+    return row;
+}
+
+InvoiceModel InvoiceModel::fromMap(const Json& row, QList<InvoiceItemModel> items) {
+    const RowReader r(row, "invoices");
+    return InvoiceModel{
+        .id = r.requiredText("id"),
+        .invoiceNumber = r.requiredText("invoice_number"),
+        .customerId = r.optionalText("customer_id"),
+        .customerName = r.text("customer_name", QStringLiteral("Walk-in Customer")),
+        .customerPhone = r.text("customer_phone", QString()),
+        .doctorName = r.optionalText("doctor_name"),
+        .doctorRegNo = r.optionalText("doctor_reg_no"),
+        .subtotal = r.requiredReal("subtotal"),
+        .discountAmount = r.real("discount_amount", 0),
+        .taxAmount = r.real("tax_amount", 0),
+        .roundOff = r.real("round_off", 0),
+        .totalAmount = r.requiredReal("total_amount"),
+        .paymentMode = r.text("payment_mode", QStringLiteral("Cash")),
+        .paidAmount = r.real("paid_amount", 0),
+        .dueAmount = r.real("due_amount", 0),
+        .isNrxSale = r.flag("is_nrx_sale"),
+        .prescriptionNotes = r.optionalText("prescription_notes"),
+        .status = r.text("status", QStringLiteral("Completed")),
+        .createdAt = r.dateTime("created_at"),
+        .updatedAt = r.dateTime("updated_at"),
+        .items = std::move(items),
+    };
+}

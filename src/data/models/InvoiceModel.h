@@ -1,0 +1,40 @@
+#pragma once
+
+#include "InvoiceItemModel.h"
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One sale (table invoices) with its lines.
+struct InvoiceModel {
+    QString id = Uuid::v4();
+    QString invoiceNumber;
+    std::optional<QString> customerId; // absent for a walk-in sale
+    QString customerName = QStringLiteral("Walk-in Customer");
+    QString customerPhone;
+    std::optional<QString> doctorName;
+    std::optional<QString> doctorRegNo;
+    double subtotal = 0;
+    double discountAmount = 0;
+    double taxAmount = 0;
+    double roundOff = 0; // may be negative
+    double totalAmount = 0;
+    QString paymentMode = QStringLiteral("Cash");
+    double paidAmount = 0;
+    double dueAmount = 0; // left on the customer's account
+    bool isNrxSale = false;
+    std::optional<QString> prescriptionNotes;
+    QString status = QStringLiteral("Completed");
+    QDateTime createdAt = Clock::now();
+    QDateTime updatedAt = Clock::now();
+    QList<InvoiceItemModel> items; // not stored: rows of invoice_items
+
+    // The row form without the lines.
+    Json toMap() const;
+    static InvoiceModel fromMap(const Json& row, QList<InvoiceItemModel> items = {});
+};

@@ -1,0 +1,66 @@
+#include "MedicineModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+bool MedicineModel::isNRX() const {
+    return scheduleType == QLatin1String("Narcotic / NRX") || scheduleType == QLatin1String("Schedule H1");
+}
+
+MedicineModel MedicineModel::copyWith(const Changes& c) const {
+    MedicineModel copy = *this;
+    copy.name = c.name.value_or(name);
+    copy.genericName = c.genericName.value_or(genericName);
+    copy.manufacturer = c.manufacturer.value_or(manufacturer);
+    copy.category = c.category.value_or(category);
+    copy.scheduleType = c.scheduleType.value_or(scheduleType);
+    copy.packSize = c.packSize.value_or(packSize);
+    copy.unit = c.unit.value_or(unit);
+    copy.minStockAlert = c.minStockAlert.value_or(minStockAlert);
+    copy.rackLocation = c.rackLocation.value_or(rackLocation);
+    if (c.barcode)
+        copy.barcode = c.barcode;
+    copy.updatedAt = Clock::now();
+    return copy;
+}
+
+Json MedicineModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["name"] = text(name);
+    row["generic_name"] = text(genericName);
+    row["manufacturer"] = text(manufacturer);
+    row["category"] = text(category);
+    row["hsn_code"] = text(hsnCode);
+    row["schedule_type"] = text(scheduleType);
+    row["pack_size"] = packSize;
+    row["unit"] = text(unit);
+    row["min_stock_alert"] = minStockAlert;
+    row["rack_location"] = text(rackLocation);
+    row["barcode"] = text(barcode);
+    row["created_at"] = dateTime(createdAt);
+    row["updated_at"] = dateTime(updatedAt);
+    return row;
+}
+
+MedicineModel MedicineModel::fromMap(const Json& row) {
+    const RowReader r(row, "medicines");
+    return MedicineModel{
+        .id = r.requiredText("id"),
+        .name = r.requiredText("name"),
+        .genericName = r.text("generic_name", QString()),
+        .manufacturer = r.text("manufacturer", QString()),
+        .category = r.text("category", QStringLiteral("General")),
+        .hsnCode = r.text("hsn_code", QStringLiteral("3004")),
+        .scheduleType = r.text("schedule_type", QStringLiteral("Normal")),
+        .packSize = r.integer("pack_size", 10),
+        .unit = r.text("unit", QStringLiteral("Strip")),
+        .minStockAlert = r.integer("min_stock_alert", 10),
+        .rackLocation = r.text("rack_location", QStringLiteral("Unassigned")),
+        .barcode = r.optionalText("barcode"),
+        .createdAt = r.dateTime("created_at"),
+        .updatedAt = r.dateTime("updated_at"),
+        .currentStock = r.integer("current_stock", 0),
+    };
+}

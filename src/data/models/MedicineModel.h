@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QString>
+#include <optional>
+
+// A product of the catalogue (table medicines).
+struct MedicineModel {
+    QString id = Uuid::v4();
+    QString name;
+    QString genericName;
+    QString manufacturer;
+    QString category;
+    QString hsnCode = QStringLiteral("3004");
+    QString scheduleType = QStringLiteral("Normal");
+    int packSize = 10;
+    QString unit = QStringLiteral("Strip");
+    int minStockAlert = 10;
+    QString rackLocation = QStringLiteral("Unassigned");
+    std::optional<QString> barcode;
+    QDateTime createdAt = Clock::now();
+    QDateTime updatedAt = Clock::now();
+    int currentStock = 0; // not stored: the catalogue query's current_stock
+
+    // Schedule H1 and narcotic sales need the prescription register; plain Schedule H does not.
+    bool isNRX() const;
+
+    struct Changes {
+        std::optional<QString> name, genericName, manufacturer, category, scheduleType;
+        std::optional<int> packSize;
+        std::optional<QString> unit;
+        std::optional<int> minStockAlert;
+        std::optional<QString> rackLocation, barcode;
+    };
+    // Keeps id, hsnCode, createdAt and currentStock; updatedAt becomes now.
+    MedicineModel copyWith(const Changes& changes) const;
+
+    Json toMap() const;
+    static MedicineModel fromMap(const Json& row);
+
+    bool operator==(const MedicineModel& other) const { return id == other.id; }
+};
+
+inline size_t qHash(const MedicineModel& medicine, size_t seed = 0) { return qHash(medicine.id, seed); }

@@ -1,0 +1,60 @@
+#include "NrxRecordModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+Json NrxRecordModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["invoice_id"] = text(invoiceId);
+    row["invoice_number"] = text(invoiceNumber);
+    row["medicine_id"] = text(medicineId);
+    row["medicine_name"] = text(medicineName);
+    row["schedule_type"] = text(scheduleType);
+    row["batch_number"] = text(batchNumber);
+    row["quantity"] = quantity;
+    row["patient_name"] = text(patientName);
+    row["patient_age"] = patientAge;
+    row["patient_gender"] = text(patientGender);
+    row["patient_address"] = text(patientAddress);
+    row["patient_phone"] = text(patientPhone);
+    row["doctor_name"] = text(doctorName);
+    row["doctor_reg_no"] = text(doctorRegNo);
+    row["doctor_address"] = text(doctorAddress);
+    row["prescription_date"] = dateTime(prescriptionDate);
+    row["prescription_rx_number"] = text(prescriptionRxNumber);
+    row["dispensing_date"] = dateTime(dispensingDate);
+    row["pharmacist_name"] = text(pharmacistName);
+    row["notes"] = text(notes);
+    row["created_at"] = dateTime(createdAt);
+    return row;
+}
+
+NrxRecordModel NrxRecordModel::fromMap(const Json& row) {
+    const RowReader r(row, "nrx_register");
+    return NrxRecordModel{
+        .id = r.requiredText("id"),
+        .invoiceId = r.requiredText("invoice_id"),
+        .invoiceNumber = r.text("invoice_number", QString()),
+        .medicineId = r.requiredText("medicine_id"),
+        .medicineName = r.requiredText("medicine_name"),
+        .scheduleType = r.text("schedule_type", QStringLiteral("Schedule H1")),
+        .batchNumber = r.requiredText("batch_number"),
+        .quantity = r.requiredInt("quantity"),
+        .patientName = r.requiredText("patient_name"),
+        .patientAge = r.integer("patient_age", 0),
+        .patientGender = r.text("patient_gender", QStringLiteral("M")),
+        .patientAddress = r.text("patient_address", QString()),
+        .patientPhone = r.text("patient_phone", QString()),
+        .doctorName = r.requiredText("doctor_name"),
+        .doctorRegNo = r.requiredText("doctor_reg_no"),
+        .doctorAddress = r.optionalText("doctor_address"),
+        .prescriptionDate = r.dateTime("prescription_date"),
+        .prescriptionRxNumber = r.optionalText("prescription_rx_number"),
+        .dispensingDate = r.dateTime("dispensing_date"),
+        .pharmacistName = r.text("pharmacist_name", QStringLiteral("Registered Pharmacist")),
+        .notes = r.optionalText("notes"),
+        .createdAt = r.dateTime("created_at"),
+    };
+}

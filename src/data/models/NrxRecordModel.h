@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// One scheduled-drug sale in the register inspectors ask for (table nrx_register).
+struct NrxRecordModel {
+    QString id = Uuid::v4();
+    QString invoiceId;
+    QString invoiceNumber;
+    QString medicineId;
+    QString medicineName;
+    QString scheduleType = QStringLiteral("Schedule H1");
+    QString batchNumber;
+    int quantity = 0;
+    QString patientName;
+    int patientAge = 0; // years
+    QString patientGender = QStringLiteral("M");
+    QString patientAddress;
+    QString patientPhone;
+    QString doctorName;
+    QString doctorRegNo;
+    std::optional<QString> doctorAddress;
+    QDateTime prescriptionDate = Clock::now();
+    std::optional<QString> prescriptionRxNumber;
+    QDateTime dispensingDate = Clock::now();
+    QString pharmacistName = QStringLiteral("Registered Pharmacist");
+    std::optional<QString> notes;
+    QDateTime createdAt = Clock::now();
+
+    Json toMap() const;
+    static NrxRecordModel fromMap(const Json& row);
+};

@@ -1,0 +1,42 @@
+#include "PurchaseItemModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+Json PurchaseItemModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["purchase_id"] = text(purchaseId);
+    row["medicine_id"] = text(medicineId);
+    row["medicine_name"] = text(medicineName);
+    row["batch_number"] = text(batchNumber);
+    row["expiry_date"] = text(expiryDate);
+    row["purchase_rate"] = purchaseRate;
+    row["mrp"] = mrp;
+    row["sale_rate"] = saleRate;
+    row["gst_percent"] = gstPercent;
+    row["quantity"] = quantity;
+    row["free_quantity"] = freeQuantity;
+    row["total_amount"] = totalAmount;
+    return row;
+}
+
+PurchaseItemModel PurchaseItemModel::fromMap(const Json& row) {
+    const RowReader r(row, "purchase_items");
+    return PurchaseItemModel{
+        .id = r.requiredText("id"),
+        .purchaseId = r.requiredText("purchase_id"),
+        .medicineId = r.requiredText("medicine_id"),
+        .medicineName = r.requiredText("medicine_name"),
+        .batchNumber = r.requiredText("batch_number"),
+        .expiryDate = r.requiredText("expiry_date"),
+        .purchaseRate = r.requiredReal("purchase_rate"),
+        .mrp = r.requiredReal("mrp"),
+        .saleRate = r.requiredReal("sale_rate"),
+        .gstPercent = r.real("gst_percent", 12),
+        .quantity = r.requiredInt("quantity"),
+        .freeQuantity = r.integer("free_quantity", 0),
+        .totalAmount = r.requiredReal("total_amount"),
+    };
+}

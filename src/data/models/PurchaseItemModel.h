@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QString>
+
+// One line of a supplier invoice (table purchase_items).
+struct PurchaseItemModel {
+    QString id = Uuid::v4();
+    QString purchaseId;
+    QString medicineId;
+    QString medicineName;
+    QString batchNumber;
+    QString expiryDate;
+    double purchaseRate = 0;
+    double mrp = 0;
+    double saleRate = 0;
+    double gstPercent = 12;
+    int quantity = 0;     // paid units
+    int freeQuantity = 0; // free units on the invoice
+    double totalAmount = 0;
+
+    Json toMap() const;
+    static PurchaseItemModel fromMap(const Json& row);
+};

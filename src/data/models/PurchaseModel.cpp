@@ -1,0 +1,43 @@
+#include "PurchaseModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+Json PurchaseModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["supplier_id"] = text(supplierId);
+    row["supplier_name"] = text(supplierName);
+    row["invoice_number"] = text(invoiceNumber);
+    row["invoice_date"] = dateTime(invoiceDate);
+    row["subtotal"] = subtotal;
+    row["tax_amount"] = taxAmount;
+    row["discount"] = discount;
+    row["total_amount"] = totalAmount;
+    row["payment_status"] = text(paymentStatus);
+    row["notes"] = text(notes);
+    row["created_at"] = dateTime(createdAt);
+    row["updated_at"] = dateTime(updatedAt);
+    return row;
+}
+
+PurchaseModel PurchaseModel::fromMap(const Json& row, QList<PurchaseItemModel> items) {
+    const RowReader r(row, "purchases");
+    return PurchaseModel{
+        .id = r.requiredText("id"),
+        .supplierId = r.requiredText("supplier_id"),
+        .supplierName = r.requiredText("supplier_name"),
+        .invoiceNumber = r.requiredText("invoice_number"),
+        .invoiceDate = r.dateTime("invoice_date"),
+        .subtotal = r.requiredReal("subtotal"),
+        .taxAmount = r.real("tax_amount", 0),
+        .discount = r.real("discount", 0),
+        .totalAmount = r.requiredReal("total_amount"),
+        .paymentStatus = r.text("payment_status", QStringLiteral("Unpaid")),
+        .notes = r.optionalText("notes"),
+        .createdAt = r.dateTime("created_at"),
+        .updatedAt = r.dateTime("updated_at"),
+        .items = std::move(items),
+    };
+}

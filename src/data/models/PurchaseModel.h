@@ -1,0 +1,33 @@
+#pragma once
+
+#include "PurchaseItemModel.h"
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One supplier invoice (table purchases) with its lines.
+struct PurchaseModel {
+    QString id = Uuid::v4();
+    QString supplierId;
+    QString supplierName;
+    QString invoiceNumber; // the supplier's number
+    QDateTime invoiceDate = Clock::now();
+    double subtotal = 0;
+    double taxAmount = 0;
+    double discount = 0;
+    double totalAmount = 0;
+    QString paymentStatus = QStringLiteral("Unpaid");
+    std::optional<QString> notes;
+    QDateTime createdAt = Clock::now();
+    QDateTime updatedAt = Clock::now();
+    QList<PurchaseItemModel> items; // not stored: rows of purchase_items
+
+    // The row form without the lines.
+    Json toMap() const;
+    static PurchaseModel fromMap(const Json& row, QList<PurchaseItemModel> items = {});
+};

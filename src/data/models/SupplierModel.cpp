@@ -1,0 +1,42 @@
+#include "SupplierModel.h"
+
+#include "RowForm.h"
+#include "RowReader.h"
+
+SupplierModel SupplierModel::copyWith(std::optional<double> newOutstandingBalance) const {
+    SupplierModel copy = *this;
+    copy.outstandingBalance = newOutstandingBalance.value_or(outstandingBalance);
+    return copy;
+}
+
+Json SupplierModel::toMap() const {
+    using namespace RowForm;
+    Json row = Json::object();
+    row["id"] = text(id);
+    row["name"] = text(name);
+    row["phone"] = text(phone);
+    row["email"] = text(email);
+    row["gstin"] = text(gstin);
+    row["dl_number"] = text(dlNumber);
+    row["address"] = text(address);
+    row["outstanding_balance"] = outstandingBalance;
+    row["created_at"] = dateTime(createdAt);
+    row["updated_at"] = dateTime(updatedAt);
+    return row;
+}
+
+SupplierModel SupplierModel::fromMap(const Json& row) {
+    const RowReader r(row, "suppliers");
+    return SupplierModel{
+        .id = r.requiredText("id"),
+        .name = r.requiredText("name"),
+        .phone = r.requiredText("phone"),
+        .email = r.optionalText("email"),
+        .gstin = r.optionalText("gstin"),
+        .dlNumber = r.optionalText("dl_number"),
+        .address = r.optionalText("address"),
+        .outstandingBalance = r.real("outstanding_balance", 0),
+        .createdAt = r.dateTime("created_at"),
+        .updatedAt = r.dateTime("updated_at"),
+    };
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Uuid.h"
+
+#include <QDateTime>
+#include <QHashFunctions>
+#include <QString>
+#include <optional>
+
+// A supplier (distributor) the shop buys from (table suppliers).
+struct SupplierModel {
+    QString id = Uuid::v4();
+    QString name;
+    QString phone;
+    std::optional<QString> email;
+    std::optional<QString> gstin;
+    std::optional<QString> dlNumber; // drug-licence number
+    std::optional<QString> address;
+    double outstandingBalance = 0; // what the shop owes the supplier
+    QDateTime createdAt = Clock::now();
+    QDateTime updatedAt = Clock::now();
+
+    // Only the balance changes; every other field, updatedAt included, stays.
+    SupplierModel copyWith(std::optional<double> newOutstandingBalance) const;
+
+    Json toMap() const;
+    static SupplierModel fromMap(const Json& row);
+
+    bool operator==(const SupplierModel& other) const { return id == other.id; }
+};
+
+inline size_t qHash(const SupplierModel& supplier, size_t seed = 0) { return qHash(supplier.id, seed); }

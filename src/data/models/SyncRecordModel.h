@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// A row of the change queue read back (table sync_queue).
+struct SyncRecordModel {
+    QString id;
+    QString entityType;
+    QString entityId;
+    QString operation; // "INSERT", "UPDATE" or "DELETE"
+    QString payloadJson;
+    std::optional<QString> status;
+    std::optional<int> retryCount;
+    std::optional<QString> errorMessage;
+    QDateTime createdAt;
+    std::optional<QDateTime> syncedAt;
+
+    static SyncRecordModel fromMap(const Json& row);
+};
