@@ -138,6 +138,16 @@ void DatabaseHelper::switchUser(const std::optional<QString>& userId) {
     _localId = next;
     _db.reset();
     database();
+    std::erase_if(_userSwitchListeners, [](const auto& entry) { return entry.first.isNull(); });
+    const auto listeners = _userSwitchListeners; // a listener may register another
+    for (const auto& [context, listener] : listeners) {
+        if (context)
+            listener();
+    }
+}
+
+void DatabaseHelper::addUserSwitchListener(QObject* context, std::function<void()> listener) {
+    _userSwitchListeners.emplace_back(context, std::move(listener));
 }
 
 void DatabaseHelper::clearAllData() {

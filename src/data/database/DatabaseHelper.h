@@ -13,6 +13,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
+#include <functional>
+#include <vector>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -42,6 +45,8 @@ public:
     // Closes the current file and opens the given user's (none: the signed-out file). No-op when that
     // user's file is already open.
     void switchUser(const std::optional<QString>& userId);
+    // Called after switchUser has opened another user's file, while the context object lives.
+    void addUserSwitchListener(QObject* context, std::function<void()> listener);
     // Empties every table in one transaction; the file and its schema stay.
     void clearAllData();
     void resetDatabase();
@@ -99,6 +104,12 @@ public:
     void updateExpense(const ExpenseModel& expense);
     void deleteExpense(const QString& id);
 
+    // ---- Sale: checkout into a numbered invoice ----
+
+    // ---- Purchase recording ----
+
+    // ---- Party payments ----
+
     // Row-form helpers for the transactions and the restore. The table and every key must belong to
     // the schema; anything else is refused before it reaches SQL.
     void insertRow(const QString& table, const Json& row);
@@ -124,4 +135,5 @@ private:
 
     std::optional<QString> _localId;
     std::unique_ptr<SQLite::Database> _db;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> _userSwitchListeners;
 };
