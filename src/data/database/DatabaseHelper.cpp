@@ -137,13 +137,14 @@ void DatabaseHelper::switchUser(const std::optional<QString>& userId) {
         return;
     _localId = next;
     _db.reset();
-    database();
+    // The previous user's state goes even when the new file fails to open.
     std::erase_if(_userSwitchListeners, [](const auto& entry) { return entry.first.isNull(); });
     const auto listeners = _userSwitchListeners; // a listener may register another
     for (const auto& [context, listener] : listeners) {
         if (context)
             listener();
     }
+    database();
 }
 
 void DatabaseHelper::addUserSwitchListener(QObject* context, std::function<void()> listener) {
