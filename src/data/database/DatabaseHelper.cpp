@@ -200,6 +200,14 @@ void DatabaseHelper::_enqueueSync(const QString& entityType, const QString& enti
     enqueue(genericQueueId(entityId), entityType, entityId, operation, payload, Clock::now());
 }
 
+void DatabaseHelper::enqueueCurrentRow(const QString& table, const QString& entityType, const QString& id,
+                                       const QString& operation) {
+    const Json row = rowById(table, id);
+    if (row.is_null())
+        return;
+    _enqueueSync(entityType, id, operation, row);
+}
+
 QList<SyncRecordModel> DatabaseHelper::getPendingSyncRecords() {
     return guarded([&] {
         // Same created_at: the order of writing (rowid), so an insert never overtakes its update.

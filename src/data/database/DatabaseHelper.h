@@ -64,6 +64,12 @@ public:
     void enqueue(const QString& queueId, const QString& entityType, const QString& entityId,
                  const QString& operation, const Json& payload, const QDateTime& createdAt);
 
+    // Queues the row of `table` with that id as it now stands (generic queue id, created now), so the
+    // cloud copy follows stock and balance changes made inside a transaction. Does nothing when the
+    // row does not exist.
+    void enqueueCurrentRow(const QString& table, const QString& entityType, const QString& id,
+                           const QString& operation);
+
     // Reads.
     QList<MedicineModel> getMedicines();
     QList<BatchModel> getAllBatches();
