@@ -2,6 +2,7 @@
 
 #include "Schema.h"
 #include "SqlRow.h"
+#include "StoreGuard.h"
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
@@ -18,15 +19,7 @@
 
 namespace {
 
-// Runs store work and turns SQLite's exceptions into StorageError with SQLite's message.
-template <typename Work>
-auto guarded(Work&& work) -> decltype(work()) {
-    try {
-        return work();
-    } catch (const SQLite::Exception& error) {
-        throw StorageError(QString::fromUtf8(error.what()));
-    }
-}
+using StoreGuard::guarded;
 
 template <typename Record>
 QList<Record> readAll(SQLite::Statement& query, Record (*fromMap)(const Json&)) {
