@@ -1,0 +1,78 @@
+#include "CustomerProvider.h"
+
+CustomerProvider::CustomerProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
+    // Another user's customers must never stay on screen, even when the reload after the switch fails.
+    _db.addUserSwitchListener(this, [this] {
+        _customers.clear();
+        emit changed();
+    });
+}
+
+bool CustomerProvider::_passes(const CustomerModel& customer) const {
+    const bool textMatches = _searchQuery.isEmpty() ||
+                             customer.name.toLower().contains(_searchQuery.toLower()) ||
+                             customer.phone.contains(_searchQuery);
+    const bool duesMatch = !_onlyWithDues || customer.outstandingBalance > 0.01;
+    return textMatches && duesMatch;
+}
+
+QList<CustomerModel> CustomerProvider::filteredCustomers() const {
+    QList<CustomerModel> result;
+    for (const CustomerModel& customer : _customers) {
+        if (_passes(customer))
+            result.append(customer);
+    }
+    return result;
+}
+
+double CustomerProvider::totalOutstandingDues() const {
+    double total = 0;
+    for (const CustomerModel& customer : _customers)
+        total += customer.outstandingBalance;
+    return total;
+}
+
+void CustomerProvider::loadCustomers() {
+    _isLoading = true;
+    emit changed();
+    try {
+        _customers = _db.getCustomers();
+    } catch (...) {
+        _isLoading = false;
+        emit changed();
+        throw;
+    }
+    _isLoading = false;
+    emit changed();
+}
+
+void CustomerProvider::setSearchQuery(const QString& text) {
+    _searchQuery = text.trimmed();
+    emit changed();
+}
+
+void CustomerProvider::toggleOnlyWithDues(bool value) {
+    _onlyWithDues = value;
+    emit changed();
+}
+
+void CustomerProvider::addCustomer(const CustomerModel& customer) {
+    _db.insertCustomer(customer);
+    loadCustomers();
+}
+
+void CustomerProvider::updateCustomer(const CustomerModel& customer) {
+    _db.updateCustomer(customer);
+    loadCustomers();
+}
+
+void CustomerProvider::collectCustomerPayment(const CustomerModel& customer, double amount,
+                                              const QString& paymentMode, const QString& notes) {
+    _db.recordPartyPayment(customer.id, customer.name, QStringLiteral("customer"), amount, paymentMode,
+                           notes);
+    loadCustomers();
+}
+
+QList<LedgerEntryModel> CustomerProvider::getCustomerLedger(const QString& customerId) {
+    return _db.getLedgerEntries(QStringLiteral("customer"), customerId);
+}

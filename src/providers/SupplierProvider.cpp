@@ -1,0 +1,79 @@
+#include "SupplierProvider.h"
+
+SupplierProvider::SupplierProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
+    // Another user's suppliers must never stay on screen, even when the reload after the switch fails.
+    _db.addUserSwitchListener(this, [this] {
+        _suppliers.clear();
+        emit changed();
+    });
+}
+
+bool SupplierProvider::_passes(const SupplierModel& supplier) const {
+    if (_searchQuery.isEmpty())
+        return true;
+    const QString lower = _searchQuery.toLower();
+    return supplier.name.toLower().contains(lower) || supplier.phone.contains(_searchQuery) ||
+           (supplier.gstin && supplier.gstin->toLower().contains(lower));
+}
+
+QList<SupplierModel> SupplierProvider::filteredSuppliers() const {
+    QList<SupplierModel> result;
+    for (const SupplierModel& supplier : _suppliers) {
+        if (_passes(supplier))
+            result.append(supplier);
+    }
+    return result;
+}
+
+double SupplierProvider::totalOutstandingPayables() const {
+    double total = 0;
+    for (const SupplierModel& supplier : _suppliers)
+        total += supplier.outstandingBalance;
+    return total;
+}
+
+void SupplierProvider::loadSuppliers() {
+    _isLoading = true;
+    emit changed();
+    try {
+        _suppliers = _db.getSuppliers();
+    } catch (...) {
+        _isLoading = false;
+        emit changed();
+        throw;
+    }
+    _isLoading = false;
+    emit changed();
+}
+
+void SupplierProvider::setSearchQuery(const QString& text) {
+    _searchQuery = text.trimmed();
+    emit changed();
+}
+
+void SupplierProvider::addSupplier(const SupplierModel& supplier) {
+    _db.insertSupplier(supplier);
+    loadSuppliers();
+}
+
+void SupplierProvider::updateSupplier(const SupplierModel& supplier) {
+    _db.updateSupplier(supplier);
+    loadSuppliers();
+}
+
+void SupplierProvider::deleteSupplier(const QString& supplierId) {
+    _db.deleteSupplier(supplierId);
+    loadSuppliers();
+}
+
+void SupplierProvider::makeSupplierPayment(const SupplierModel& supplier, double amount,
+                                           const QString& paymentMode, const QString& notes,
+                                           const std::optional<QDateTime>& paymentDate) {
+    _db.recordPartyPayment(supplier.id, supplier.name, QStringLiteral("supplier"), amount, paymentMode, notes,
+                           paymentDate);
+    loadSuppliers();
+}
+
+QList<LedgerEntryModel> SupplierProvider::getSupplierLedger(const QString& supplierId) {
+    return _db.getLedgerEntries(QStringLiteral("supplier"), supplierId);
+}
