@@ -111,6 +111,14 @@ public:
     void deleteExpense(const QString& id);
 
     // ---- Sale: checkout into a numbered invoice ----
+    // "INV-" + the current year + "-" + (stored invoices + 1), padded to at least four digits. Not
+    // reserved: it is counted before the sale's transaction opens.
+    QString getNextInvoiceNumber();
+    // One transaction: the invoice, its items with the stock they take off their batches, the register
+    // row and its queue row, the customer's due and ledger entry for a credit sale, the sale's queue
+    // row, then the batches and customer as they now stand. Nothing remains when any step fails.
+    void createInvoiceTransaction(const InvoiceModel& invoice, const QList<InvoiceItemModel>& items,
+                                  const std::optional<NrxRecordModel>& nrx);
 
     // ---- Purchase recording ----
 

@@ -1,0 +1,357 @@
+#include "PosProvider.h"
+
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "data/models/InvoiceItemModel.h"
+#include "data/models/NrxRecordModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const QString kWalkIn = QStringLiteral("Walk-in Customer");
+const QString kStrip = QStringLiteral("Strip");
+const QString kTablet = QStringLiteral("Tablet");
+const QString kCredit = QStringLiteral("Credit (Khata)");
+constexpr qint64 kMaxToggledQuantity = 9999;
+
+int clampedQuantity(qint64 quantity) {
+    return static_cast<int>(std::clamp<qint64>(quantity, 1, kMaxToggledQuantity));
+}
+
+// Whole packs needed for that many units, rounded up.
+qint64 packsFor(qint64 units, qint64 packSize) {
+    return units / packSize + (units % packSize > 0 ? 1 : 0);
+}
+
+std::optional<QString> unlessEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+PosProvider::PosProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
+    _resetBill();
+    // Parked carts hold another user's medicines and batches; they must not survive a user switch.
+    _db.addUserSwitchListener(this, [this] {
+        _heldCarts.clear();
+        _items.clear();
+        _resetBill();
+        emit changed();
+    });
+}
+
+void PosProvider::_resetBill() {
+    _selectedCustomer.reset();
+    _customerName = kWalkIn;
+    _customerPhone.clear();
+    _doctorName.clear();
+    _doctorRegNo.clear();
+    _patientAddress.clear();
+    _patientAge = 30;
+    _patientGender = QStringLiteral("M");
+    _rxNumber.clear();
+    _overallDiscountPercent = 0;
+    _paymentMode = QStringLiteral("Cash");
+    _tenderedAmount = 0;
+    _billDate = Clock::now();
+}
+
+void PosProvider::_setCustomerFields(const std::optional<CustomerModel>& customer) {
+    _selectedCustomer = customer;
+    _customerName = customer ? customer->name : kWalkIn;
+    _customerPhone = customer ? customer->phone : QString();
+}
+
+qsizetype PosProvider::_heldIndex(const HeldCart& held) const {
+    const auto found = std::find_if(_heldCarts.cbegin(), _heldCarts.cend(),
+                                    [&](const HeldCart& cart) { return cart.id == held.id; });
+    return found == _heldCarts.cend() ? -1 : found - _heldCarts.cbegin();
+}
+
+// ---- derived values ----
+
+bool PosProvider::hasNRXItems() const {
+    return std::any_of(_items.cbegin(), _items.cend(), [](const CartItem& item) { return item.isNRX(); });
+}
+
+int PosProvider::totalItemCount() const {
+    int count = 0;
+    for (const CartItem& item : _items)
+        count += item.quantity;
+    return count;
+}
+
+double PosProvider::subtotal() const {
+    double sum = 0;
+    for (const CartItem& item : _items)
+        sum += item.unitPrice * item.quantity;
+    return sum;
+}
+
+double PosProvider::itemDiscounts() const {
+    double sum = 0;
+    for (const CartItem& item : _items)
+        sum += item.discountAmount();
+    return sum;
+}
+
+double PosProvider::overallDiscountAmount() const {
+    return (subtotal() - itemDiscounts()) * _overallDiscountPercent / 100;
+}
+
+double PosProvider::totalDiscount() const {
+    return itemDiscounts() + overallDiscountAmount();
+}
+
+// GST is charged on each line before the bill discount: the discount lowers the payable, not the tax.
+double PosProvider::taxAmount() const {
+    double sum = 0;
+    for (const CartItem& item : _items)
+        sum += item.gstAmount();
+    return sum;
+}
+
+double PosProvider::rawTotal() const {
+    return subtotal() - (itemDiscounts() + overallDiscountAmount()) + taxAmount();
+}
+
+// std::round takes halves away from zero: 100.5 gives 101, -0.5 gives -1.
+double PosProvider::roundOff() const {
+    return std::round(subtotal() - totalDiscount() + taxAmount()) - rawTotal();
+}
+
+double PosProvider::grandTotal() const {
+    return rawTotal() + roundOff();
+}
+
+double PosProvider::changeAmount() const {
+    const double payable = grandTotal();
+    return _tenderedAmount >= payable ? _tenderedAmount - payable : 0;
+}
+
+// ---- operations ----
+
+void PosProvider::addItem(const MedicineModel& medicine, const BatchModel& batch,
+                          const std::optional<QString>& unit) {
+    // A tablet medicine is sold by the strip unless loose tablets are asked for.
+    const QString chosen = unit ? *unit : (medicine.unit == kTablet ? kStrip : medicine.unit);
+    const double price =
+        (chosen == kTablet && medicine.packSize > 1) ? batch.saleRate / medicine.packSize : batch.saleRate;
+    for (CartItem& item : _items) {
+        if (item.medicine.id == medicine.id && item.batch.id == batch.id && item.unit == chosen) {
+            ++item.quantity;
+            emit changed();
+            return;
+        }
+    }
+    _items.append(
+        CartItem{.medicine = medicine, .batch = batch, .quantity = 1, .unit = chosen, .unitPrice = price});
+    emit changed();
+}
+
+void PosProvider::removeItem(int index) {
+    if (index < 0 || index >= _items.size())
+        return;
+    _items.removeAt(index);
+    emit changed();
+}
+
+void PosProvider::updateQuantity(int index, int quantity) {
+    if (index < 0 || index >= _items.size())
+        return;
+    if (quantity <= 0)
+        _items.removeAt(index);
+    else
+        _items[index].quantity = quantity;
+    emit changed();
+}
+
+void PosProvider::toggleItemUnit(int index) {
+    if (index < 0 || index >= _items.size())
+        return;
+    CartItem& item = _items[index];
+    const qint64 packSize = item.medicine.packSize;
+    if (packSize <= 1)
+        return;
+    if (item.unit == kStrip) {
+        item.unit = kTablet;
+        item.unitPrice = item.batch.saleRate / static_cast<double>(packSize);
+        item.quantity = clampedQuantity(item.quantity * packSize);
+    } else {
+        item.unit = kStrip;
+        item.unitPrice = item.batch.saleRate;
+        item.quantity = clampedQuantity(packsFor(item.quantity, packSize));
+    }
+    emit changed();
+}
+
+void PosProvider::setOverallDiscount(double percent) {
+    // A value that is not a number would poison every amount of the bill; it counts as no discount.
+    _overallDiscountPercent = std::isnan(percent) ? 0 : std::clamp(percent, 0.0, 100.0);
+    emit changed();
+}
+
+void PosProvider::setBillDate(const QDateTime& date) {
+    _billDate = date;
+    emit changed();
+}
+
+void PosProvider::setPaymentMode(const QString& mode) {
+    _paymentMode = mode;
+    emit changed();
+}
+
+void PosProvider::setTenderedAmount(double amount) {
+    _tenderedAmount = amount;
+    emit changed();
+}
+
+void PosProvider::selectCustomer(const std::optional<CustomerModel>& customer) {
+    _setCustomerFields(customer);
+    if (customer && customer->doctorName && !customer->doctorName->isEmpty())
+        _doctorName = *customer->doctorName;
+    if (customer && customer->address && !customer->address->isEmpty())
+        _patientAddress = *customer->address;
+    emit changed();
+}
+
+void PosProvider::setDoctorAndPatientDetails(const QString& doctorName, const QString& doctorRegNo,
+                                             const QString& patientAddress, int patientAge,
+                                             const QString& patientGender, const QString& rxNumber) {
+    _doctorName = doctorName;
+    _doctorRegNo = doctorRegNo;
+    _patientAddress = patientAddress;
+    _patientAge = patientAge;
+    _patientGender = patientGender;
+    _rxNumber = rxNumber;
+    emit changed();
+}
+
+void PosProvider::holdCurrentCart(const QString& name) {
+    if (_items.isEmpty())
+        return;
+    _heldCarts.append(HeldCart{
+        .name = name.isEmpty() ? QStringLiteral("Cart #%1").arg(_heldCarts.size() + 1) : name,
+        .heldAt = Clock::now(),
+        .items = std::exchange(_items, {}),
+        .customer = _selectedCustomer,
+    });
+    _resetBill();
+    emit changed();
+}
+
+void PosProvider::resumeCart(const HeldCart& held) {
+    const qsizetype index = _heldIndex(held);
+    if (index < 0)
+        return;
+    HeldCart parked = _heldCarts.takeAt(index);
+    _items = std::move(parked.items);
+    _setCustomerFields(parked.customer);
+    emit changed();
+}
+
+void PosProvider::deleteHeldCart(const HeldCart& held) {
+    const qsizetype index = _heldIndex(held);
+    if (index < 0)
+        return;
+    _heldCarts.removeAt(index);
+    emit changed();
+}
+
+void PosProvider::clearCart() {
+    _items.clear();
+    _resetBill();
+    emit changed();
+}
+
+// ---- checkout ----
+
+InvoiceModel PosProvider::checkout() {
+    if (_items.isEmpty())
+        throw AppError(QStringLiteral("Cart is empty"));
+
+    const QString invoiceNumber = _db.getNextInvoiceNumber();
+    const double payable = rawTotal() + roundOff();
+    const bool onCredit = _paymentMode == kCredit;
+
+    InvoiceModel invoice{
+        .invoiceNumber = invoiceNumber,
+        .customerId = _selectedCustomer ? std::optional<QString>(_selectedCustomer->id) : std::nullopt,
+        .customerName = _selectedCustomer ? _selectedCustomer->name : _customerName,
+        .customerPhone = _selectedCustomer ? _selectedCustomer->phone : _customerPhone,
+        .doctorName = unlessEmpty(_doctorName),
+        .doctorRegNo = unlessEmpty(_doctorRegNo),
+        .subtotal = subtotal(),
+        .discountAmount = itemDiscounts() + overallDiscountAmount(),
+        .taxAmount = taxAmount(),
+        .roundOff = roundOff(),
+        .totalAmount = payable,
+        .paymentMode = _paymentMode,
+        .paidAmount = onCredit ? 0 : payable,
+        .dueAmount = onCredit ? payable : 0,
+        .isNrxSale = hasNRXItems(),
+        .prescriptionNotes =
+            _rxNumber.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("Rx: ") + _rxNumber),
+        .status = QStringLiteral("Completed"),
+        .createdAt = _billDate,
+        .updatedAt = _billDate,
+        .items = {},
+    };
+
+    for (const CartItem& line : _items) {
+        invoice.items.append(InvoiceItemModel{
+            .invoiceId = invoice.id,
+            .medicineId = line.medicine.id,
+            .medicineName = line.medicine.name,
+            .batchId = line.batch.id,
+            .batchNumber = line.batch.batchNumber,
+            .expiryDate = line.batch.expiryDate,
+            .quantity = line.quantity,
+            .unit = line.unit,
+            .unitPrice = line.unitPrice,
+            .mrp = line.batch.mrp,
+            .gstPercent = line.batch.gstPercent,
+            .taxAmount = line.unitPrice * line.quantity * line.batch.gstPercent / 100,
+            .discountPercent = 0,
+            .totalAmount = line.totalAmount(),
+        });
+    }
+
+    // The register keeps one row per bill: the first scheduled line stands for the sale.
+    std::optional<NrxRecordModel> nrx;
+    const auto scheduled =
+        std::find_if(_items.cbegin(), _items.cend(), [](const CartItem& item) { return item.isNRX(); });
+    if (scheduled != _items.cend()) {
+        const QDateTime now = Clock::now();
+        nrx = NrxRecordModel{
+            .invoiceId = invoice.id,
+            .invoiceNumber = invoiceNumber,
+            .medicineId = scheduled->medicine.id,
+            .medicineName = scheduled->medicine.name,
+            .scheduleType = scheduled->medicine.scheduleType,
+            .batchNumber = scheduled->batch.batchNumber,
+            .quantity = scheduled->quantity,
+            .patientName = invoice.customerName,
+            .patientAge = _patientAge,
+            .patientGender = _patientGender,
+            .patientAddress = _patientAddress,
+            .patientPhone = invoice.customerPhone,
+            .doctorName = _doctorName.isEmpty() ? QStringLiteral("Dr. Authorized Practitioner") : _doctorName,
+            .doctorRegNo = _doctorRegNo.isEmpty() ? QStringLiteral("REG-MCI-PENDING") : _doctorRegNo,
+            .doctorAddress = QStringLiteral("Medical Clinic"),
+            .prescriptionDate = now,
+            .prescriptionRxNumber = _rxNumber.isEmpty() ? QStringLiteral("RX-") + invoiceNumber : _rxNumber,
+            .dispensingDate = now,
+            .pharmacistName = QStringLiteral("Registered Pharmacist"),
+            .notes = std::nullopt,
+            .createdAt = now,
+        };
+    }
+
+    _db.createInvoiceTransaction(invoice, invoice.items, nrx);
+    clearCart();
+    return invoice;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "CartItem.h"
+#include "HeldCart.h"
+#include "data/database/DatabaseHelper.h"
+#include "data/models/CustomerModel.h"
+#include "data/models/InvoiceModel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// The sales counter: the bill being built, the parked carts, and every amount of the bill. Lines are
+// kept as values here; screens read copies and change them only through the operations below.
+class PosProvider : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PosProvider(DatabaseHelper& db = DatabaseHelper::instance(), QObject* parent = nullptr);
+
+    QList<CartItem> items() const { return _items; }
+    QList<HeldCart> heldCarts() const { return _heldCarts; }
+    std::optional<CustomerModel> selectedCustomer() const { return _selectedCustomer; }
+    QString customerName() const { return _customerName; }
+    QString customerPhone() const { return _customerPhone; }
+    QString doctorName() const { return _doctorName; }
+    QString doctorRegNo() const { return _doctorRegNo; }
+    QString patientAddress() const { return _patientAddress; }
+    int patientAge() const { return _patientAge; }
+    QString patientGender() const { return _patientGender; }
+    QString rxNumber() const { return _rxNumber; }
+    double overallDiscountPercent() const { return _overallDiscountPercent; }
+    QString paymentMode() const { return _paymentMode; }
+    double tenderedAmount() const { return _tenderedAmount; }
+    QDateTime billDate() const { return _billDate; }
+
+    bool isEmpty() const { return _items.isEmpty(); }
+    bool hasNRXItems() const;
+    int totalItemCount() const;
+
+    // Bill amounts, recomputed on every read.
+    double subtotal() const;
+    double itemDiscounts() const;
+    double overallDiscountAmount() const;
+    double totalDiscount() const;
+    double taxAmount() const;
+    double rawTotal() const;
+    double roundOff() const;
+    double grandTotal() const; // the whole-rupee net payable
+    double changeAmount() const;
+
+    void addItem(const MedicineModel& medicine, const BatchModel& batch,
+                 const std::optional<QString>& unit = std::nullopt);
+    void removeItem(int index);
+    void updateQuantity(int index, int quantity);
+    void toggleItemUnit(int index);
+    void setOverallDiscount(double percent);
+    void setBillDate(const QDateTime& date);
+    void setPaymentMode(const QString& mode);
+    void setTenderedAmount(double amount);
+    void selectCustomer(const std::optional<CustomerModel>& customer);
+    void setDoctorAndPatientDetails(const QString& doctorName, const QString& doctorRegNo,
+                                    const QString& patientAddress, int patientAge,
+                                    const QString& patientGender, const QString& rxNumber);
+    void holdCurrentCart(const QString& name);
+    // Held carts are matched by identity; one that is no longer parked is left alone.
+    void resumeCart(const HeldCart& held);
+    void deleteHeldCart(const HeldCart& held);
+    void clearCart();
+
+    // Records the bill as a numbered invoice (with its items attached) and clears the cart. Throws
+    // AppError("Cart is empty") without touching the store; storage failures pass through and leave
+    // the cart exactly as it was.
+    InvoiceModel checkout();
+
+signals:
+    void changed();
+
+private:
+    void _resetBill();
+    void _setCustomerFields(const std::optional<CustomerModel>& customer);
+    qsizetype _heldIndex(const HeldCart& held) const;
+
+    DatabaseHelper& _db;
+    QList<CartItem> _items;
+    QList<HeldCart> _heldCarts;
+    std::optional<CustomerModel> _selectedCustomer;
+    QString _customerName;
+    QString _customerPhone;
+    QString _doctorName;
+    QString _doctorRegNo;
+    QString _patientAddress;
+    int _patientAge = 30;
+    QString _patientGender;
+    QString _rxNumber;
+    double _overallDiscountPercent = 0;
+    QString _paymentMode;
+    double _tenderedAmount = 0;
+    QDateTime _billDate;
+};
