@@ -4,6 +4,7 @@
 #include "SqlRow.h"
 #include "StoreGuard.h"
 #include "core/Clock.h"
+#include "core/Errors.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -56,9 +57,18 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
 
             int packSize = 1;
             if (item.unit == QLatin1String("Tablet")) {
+                // The pack size as the catalogue stores it now, read the way the catalogue reads it.
                 const Json medicine = rowById(QStringLiteral("medicines"), item.medicineId);
-                if (!medicine.is_null())
+                if (!medicine.is_null()) {
                     packSize = MedicineModel::fromMap(medicine).packSize;
+                } else if (!rowById(QStringLiteral("batches"), item.batchId).is_null()) {
+                    // Guessing would count tablets as packs; refuse instead of corrupting the count.
+                    throw StorageError(
+                        QStringLiteral("Medicine %1 of batch %2 is missing, so its loose tablets cannot be "
+                                       "taken off stock")
+                            .arg(item.medicineId, item.batchNumber));
+                }
+                // A medicine deleted with its batches leaves no stock to take.
             }
             takeStock.reset();
             takeStock.bind(1, static_cast<int64_t>(packsTaken(item, packSize)));
