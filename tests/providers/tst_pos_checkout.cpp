@@ -1,0 +1,554 @@
+// Checkout from the counter into the store: the invoice and its items, stock, the register, credit,
+// the queue rows, and all-or-nothing.
+#include "core/Clock.h"
+#include "core/DateTimeText.h"
+#include "core/Errors.h"
+#include "data/database/DatabaseHelper.h"
+#include "data/database/SqlRow.h"
+#include "providers/PosProvider.h"
+#include "support/TempStore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace {
+
+DatabaseHelper& store() {
+    return DatabaseHelper::instance();
+}
+
+QDateTime at(const char* text) {
+    return *DateTimeText::read(QString::fromLatin1(text));
+}
+
+QString text(const Json& value) {
+    return value.is_null() ? QStringLiteral("<null>") : QString::fromStdString(value.get<std::string>());
+}
+
+QList<Json> rows(const std::string& sql, const QStringList& values = {}) {
+    SQLite::Statement query(store().database(), sql);
+    for (int i = 0; i < values.size(); ++i)
+        SqlRow::bind(query, i + 1, values[i]);
+    QList<Json> result;
+    while (query.executeStep())
+        result << SqlRow::read(query);
+    return result;
+}
+
+QList<Json> queueRows() {
+    return rows("SELECT * FROM sync_queue ORDER BY rowid");
+}
+
+int count(const char* table) {
+    return rows(std::string("SELECT COUNT(*) AS n FROM ") + table)[0]["n"].get<int>();
+}
+
+int stockOf(const QString& batchId) {
+    return rows("SELECT stock_quantity FROM batches WHERE id = ?", {batchId})[0]["stock_quantity"].get<int>();
+}
+
+double balanceOf(const QString& customerId) {
+    return rows("SELECT outstanding_balance FROM customers WHERE id = ?",
+                {customerId})[0]["outstanding_balance"]
+        .get<double>();
+}
+
+QStringList keysOf(const Json& object) {
+    QStringList keys;
+    for (const auto& [key, value] : object.items())
+        keys << QString::fromStdString(key);
+    return keys;
+}
+
+QStringList columnsOf(const char* table) {
+    QStringList names;
+    for (const Json& column : rows(std::string("PRAGMA table_info(") + table + ")"))
+        names << text(column["name"]);
+    return names;
+}
+
+QString describe(const QList<CartItem>& lines) {
+    QStringList out;
+    for (const CartItem& line : lines)
+        out << QStringLiteral("%1 %2 x%3").arg(line.batch.id, line.unit).arg(line.quantity);
+    return out.join(QStringLiteral(", "));
+}
+
+struct Product {
+    MedicineModel medicine;
+    BatchModel batch;
+};
+
+// A catalogue product with one batch, written straight into the tables so the queue starts empty.
+Product addProduct(const QString& id, int packSize, const QString& unit, const QString& schedule,
+                   double saleRate, double gstPercent, int stock) {
+    Product p;
+    p.medicine.id = id;
+    p.medicine.name = id.toUpper() + QStringLiteral(" 500");
+    p.medicine.scheduleType = schedule;
+    p.medicine.packSize = packSize;
+    p.medicine.unit = unit;
+    p.batch.id = QStringLiteral("batch-") + id;
+    p.batch.medicineId = id;
+    p.batch.batchNumber = QStringLiteral("B-") + id.toUpper();
+    p.batch.expiryDate = QStringLiteral("11/2027");
+    p.batch.purchaseRate = saleRate * 0.7;
+    p.batch.mrp = saleRate * 1.25;
+    p.batch.saleRate = saleRate;
+    p.batch.gstPercent = gstPercent;
+    p.batch.stockQuantity = stock;
+    p.batch.createdAt = p.batch.updatedAt = at("2024-01-02T03:04:05.006");
+    store().insertRow(QStringLiteral("medicines"), p.medicine.toMap());
+    store().insertRow(QStringLiteral("batches"), p.batch.toMap());
+    return p;
+}
+
+CustomerModel addCustomer(double balance) {
+    CustomerModel c;
+    c.id = QStringLiteral("cust-meera");
+    c.name = QStringLiteral("Meera Iyer");
+    c.phone = QStringLiteral("9800011111");
+    c.outstandingBalance = balance;
+    store().insertRow(QStringLiteral("customers"), c.toMap());
+    return c;
+}
+
+const QString kNormal = QStringLiteral("Normal");
+const QString kCredit = QStringLiteral("Credit (Khata)");
+
+} // namespace
+
+class TestPosCheckout : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempStore> _temp;
+    Product _amoxy, _metfo, _alpra, _codeine;
+
+    void seed() {
+        _amoxy = addProduct(QStringLiteral("amoxy"), 10, QStringLiteral("Strip"), kNormal, 100.00, 12, 40);
+        _metfo = addProduct(QStringLiteral("metfo"), 15, QStringLiteral("Tablet"), kNormal, 45.00, 5, 20);
+        _alpra = addProduct(QStringLiteral("alpra"), 10, QStringLiteral("Strip"),
+                            QStringLiteral("Schedule H1"), 60.00, 12, 10);
+        _codeine = addProduct(QStringLiteral("codeine"), 10, QStringLiteral("Bottle"),
+                              QStringLiteral("Narcotic / NRX"), 80.00, 12, 10);
+    }
+
+    // The worked bill: 2 strips at 100.00 (12 %), 5 loose tablets of a 15-strip at 45.00 (5 %), 10 % off.
+    void fillWorkedExample(PosProvider& pos) {
+        pos.addItem(_amoxy.medicine, _amoxy.batch);
+        pos.addItem(_amoxy.medicine, _amoxy.batch);
+        pos.addItem(_metfo.medicine, _metfo.batch, QStringLiteral("Tablet"));
+        pos.updateQuantity(1, 5);
+        pos.setOverallDiscount(10);
+    }
+
+private slots:
+    void init() {
+        _temp = std::make_unique<TempStore>();
+        Clock::setNowForTesting(at("2025-06-15T10:30:00.000"));
+    }
+    void cleanup() { _temp.reset(); }
+
+    void emptyCartTouchesNoStorage() {
+        PosProvider pos;
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        try {
+            pos.checkout();
+            QFAIL("an empty cart was checked out");
+        } catch (const AppError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Cart is empty"));
+        }
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!QFile::exists(store().databasePath()));
+    }
+
+    void paymentModes_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("withAccount");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("cash with an account") << "Cash" << true << 218.0 << 0.0 << 100.0;
+        QTest::newRow("credit with an account") << kCredit << true << 0.0 << 218.0 << 318.0;
+        QTest::newRow("credit without an account") << kCredit << false << 0.0 << 218.0 << 100.0;
+        QTest::newRow("UPI walk-in") << "UPI / QR" << false << 218.0 << 0.0 << 100.0;
+    }
+
+    void paymentModes() {
+        QFETCH(QString, mode);
+        QFETCH(bool, withAccount);
+        QFETCH(double, due);
+        seed();
+        const CustomerModel meera = addCustomer(100);
+        PosProvider pos;
+        fillWorkedExample(pos);
+        if (withAccount)
+            pos.selectCustomer(meera);
+        pos.setPaymentMode(mode);
+        pos.setTenderedAmount(500);
+        QSignalSpy changed(&pos, &PosProvider::changed);
+
+        const InvoiceModel invoice = pos.checkout();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(pos.isEmpty());
+        QCOMPARE(pos.paymentMode(), QStringLiteral("Cash"));
+        QCOMPARE(invoice.invoiceNumber, QStringLiteral("INV-2025-0001"));
+        QCOMPARE(invoice.items.size(), 2);
+
+        const QList<Json> invoices = rows("SELECT * FROM invoices");
+        QCOMPARE(invoices.size(), 1);
+        const Json& row = invoices[0];
+        QCOMPARE(text(row["id"]), invoice.id);
+        QCOMPARE(text(row["invoice_number"]), QStringLiteral("INV-2025-0001"));
+        QCOMPARE(text(row["customer_id"]), withAccount ? meera.id : QStringLiteral("<null>"));
+        QCOMPARE(text(row["customer_name"]), withAccount ? meera.name : QStringLiteral("Walk-in Customer"));
+        QCOMPARE(text(row["customer_phone"]), withAccount ? meera.phone : QString());
+        QVERIFY(row["doctor_name"].is_null());
+        QVERIFY(row["doctor_reg_no"].is_null());
+        QCOMPARE(row["subtotal"].get<double>(), 215.00);
+        QCOMPARE(row["discount_amount"].get<double>(), 21.50);
+        QCOMPARE(row["tax_amount"].get<double>(), 24.75);
+        QCOMPARE(row["round_off"].get<double>(), -0.25);
+        QCOMPARE(row["total_amount"].get<double>(), 218.00);
+        QCOMPARE(text(row["payment_mode"]), mode);
+        QTEST(row["paid_amount"].get<double>(), "paid");
+        QTEST(row["due_amount"].get<double>(), "due");
+        QCOMPARE(row["is_nrx_sale"].get<int>(), 0);
+        QVERIFY(row["prescription_notes"].is_null());
+        QCOMPARE(text(row["status"]), QStringLiteral("Completed"));
+        QCOMPARE(text(row["created_at"]), QStringLiteral("2025-06-15T10:30:00.000"));
+        QCOMPARE(text(row["updated_at"]), QStringLiteral("2025-06-15T10:30:00.000"));
+
+        const QList<Json> items = rows("SELECT * FROM invoice_items ORDER BY rowid");
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(text(items[0]["id"]), invoice.items[0].id);
+        QCOMPARE(text(items[0]["invoice_id"]), invoice.id);
+        QCOMPARE(text(items[0]["medicine_id"]), _amoxy.medicine.id);
+        QCOMPARE(text(items[0]["medicine_name"]), _amoxy.medicine.name);
+        QCOMPARE(text(items[0]["batch_id"]), _amoxy.batch.id);
+        QCOMPARE(text(items[0]["batch_number"]), _amoxy.batch.batchNumber);
+        QCOMPARE(text(items[0]["expiry_date"]), QStringLiteral("11/2027"));
+        QCOMPARE(items[0]["quantity"].get<int>(), 2);
+        QCOMPARE(text(items[0]["unit"]), QStringLiteral("Strip"));
+        QCOMPARE(items[0]["unit_price"].get<double>(), 100.00);
+        QCOMPARE(items[0]["tax_amount"].get<double>(), 24.00);
+        QCOMPARE(items[0]["total_amount"].get<double>(), 224.00);
+        QCOMPARE(items[1]["quantity"].get<int>(), 5);
+        QCOMPARE(text(items[1]["unit"]), QStringLiteral("Tablet"));
+        QCOMPARE(items[1]["unit_price"].get<double>(), 3.00);
+        QCOMPARE(items[1]["mrp"].get<double>(), 56.25); // the full pack's MRP
+        QCOMPARE(items[1]["gst_percent"].get<double>(), 5.0);
+        QCOMPARE(items[1]["tax_amount"].get<double>(), 0.75);
+        QCOMPARE(items[1]["discount_percent"].get<double>(), 0.0);
+        QCOMPARE(items[1]["total_amount"].get<double>(), 15.75);
+
+        QTEST(balanceOf(meera.id), "balance");
+        const bool ledgered = withAccount && due > 0;
+        const QList<Json> ledger = rows("SELECT * FROM ledger_entries");
+        QCOMPARE(ledger.size(), ledgered ? 1 : 0);
+        if (ledgered) {
+            const Json& entry = ledger[0];
+            QCOMPARE(text(entry["id"]), QStringLiteral("led-") + invoice.id);
+            QCOMPARE(text(entry["party_type"]), QStringLiteral("customer"));
+            QCOMPARE(text(entry["party_id"]), meera.id);
+            QCOMPARE(text(entry["party_name"]), meera.name);
+            QCOMPARE(text(entry["transaction_type"]), QStringLiteral("debit"));
+            QCOMPARE(entry["amount"].get<double>(), 218.00);
+            QCOMPARE(text(entry["reference_type"]), QStringLiteral("sale"));
+            QCOMPARE(text(entry["reference_id"]), QStringLiteral("INV-2025-0001"));
+            QCOMPARE(text(entry["payment_mode"]), kCredit);
+            QCOMPARE(text(entry["notes"]), QStringLiteral("Bill #INV-2025-0001 (Credit Sale)"));
+            QCOMPARE(entry["balance_after"].get<double>(), 318.00);
+        }
+
+        // The sale, then the batches as they now stand, then the customer whose balance moved.
+        const QList<Json> queue = queueRows();
+        QCOMPARE(queue.size(), ledgered ? 4 : 3);
+        QCOMPARE(text(queue[0]["id"]), QStringLiteral("sync-inv-") + invoice.id);
+        QCOMPARE(text(queue[0]["entity_type"]), QStringLiteral("invoice"));
+        QCOMPARE(text(queue[0]["entity_id"]), invoice.id);
+        QCOMPARE(text(queue[0]["operation"]), QStringLiteral("INSERT"));
+        QCOMPARE(text(queue[0]["status"]), QStringLiteral("pending"));
+        QCOMPARE(queue[0]["retry_count"].get<int>(), 0);
+        const Json payload = Json::parse(queue[0]["payload_json"].get<std::string>());
+        QCOMPARE(keysOf(payload), columnsOf("invoices") << QStringLiteral("items"));
+        Json stored = row;
+        stored["items"] = Json::array();
+        for (const Json& item : items)
+            stored["items"].push_back(item);
+        QCOMPARE(payload.dump(), stored.dump());
+
+        const QStringList batchIds{_amoxy.batch.id, _metfo.batch.id};
+        const QList<int> stocks{38, 19};
+        for (int i = 0; i < 2; ++i) {
+            const Json& batchRow = queue[1 + i];
+            QVERIFY(text(batchRow["id"]).startsWith(QStringLiteral("sync-")));
+            QCOMPARE(text(batchRow["entity_type"]), QStringLiteral("batch"));
+            QCOMPARE(text(batchRow["entity_id"]), batchIds[i]);
+            QCOMPARE(text(batchRow["operation"]), QStringLiteral("UPDATE"));
+            const Json batchPayload = Json::parse(batchRow["payload_json"].get<std::string>());
+            QCOMPARE(keysOf(batchPayload), columnsOf("batches"));
+            QCOMPARE(batchPayload["stock_quantity"].get<int>(), stocks[i]);
+            QCOMPARE(stockOf(batchIds[i]), stocks[i]);
+        }
+        if (ledgered) {
+            QCOMPARE(text(queue[3]["entity_type"]), QStringLiteral("customer"));
+            QCOMPARE(text(queue[3]["entity_id"]), meera.id);
+            QCOMPARE(text(queue[3]["operation"]), QStringLiteral("UPDATE"));
+            const Json customerPayload = Json::parse(queue[3]["payload_json"].get<std::string>());
+            QCOMPARE(keysOf(customerPayload), columnsOf("customers"));
+            QCOMPARE(customerPayload["outstanding_balance"].get<double>(), 318.00);
+        }
+        QCOMPARE(count("nrx_register"), 0);
+    }
+
+    void backdatedBillKeepsItsDateButQueuesAtNow() {
+        seed();
+        const CustomerModel meera = addCustomer(0);
+        Clock::setNowForTesting(at("2025-01-02T08:00:00.000"));
+        PosProvider pos;
+        pos.addItem(_alpra.medicine, _alpra.batch);
+        pos.selectCustomer(meera);
+        pos.setPaymentMode(kCredit);
+        pos.setBillDate(at("2024-12-31T18:45:10.500"));
+        const InvoiceModel invoice = pos.checkout();
+
+        QCOMPARE(invoice.invoiceNumber, QStringLiteral("INV-2025-0001")); // the year of now, not of the bill
+        const Json row = rows("SELECT created_at, updated_at FROM invoices")[0];
+        QCOMPARE(text(row["created_at"]), QStringLiteral("2024-12-31T18:45:10.500"));
+        QCOMPARE(text(row["updated_at"]), QStringLiteral("2024-12-31T18:45:10.500"));
+        QCOMPARE(text(rows("SELECT created_at FROM ledger_entries")[0]["created_at"]),
+                 QStringLiteral("2025-01-02T08:00:00.000"));
+        const Json nrx = rows("SELECT * FROM nrx_register")[0];
+        for (const char* key : {"prescription_date", "dispensing_date", "created_at"})
+            QCOMPARE(text(nrx[key]), QStringLiteral("2025-01-02T08:00:00.000"));
+        const QList<Json> queue = queueRows();
+        QCOMPARE(queue.size(), 4); // register, sale, batch, customer
+        for (const Json& queued : queue)
+            QCOMPARE(text(queued["created_at"]), QStringLiteral("2025-01-02T08:00:00.000"));
+    }
+
+    void registerRecordForTheFirstScheduledLine_data() {
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<QString>("regNo");
+        QTest::addColumn<QString>("rx");
+        QTest::addColumn<QString>("recordDoctor");
+        QTest::addColumn<QString>("recordRegNo");
+        QTest::addColumn<QString>("recordRx");
+        QTest::addColumn<QString>("invoiceDoctor");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("nothing typed: defaults") << ""
+                                                 << ""
+                                                 << ""
+                                                 << "Dr. Authorized Practitioner"
+                                                 << "REG-MCI-PENDING"
+                                                 << "RX-INV-2025-0001"
+                                                 << "<null>"
+                                                 << "<null>";
+        QTest::newRow("typed details") << "Dr. Rao"
+                                       << "MCI-4471"
+                                       << "77"
+                                       << "Dr. Rao"
+                                       << "MCI-4471"
+                                       << "77"
+                                       << "Dr. Rao"
+                                       << "Rx: 77";
+    }
+
+    void registerRecordForTheFirstScheduledLine() {
+        QFETCH(QString, doctor);
+        QFETCH(QString, regNo);
+        QFETCH(QString, rx);
+        seed();
+        PosProvider pos;
+        pos.addItem(_amoxy.medicine, _amoxy.batch);
+        pos.addItem(_alpra.medicine, _alpra.batch);
+        pos.addItem(_alpra.medicine, _alpra.batch);
+        pos.addItem(_codeine.medicine, _codeine.batch);
+        pos.setDoctorAndPatientDetails(doctor, regNo, QStringLiteral("12 Lake Road"), 52, QStringLiteral("F"),
+                                       rx);
+        const InvoiceModel invoice = pos.checkout();
+
+        const Json sale = rows("SELECT * FROM invoices")[0];
+        QCOMPARE(sale["is_nrx_sale"].get<int>(), 1);
+        QTEST(text(sale["doctor_name"]), "invoiceDoctor");
+        QCOMPARE(text(sale["doctor_reg_no"]), regNo.isEmpty() ? QStringLiteral("<null>") : regNo);
+        QTEST(text(sale["prescription_notes"]), "notes");
+
+        const QList<Json> records = rows("SELECT * FROM nrx_register");
+        QCOMPARE(records.size(), 1);
+        const Json& record = records[0];
+        QCOMPARE(text(record["invoice_id"]), invoice.id);
+        QCOMPARE(text(record["invoice_number"]), invoice.invoiceNumber);
+        QCOMPARE(text(record["medicine_id"]), _alpra.medicine.id);
+        QCOMPARE(text(record["medicine_name"]), _alpra.medicine.name);
+        QCOMPARE(text(record["schedule_type"]), QStringLiteral("Schedule H1"));
+        QCOMPARE(text(record["batch_number"]), _alpra.batch.batchNumber);
+        QCOMPARE(record["quantity"].get<int>(), 2);
+        QCOMPARE(text(record["patient_name"]), QStringLiteral("Walk-in Customer"));
+        QCOMPARE(text(record["patient_phone"]), QString());
+        QCOMPARE(record["patient_age"].get<int>(), 52);
+        QCOMPARE(text(record["patient_gender"]), QStringLiteral("F"));
+        QCOMPARE(text(record["patient_address"]), QStringLiteral("12 Lake Road"));
+        QTEST(text(record["doctor_name"]), "recordDoctor");
+        QTEST(text(record["doctor_reg_no"]), "recordRegNo");
+        QCOMPARE(text(record["doctor_address"]), QStringLiteral("Medical Clinic"));
+        QTEST(text(record["prescription_rx_number"]), "recordRx");
+        QCOMPARE(text(record["pharmacist_name"]), QStringLiteral("Registered Pharmacist"));
+        QVERIFY(record["notes"].is_null());
+
+        // Register row first, then the sale carrying its items and the register row, then the batches.
+        const QList<Json> queue = queueRows();
+        QCOMPARE(queue.size(), 5);
+        QCOMPARE(text(queue[0]["id"]), QStringLiteral("sync-nrx-") + text(record["id"]));
+        QCOMPARE(text(queue[0]["entity_type"]), QStringLiteral("nrx_record"));
+        QCOMPARE(text(queue[0]["entity_id"]), text(record["id"]));
+        QCOMPARE(text(queue[0]["operation"]), QStringLiteral("INSERT"));
+        const Json nrxPayload = Json::parse(queue[0]["payload_json"].get<std::string>());
+        QCOMPARE(keysOf(nrxPayload), columnsOf("nrx_register"));
+        QCOMPARE(nrxPayload.dump(), record.dump());
+
+        QCOMPARE(text(queue[1]["id"]), QStringLiteral("sync-inv-") + invoice.id);
+        const Json payload = Json::parse(queue[1]["payload_json"].get<std::string>());
+        QCOMPARE(keysOf(payload), columnsOf("invoices") << QStringLiteral("items") << QStringLiteral("nrx"));
+        QCOMPARE(payload["items"].size(), size_t(3));
+        QCOMPARE(text(payload["items"][2]["batch_id"]), _codeine.batch.id);
+        QCOMPARE(payload["nrx"].dump(), record.dump());
+
+        QStringList queuedBatches;
+        for (int i = 2; i < 5; ++i)
+            queuedBatches << text(queue[i]["entity_id"]);
+        QCOMPARE(queuedBatches, (QStringList{_amoxy.batch.id, _alpra.batch.id, _codeine.batch.id}));
+    }
+
+    // Stock is counted in packs: loose tablets take the packs they open.
+    void stockTaken_data() {
+        QTest::addColumn<int>("packSize");
+        QTest::addColumn<QString>("medicineUnit");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<int>("stock");
+        QTest::addColumn<int>("stockAfter");
+        QTest::newRow("5 tablets of a 10-strip open 1") << 10 << "Strip"
+                                                        << "Tablet" << 5 << 20 << 19;
+        QTest::newRow("25 tablets open 3") << 10 << "Strip"
+                                           << "Tablet" << 25 << 20 << 17;
+        QTest::newRow("10 tablets open exactly 1") << 10 << "Tablet"
+                                                   << "Tablet" << 10 << 20 << 19;
+        QTest::newRow("strips take their count") << 10 << "Strip"
+                                                 << "Strip" << 3 << 20 << 17;
+        QTest::newRow("tablets of a pack of 1 count one each") << 1 << "Tablet"
+                                                               << "Tablet" << 4 << 20 << 16;
+        QTest::newRow("the medicine's own unit") << 1 << "Bottle"
+                                                 << "Bottle" << 3 << 20 << 17;
+        QTest::newRow("selling past the stock goes negative") << 10 << "Strip"
+                                                              << "Strip" << 5 << 2 << -3;
+    }
+
+    void stockTaken() {
+        QFETCH(int, packSize);
+        QFETCH(QString, medicineUnit);
+        QFETCH(QString, unit);
+        QFETCH(int, quantity);
+        QFETCH(int, stock);
+        const Product p =
+            addProduct(QStringLiteral("med"), packSize, medicineUnit, kNormal, 50.00, 12, stock);
+        PosProvider pos;
+        pos.addItem(p.medicine, p.batch, unit);
+        pos.updateQuantity(0, quantity);
+        pos.checkout();
+        QTEST(stockOf(p.batch.id), "stockAfter");
+        const QList<Json> queue = queueRows();
+        QCOMPARE(queue.size(), 2);
+        QTEST(Json::parse(queue[1]["payload_json"].get<std::string>())["stock_quantity"].get<int>(),
+              "stockAfter");
+    }
+
+    void twoLinesOfOneBatchQueueItOnce() {
+        seed();
+        PosProvider pos;
+        pos.addItem(_amoxy.medicine, _amoxy.batch, QStringLiteral("Strip"));
+        pos.addItem(_amoxy.medicine, _amoxy.batch, QStringLiteral("Tablet"));
+        pos.updateQuantity(0, 2);
+        pos.updateQuantity(1, 5);
+        pos.checkout();
+        QCOMPARE(stockOf(_amoxy.batch.id), 37);
+        const QList<Json> queue = queueRows();
+        QCOMPARE(queue.size(), 2);
+        QCOMPARE(text(queue[1]["entity_id"]), _amoxy.batch.id);
+        QCOMPARE(Json::parse(queue[1]["payload_json"].get<std::string>())["stock_quantity"].get<int>(), 37);
+    }
+
+    void failureOnTheThirdLineLeavesNoTrace() {
+        seed();
+        const CustomerModel meera = addCustomer(100);
+        store().database().exec(
+            "CREATE TRIGGER t BEFORE INSERT ON invoice_items WHEN (SELECT COUNT(*) FROM invoice_items WHERE "
+            "invoice_id = NEW.invoice_id) >= 2 BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+        PosProvider pos;
+        pos.addItem(_alpra.medicine, _alpra.batch);
+        pos.addItem(_amoxy.medicine, _amoxy.batch);
+        pos.addItem(_metfo.medicine, _metfo.batch, QStringLiteral("Tablet"));
+        pos.selectCustomer(meera);
+        pos.setDoctorAndPatientDetails(QStringLiteral("Dr. Rao"), QStringLiteral("MCI-1"),
+                                       QStringLiteral("Road"), 40, QStringLiteral("M"), QStringLiteral("5"));
+        pos.setOverallDiscount(5);
+        pos.setPaymentMode(kCredit);
+        pos.setTenderedAmount(50);
+        pos.setBillDate(at("2025-06-14T09:00:00.000"));
+        const QString linesBefore = describe(pos.items());
+        const double payableBefore = pos.grandTotal();
+        QSignalSpy changed(&pos, &PosProvider::changed);
+
+        try {
+            pos.checkout();
+            QFAIL("the third line was written");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("disk says no")), qPrintable(error.message()));
+        }
+        for (const char* table :
+             {"invoices", "invoice_items", "nrx_register", "ledger_entries", "sync_queue"})
+            QVERIFY2(count(table) == 0, table);
+        QCOMPARE(stockOf(_alpra.batch.id), 10);
+        QCOMPARE(stockOf(_amoxy.batch.id), 40);
+        QCOMPARE(stockOf(_metfo.batch.id), 20);
+        QCOMPARE(balanceOf(meera.id), 100.0);
+
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(describe(pos.items()), linesBefore);
+        QCOMPARE(pos.grandTotal(), payableBefore);
+        QCOMPARE(pos.selectedCustomer()->id, meera.id);
+        QCOMPARE(pos.doctorName(), QStringLiteral("Dr. Rao"));
+        QCOMPARE(pos.rxNumber(), QStringLiteral("5"));
+        QCOMPARE(pos.overallDiscountPercent(), 5.0);
+        QCOMPARE(pos.paymentMode(), kCredit);
+        QCOMPARE(pos.tenderedAmount(), 50.0);
+        QCOMPARE(pos.billDate(), at("2025-06-14T09:00:00.000"));
+
+        // Once the store works again the same cart goes through, and takes the first number.
+        store().database().exec("DROP TRIGGER t");
+        QCOMPARE(pos.checkout().invoiceNumber, QStringLiteral("INV-2025-0001"));
+        QCOMPARE(count("invoice_items"), 3);
+        QCOMPARE(balanceOf(meera.id), 100.0 + payableBefore);
+    }
+
+    void failureCountingInvoicesKeepsTheCart() {
+        seed();
+        store().database().exec("DROP TABLE invoices");
+        PosProvider pos;
+        pos.addItem(_amoxy.medicine, _amoxy.batch);
+        QVERIFY_THROWS_EXCEPTION(StorageError, pos.checkout());
+        QCOMPARE(pos.items().size(), 1);
+        QCOMPARE(stockOf(_amoxy.batch.id), 40);
+        QCOMPARE(count("sync_queue"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosCheckout)
+#include "tst_pos_checkout.moc"
