@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DocumentPrinter.h"
+#include "ShopDetails.h"
+#include "data/models/InvoiceModel.h"
+#include "data/models/LedgerEntryModel.h"
+#include "data/models/NrxRecordModel.h"
+#include "data/models/SupplierModel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Builds every document the pharmacy prints, as PDF bytes in memory, and hands an invoice to the
+// print dialog. Amounts are printed as stored, never recomputed. Drawing needs a QGuiApplication.
+// Failures of the PDF writer or the barcode encoder throw AppError; nothing here catches.
+class PdfService {
+public:
+    // The A4 retail tax invoice, or with `thermal` the roll receipt at the shop's roll width.
+    static QByteArray generateInvoicePdf(const InvoiceModel& invoice, bool thermal, const ShopDetails& shop);
+    // Builds the invoice and opens the print dialog for it under its document name; true when it was
+    // printed, false when the user cancelled.
+    static bool printOrShareInvoice(const InvoiceModel& invoice, bool thermal, const ShopDetails& shop,
+                                    DocumentPrinter& printer);
+
+    static QByteArray generateNrxVoucherPdf(const NrxRecordModel& record, const ShopDetails& shop);
+    // The register rows as given (the screen passes the rows it shows, newest first).
+    static QByteArray generateInspectionRegisterPdf(const QList<NrxRecordModel>& records,
+                                                    const ShopDetails& shop);
+    static QByteArray generateSupplierVoucherPdf(const SupplierModel& supplier, const LedgerEntryModel& entry,
+                                                 double previousPayable, const ShopDetails& shop);
+
+    // Document names, safe as file names: "Invoice_" + invoice number + ".pdf" and so on.
+    static QString invoiceDocumentName(const InvoiceModel& invoice);
+    static QString nrxVoucherDocumentName(const NrxRecordModel& record);
+    // Named after the current moment in milliseconds since 1970-01-01 UTC.
+    static QString inspectionRegisterDocumentName();
+    static QString supplierVoucherDocumentName(const LedgerEntryModel& entry);
+};

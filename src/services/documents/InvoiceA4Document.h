@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/models/InvoiceModel.h"
+#include "services/ShopDetails.h"
+
+#include <QByteArray>
+
+class PdfCanvas;
+
+// The retail tax invoice on A4. A bill with more lines than one page holds continues its items table
+// on further pages under a repeated table head; the totals, notice and signatures follow the last line.
+class InvoiceA4Document {
+public:
+    InvoiceA4Document(const InvoiceModel& invoice, const ShopDetails& shop);
+    QByteArray build(const QString& title);
+
+private:
+    double drawHeader(PdfCanvas& canvas, double top) const;
+    double drawParties(PdfCanvas& canvas, double top) const;
+    double drawClosing(PdfCanvas& canvas, double top) const;
+    double drawNotes(PdfCanvas& canvas, double x, double top, double width) const;
+    double drawTotals(PdfCanvas& canvas, double x, double top, double width) const;
+    double drawSignatures(PdfCanvas& canvas, double top) const;
+
+    const InvoiceModel& _invoice;
+    const ShopDetails& _shop;
+    double _left = 0;
+    double _right = 0;
+};
