@@ -16,14 +16,17 @@ const QLocale& english() {
     return locale;
 }
 
-QString grouped(qint64 whole) {
-    QString digits = QString::number(whole);
+// Written from the double itself, so amounts beyond 64-bit integers group correctly too.
+QString grouped(double whole) {
+    QString digits = QString::number(whole, 'f', 0);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, QLatin1Char(','));
     return digits;
 }
 
-QDateTime endOfDay(const QDate& day) { return QDateTime(day, QTime(23, 59, 59), Qt::LocalTime); }
+QDateTime endOfDay(const QDate& day) {
+    return QDateTime(day, QTime(23, 59, 59), Qt::LocalTime);
+}
 
 } // namespace
 
@@ -39,14 +42,18 @@ QString currency(double amount) {
         whole += 1;
         cents -= 100;
     }
-    QString text = QStringLiteral("₹") + grouped(static_cast<qint64>(whole)) + QLatin1Char('.') +
+    QString text = QStringLiteral("₹") + grouped(whole) + QLatin1Char('.') +
                    QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
     return negative ? QLatin1Char('-') + text : text;
 }
 
-QString date(const QDateTime& moment) { return english().toString(moment, QStringLiteral("dd MMM yyyy")); }
+QString date(const QDateTime& moment) {
+    return english().toString(moment, QStringLiteral("dd MMM yyyy"));
+}
 
-QString time(const QDateTime& moment) { return english().toString(moment, QStringLiteral("hh:mm AP")); }
+QString time(const QDateTime& moment) {
+    return english().toString(moment, QStringLiteral("hh:mm AP"));
+}
 
 QString dateTime(const std::optional<QDateTime>& moment) {
     if (!moment || !moment->isValid())
@@ -59,13 +66,16 @@ std::optional<QDateTime> parseExpiryDate(const QString& text) {
     if (trimmed.isEmpty())
         return std::nullopt;
 
-    static const QRegularExpression yearMonthDay(QStringLiteral("^([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})$"));
-    static const QRegularExpression dayMonthYear(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{4})$"));
+    static const QRegularExpression yearMonthDay(
+        QStringLiteral("^([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})$"));
+    static const QRegularExpression dayMonthYear(
+        QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{4})$"));
     static const QRegularExpression yearMonth(QStringLiteral("^([0-9]{4})[-/.]([0-9]{1,2})$"));
     static const QRegularExpression monthYear(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{2,4})$"));
 
     const auto day = [](const QRegularExpressionMatch& m, int y, int mo, int d) {
-        return DateTimeText::carriedDate(m.captured(y).toInt(), m.captured(mo).toInt(), m.captured(d).toInt());
+        return DateTimeText::carriedDate(m.captured(y).toInt(), m.captured(mo).toInt(),
+                                         m.captured(d).toInt());
     };
     // The last day of month M is day 0 of month M + 1.
     const auto lastDay = [](int year, int month) { return DateTimeText::carriedDate(year, month + 1, 0); };
