@@ -8,6 +8,7 @@
 #include "data/models/LedgerEntryModel.h"
 #include "data/models/MedicineModel.h"
 #include "data/models/NrxRecordModel.h"
+#include "data/models/PurchaseModel.h"
 #include "data/models/SupplierModel.h"
 #include "data/models/SyncRecordModel.h"
 
@@ -121,6 +122,12 @@ public:
                                   const std::optional<NrxRecordModel>& nrx);
 
     // ---- Purchase recording ----
+    // One transaction: the purchase and its lines, each line's stock into the batch of that medicine
+    // with exactly that batch number (topped up, expiry and rates overwritten) or a new batch, the
+    // supplier's payable and a "credit" ledger row unless the purchase is "Paid", the purchase's
+    // queue row "sync-pur-<id>" with its "items", and then the final rows of every batch it created
+    // or changed and of the supplier whose balance it raised. Rolls back completely on any failure.
+    void createPurchaseTransaction(const QList<PurchaseItemModel>& items, const PurchaseModel& purchase);
 
     // ---- Party payments ----
     // A payment received from a customer ("customer") or made to a supplier (any other type), in one

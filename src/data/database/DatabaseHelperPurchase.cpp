@@ -1,0 +1,133 @@
+// Purchase recording: a supplier invoice into purchases, its lines, the batches' stock, the supplier's
+// payable with its ledger row, and the change queue, all in one transaction.
+#include "DatabaseHelper.h"
+
+#include "SqlRow.h"
+#include "StoreGuard.h"
+#include "core/Clock.h"
+#include "core/DateTimeText.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct TouchedBatch {
+    QString id;
+    bool created;
+};
+
+} // namespace
+
+void DatabaseHelper::createPurchaseTransaction(const QList<PurchaseItemModel>& items,
+                                               const PurchaseModel& purchase) {
+    StoreGuard::guarded([&] {
+        SQLite::Database& db = database();
+        SQLite::Transaction tx(db);
+        const QDateTime now = Clock::now();
+        const QString nowText = DateTimeText::write(now);
+
+        const Json purchaseRow = purchase.toMap();
+        insertRow(QStringLiteral("purchases"), purchaseRow);
+
+        // Exact (case-sensitive) batch number; the oldest such batch when there are several.
+        SQLite::Statement findBatch(db, "SELECT id FROM batches WHERE medicine_id = ? AND batch_number = ? "
+                                        "ORDER BY rowid LIMIT 1");
+        SQLite::Statement topUp(db,
+                                "UPDATE batches SET stock_quantity = stock_quantity + ?, expiry_date = ?, "
+                                "purchase_rate = ?, mrp = ?, sale_rate = ? WHERE id = ?");
+        std::vector<TouchedBatch> touched;
+        Json lineRows = Json::array();
+        for (const PurchaseItemModel& item : items) {
+            const Json lineRow = item.toMap();
+            insertRow(QStringLiteral("purchase_items"), lineRow);
+            lineRows.push_back(lineRow);
+
+            const int received = item.quantity + item.freeQuantity;
+            findBatch.reset();
+            SqlRow::bind(findBatch, 1, item.medicineId);
+            SqlRow::bind(findBatch, 2, item.batchNumber);
+            if (findBatch.executeStep()) {
+                const QString batchId = QString::fromStdString(findBatch.getColumn(0).getString());
+                topUp.reset();
+                topUp.bind(1, received);
+                SqlRow::bind(topUp, 2, item.expiryDate);
+                topUp.bind(3, item.purchaseRate);
+                topUp.bind(4, item.mrp);
+                topUp.bind(5, item.saleRate);
+                SqlRow::bind(topUp, 6, batchId);
+                topUp.exec();
+                if (std::none_of(touched.begin(), touched.end(),
+                                 [&](const TouchedBatch& t) { return t.id == batchId; }))
+                    touched.push_back({batchId, false});
+            } else {
+                const BatchModel batch{
+                    .medicineId = item.medicineId,
+                    .batchNumber = item.batchNumber,
+                    .expiryDate = item.expiryDate,
+                    .purchaseRate = item.purchaseRate,
+                    .mrp = item.mrp,
+                    .saleRate = item.saleRate,
+                    .gstPercent = item.gstPercent,
+                    .stockQuantity = received,
+                    .supplierId = purchase.supplierId,
+                    .createdAt = now,
+                    .updatedAt = now,
+                    .medicineName = std::nullopt,
+                };
+                insertRow(QStringLiteral("batches"), batch.toMap());
+                touched.push_back({batch.id, true});
+            }
+        }
+
+        const bool unpaid = purchase.paymentStatus != QLatin1String("Paid");
+        if (unpaid) {
+            SQLite::Statement balance(db, "SELECT outstanding_balance FROM suppliers WHERE id = ?");
+            SqlRow::bind(balance, 1, purchase.supplierId);
+            // No supplier row (or no balance yet) counts as owing nothing.
+            const double before = balance.executeStep() ? balance.getColumn(0).getDouble() : 0.0;
+            const double after = before + purchase.totalAmount;
+
+            SQLite::Statement raise(db, "UPDATE suppliers SET outstanding_balance = ? WHERE id = ?");
+            raise.bind(1, after);
+            SqlRow::bind(raise, 2, purchase.supplierId);
+            raise.exec();
+
+            Json ledger = Json::object();
+            ledger["id"] = ("led-pur-" + purchase.id).toStdString();
+            ledger["party_type"] = "supplier";
+            ledger["party_id"] = purchase.supplierId.toStdString();
+            ledger["party_name"] = purchase.supplierName.toStdString();
+            ledger["transaction_type"] = "credit";
+            ledger["amount"] = purchase.totalAmount;
+            ledger["reference_type"] = "purchase";
+            ledger["reference_id"] = purchase.invoiceNumber.toStdString();
+            ledger["payment_mode"] = "Credit";
+            ledger["notes"] = ("Purchase Invoice #" + purchase.invoiceNumber).toStdString();
+            ledger["balance_after"] = after;
+            ledger["created_at"] = nowText.toStdString();
+            insertRow(QStringLiteral("ledger_entries"), ledger);
+        }
+
+        Json payload = purchaseRow;
+        payload["items"] = std::move(lineRows);
+        enqueue(QStringLiteral("sync-pur-") + purchase.id, QStringLiteral("purchase"), purchase.id,
+                QStringLiteral("INSERT"), payload, now);
+
+        // The purchase row alone cannot rebuild stock or payables in the cloud copy: queue the final
+        // state of every batch this purchase created or changed (once each) and of the supplier.
+        for (const TouchedBatch& batch : touched)
+            enqueueCurrentRow(QStringLiteral("batches"), QStringLiteral("batch"), batch.id,
+                              batch.created ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"));
+        if (unpaid)
+            enqueueCurrentRow(QStringLiteral("suppliers"), QStringLiteral("supplier"), purchase.supplierId,
+                              QStringLiteral("UPDATE"));
+
+        tx.commit();
+    });
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "PurchaseDraftItem.h"
+#include "data/database/DatabaseHelper.h"
+#include "data/models/PurchaseModel.h"
+#include "data/models/SupplierModel.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// The one purchase draft of the process, entered line by line (or filled from a photographed
+// invoice), and its recording as a purchase with stock brought into batches.
+class PurchaseProvider : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PurchaseProvider(DatabaseHelper& db = DatabaseHelper::instance(), QObject* parent = nullptr);
+
+    std::optional<SupplierModel> selectedSupplier() const { return _selectedSupplier; }
+    QString invoiceNumber() const { return _invoiceNumber; }
+    QDateTime invoiceDate() const { return _invoiceDate; }
+    // Anything other than exactly "Paid" counts as unpaid.
+    QString paymentStatus() const { return _paymentStatus; }
+    QString notes() const { return _notes; }
+    // A copy: later changes to the draft do not reach it.
+    QList<PurchaseDraftItem> draftItems() const { return _items; }
+
+    double draftSubtotal() const;
+    double draftTaxAmount() const;
+    double draftTotalAmount() const;
+
+    void setSupplier(const std::optional<SupplierModel>& supplier);
+    // Taken as passed, untrimmed.
+    void setInvoiceInfo(const QString& invoiceNumber, const QDateTime& invoiceDate,
+                        const QString& paymentStatus, const QString& notes);
+    void addDraftItem(const PurchaseDraftItem& item);
+    // A position outside the draft does nothing and announces nothing.
+    void updateDraftItem(int position, const PurchaseDraftItem& item);
+    void removeDraftItem(int position);
+    void clearDraft();
+
+    // Validates (AppError with the user's message), records the purchase in one transaction and
+    // clears the draft. When recording fails the failure passes on and the draft stays as it was.
+    PurchaseModel submitPurchase();
+
+signals:
+    void changed();
+
+private:
+    void _reset();
+    bool _validPosition(int position) const { return position >= 0 && position < _items.size(); }
+
+    DatabaseHelper& _db;
+    std::optional<SupplierModel> _selectedSupplier;
+    QString _invoiceNumber;
+    QDateTime _invoiceDate;
+    QString _paymentStatus;
+    QString _notes;
+    QList<PurchaseDraftItem> _items;
+};
