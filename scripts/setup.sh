@@ -30,3 +30,21 @@ if [ "${#missing[@]}" -gt 0 ]; then
 else
   echo "setup: all system packages present"
 fi
+
+# The identity peer of the cloud tests: the Firebase Auth emulator from npm's firebase-tools, pinned
+# by tools/package-lock.json. Install scripts are skipped: the emulator needs none of the native
+# add-ons they would compile. Node and npm come with the machine.
+tools_dir="$(cd "$(dirname "$0")/.." && pwd)/tools"
+if ! command -v npm >/dev/null 2>&1; then
+  echo "setup: node and npm are needed for the identity emulator of the tests" >&2
+  exit 1
+fi
+stamp="$tools_dir/node_modules/.kestora-installed"
+wanted="$(sha256sum "$tools_dir/package-lock.json" | cut -d' ' -f1) node $(node --version)"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+  echo "setup: firebase-tools present"
+else
+  echo "setup: installing firebase-tools into tools/ (npm ci)"
+  (cd "$tools_dir" && npm ci --ignore-scripts --prefer-offline --no-audit --no-fund --loglevel=error)
+  echo "$wanted" > "$stamp"
+fi
