@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench) and runs every one of them on the large shop's
+# store file, printing the figures and one PASS/FAIL line per speed target.
+# The large shop is generated on the first run and kept in $KESTORA_BENCH_DIR (default: a folder
+# under the system's temporary folder) for later runs. Extra arguments go to every benchmark, for
+# example --benchmark_filter=Catalogue.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-bench
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+targets=$(cmake --build "$build" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p')
+if [ -z "$targets" ]; then
+  echo "No benchmarks found" >&2
+  exit 1
+fi
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$(nproc)" --target $targets
+
+status=0
+for target in $targets; do
+  echo "== $target"
+  "$build/bench/$target" "$@" || status=1
+done
+exit $status
