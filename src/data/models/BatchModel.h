@@ -19,10 +19,11 @@ struct BatchModel {
     double saleRate = 0;
     double gstPercent = 12;
     int stockQuantity = 0;
-    std::optional<QString> supplierId;
+    std::optional<QString> supplierId = std::nullopt;
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
-    std::optional<QString> medicineName; // not stored: joined from medicines by the batch queries
+    // Not stored: joined from medicines by the batch queries.
+    std::optional<QString> medicineName = std::nullopt;
 
     int daysRemaining() const;
     bool isExpired() const;

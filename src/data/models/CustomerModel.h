@@ -13,12 +13,12 @@ struct CustomerModel {
     QString id = Uuid::v4();
     QString name;
     QString phone;
-    std::optional<QString> email;
+    std::optional<QString> email = std::nullopt;
     std::optional<QString> address;
     std::optional<QString> doctorName; // the customer's usual doctor
     double creditLimit = 5000;
     double outstandingBalance = 0; // what the customer owes
-    std::optional<QString> notes;
+    std::optional<QString> notes = std::nullopt;
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
 

@@ -15,15 +15,16 @@ struct ExpenseModel {
     QString title;
     double amount = 0;
     QString paymentMode = QStringLiteral("Cash");
-    std::optional<QString> notes;
+    std::optional<QString> notes = std::nullopt;
     QDateTime date = Clock::now(); // the day the expense belongs to
     QDateTime createdAt = Clock::now();
 
     struct Changes {
-        std::optional<QString> category, title;
-        std::optional<double> amount;
-        std::optional<QString> paymentMode, notes;
-        std::optional<QDateTime> date;
+        // Each starts absent, so callers name only what they replace.
+        std::optional<QString> category{}, title{};
+        std::optional<double> amount{};
+        std::optional<QString> paymentMode{}, notes{};
+        std::optional<QDateTime> date{};
     };
     // Absent values keep the old ones (notes included); id and createdAt never change.
     ExpenseModel copyWith(const Changes& changes) const;

@@ -14,11 +14,11 @@
 struct InvoiceModel {
     QString id = Uuid::v4();
     QString invoiceNumber;
-    std::optional<QString> customerId; // absent for a walk-in sale
+    std::optional<QString> customerId = std::nullopt; // absent for a walk-in sale
     QString customerName = QStringLiteral("Walk-in Customer");
     QString customerPhone;
-    std::optional<QString> doctorName;
-    std::optional<QString> doctorRegNo;
+    std::optional<QString> doctorName = std::nullopt;
+    std::optional<QString> doctorRegNo = std::nullopt;
     double subtotal = 0;
     double discountAmount = 0;
     double taxAmount = 0;
@@ -28,11 +28,11 @@ struct InvoiceModel {
     double paidAmount = 0;
     double dueAmount = 0; // left on the customer's account
     bool isNrxSale = false;
-    std::optional<QString> prescriptionNotes;
+    std::optional<QString> prescriptionNotes = std::nullopt;
     QString status = QStringLiteral("Completed");
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
-    QList<InvoiceItemModel> items; // not stored: rows of invoice_items
+    QList<InvoiceItemModel> items = {}; // not stored: rows of invoice_items
 
     // The row form without the lines.
     Json toMap() const;

@@ -17,9 +17,9 @@ struct LedgerEntryModel {
     QString transactionType; // "debit" or "credit"
     double amount = 0;       // always positive; the direction is transactionType
     QString referenceType;   // "sale", "purchase", "payment_in" or "payment_out"
-    std::optional<QString> referenceId;
+    std::optional<QString> referenceId = std::nullopt;
     QString paymentMode = QStringLiteral("Cash");
-    std::optional<QString> notes;
+    std::optional<QString> notes = std::nullopt;
     double balanceAfter = 0; // the party's balance after this movement
     QDateTime createdAt = Clock::now();
 

@@ -22,7 +22,7 @@ struct MedicineModel {
     QString unit = QStringLiteral("Strip");
     int minStockAlert = 10;
     QString rackLocation = QStringLiteral("Unassigned");
-    std::optional<QString> barcode;
+    std::optional<QString> barcode = std::nullopt;
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
     int currentStock = 0; // not stored: the catalogue query's current_stock
@@ -31,11 +31,12 @@ struct MedicineModel {
     bool isNRX() const;
 
     struct Changes {
-        std::optional<QString> name, genericName, manufacturer, category, scheduleType;
-        std::optional<int> packSize;
-        std::optional<QString> unit;
-        std::optional<int> minStockAlert;
-        std::optional<QString> rackLocation, barcode;
+        // Each starts absent, so callers name only what they replace.
+        std::optional<QString> name{}, genericName{}, manufacturer{}, category{}, scheduleType{};
+        std::optional<int> packSize{};
+        std::optional<QString> unit{};
+        std::optional<int> minStockAlert{};
+        std::optional<QString> rackLocation{}, barcode{};
     };
     // Keeps id, hsnCode, createdAt and currentStock; updatedAt becomes now.
     MedicineModel copyWith(const Changes& changes) const;

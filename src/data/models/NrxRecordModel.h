@@ -25,12 +25,12 @@ struct NrxRecordModel {
     QString patientPhone;
     QString doctorName;
     QString doctorRegNo;
-    std::optional<QString> doctorAddress;
+    std::optional<QString> doctorAddress = std::nullopt;
     QDateTime prescriptionDate = Clock::now();
-    std::optional<QString> prescriptionRxNumber;
+    std::optional<QString> prescriptionRxNumber = std::nullopt;
     QDateTime dispensingDate = Clock::now();
     QString pharmacistName = QStringLiteral("Registered Pharmacist");
-    std::optional<QString> notes;
+    std::optional<QString> notes = std::nullopt;
     QDateTime createdAt = Clock::now();
 
     Json toMap() const;

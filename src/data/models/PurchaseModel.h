@@ -22,10 +22,10 @@ struct PurchaseModel {
     double discount = 0;
     double totalAmount = 0;
     QString paymentStatus = QStringLiteral("Unpaid");
-    std::optional<QString> notes;
+    std::optional<QString> notes = std::nullopt;
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
-    QList<PurchaseItemModel> items; // not stored: rows of purchase_items
+    QList<PurchaseItemModel> items = {}; // not stored: rows of purchase_items
 
     // The row form without the lines.
     Json toMap() const;

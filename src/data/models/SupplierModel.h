@@ -14,10 +14,10 @@ struct SupplierModel {
     QString id = Uuid::v4();
     QString name;
     QString phone;
-    std::optional<QString> email;
-    std::optional<QString> gstin;
-    std::optional<QString> dlNumber; // drug-licence number
-    std::optional<QString> address;
+    std::optional<QString> email = std::nullopt;
+    std::optional<QString> gstin = std::nullopt;
+    std::optional<QString> dlNumber = std::nullopt; // drug-licence number
+    std::optional<QString> address = std::nullopt;
     double outstandingBalance = 0; // what the shop owes the supplier
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
