@@ -730,6 +730,7 @@ void TestRecords::readFailures_data() {
     addFailure("batch with a flag for a rate", "batches", "sale_rate", "true");
     addFailure("batch with text for gst", "batches", "gst_percent", R"j("12")j");
     addFailure("batch with a stock beyond any shelf", "batches", "stock_quantity", "3e10");
+    addFailure("batch with a stock past 64 bits", "batches", "stock_quantity", "18446744073709551615");
     addFailure("customer without phone", "customers", "phone", "");
     addFailure("customer with text for a credit limit", "customers", "credit_limit", R"j("5000")j");
     addFailure("supplier with a number for a name", "suppliers", "name", "42");

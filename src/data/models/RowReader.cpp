@@ -32,7 +32,7 @@ QString RowReader::requiredText(const char* column) const {
         fail(column, "is missing");
     if (!v->is_string())
         fail(column, "is not text");
-    return QString::fromStdString(v->get<std::string>());
+    return QString::fromStdString(v->get_ref<const std::string&>());
 }
 
 QString RowReader::text(const char* column, const QString& fallback) const {
@@ -45,10 +45,13 @@ std::optional<QString> RowReader::optionalText(const char* column) const {
         return std::nullopt;
     if (!v->is_string())
         fail(column, "is not text");
-    return QString::fromStdString(v->get<std::string>());
+    return QString::fromStdString(v->get_ref<const std::string&>());
 }
 
 double RowReader::number(const char* column, const Json& v) const {
+    // Unsigned first: read as signed, a value past 63 bits would turn negative.
+    if (v.is_number_unsigned())
+        return static_cast<double>(v.get<std::uint64_t>());
     if (v.is_number_integer())
         return static_cast<double>(v.get<std::int64_t>());
     if (v.is_number())
@@ -79,7 +82,7 @@ int RowReader::integer(const char* column, int fallback) const {
     const Json* v = value(column);
     if (!v)
         return fallback;
-    if (v->is_number_integer()) {
+    if (v->is_number_integer() && !v->is_number_unsigned()) {
         const auto whole = v->get<std::int64_t>();
         if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
             fail(column, "is out of range");
@@ -107,5 +110,5 @@ std::optional<QDateTime> RowReader::optionalDateTime(const char* column) const {
     const Json* v = value(column);
     if (!v || !v->is_string())
         return std::nullopt;
-    return DateTimeText::read(QString::fromStdString(v->get<std::string>()));
+    return DateTimeText::read(QString::fromStdString(v->get_ref<const std::string&>()));
 }
