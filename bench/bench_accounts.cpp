@@ -1,0 +1,154 @@
+// Accounts on a large shop's file: a payment recorded and committed (balance, ledger entry and its
+// queue rows), a party's ledger read, and the day book's full reload.
+
+#include "support/LargeShop.h"
+#include "support/TargetReporter.h"
+
+#include "core/Clock.h"
+#include "data/database/DatabaseHelper.h"
+#include "data/database/SqlRow.h"
+#include "providers/CustomerProvider.h"
+#include "providers/LedgerProvider.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kRepetitions = 5;
+
+DatabaseHelper& store() {
+    return DatabaseHelper::instance();
+}
+
+std::int64_t lastRowid(const char* table) {
+    return store()
+        .database()
+        .execAndGet(std::string("SELECT COALESCE(MAX(rowid), 0) FROM ") + table)
+        .getInt64();
+}
+
+void removeRowsAfter(const char* table, std::int64_t rowid) {
+    SQLite::Statement remove(store().database(), std::string("DELETE FROM ") + table + " WHERE rowid > ?");
+    remove.bind(1, rowid);
+    remove.exec();
+}
+
+// The customer with the most ledger entries: the account a khata screen is slowest to show.
+CustomerModel busiestCustomer() {
+    SQLite::Statement query(store().database(),
+                            "SELECT c.* FROM customers c JOIN ledger_entries l ON l.party_id = c.id "
+                            "WHERE l.party_type = 'customer' GROUP BY c.id ORDER BY COUNT(*) DESC LIMIT 1");
+    if (!query.executeStep())
+        throw std::runtime_error("the large shop has no customer with ledger entries");
+    return CustomerModel::fromMap(SqlRow::read(query));
+}
+
+// One customer payment per iteration, committed to disk, as the collect-payment dialog records it.
+// Entry ids come from the millisecond clock, so each iteration is pinned one millisecond later
+// (in a year no generated entry uses). Everything written is removed afterwards so the cached file
+// keeps its counts and balances.
+void BM_RecordPartyPayment(benchmark::State& state) {
+    const CustomerModel customer = busiestCustomer();
+    const std::int64_t ledgerBefore = lastRowid("ledger_entries");
+    const std::int64_t queueBefore = lastRowid("sync_queue");
+    qint64 millis = QDateTime(QDate(2031, 1, 1), QTime(9, 0)).toMSecsSinceEpoch();
+    for (auto _ : state) {
+        Clock::setNowForTesting(QDateTime::fromMSecsSinceEpoch(++millis));
+        store().recordPartyPayment(customer.id, customer.name, QStringLiteral("customer"), 1,
+                                   QStringLiteral("Cash"), QString());
+    }
+    // After the loop: not timed.
+    Clock::setNowForTesting(std::nullopt);
+    removeRowsAfter("ledger_entries", ledgerBefore);
+    removeRowsAfter("sync_queue", queueBefore);
+    SQLite::Statement restore(store().database(),
+                              "UPDATE customers SET outstanding_balance = ? WHERE id = ?");
+    restore.bind(1, customer.outstandingBalance);
+    restore.bind(2, customer.id.toStdString());
+    restore.exec();
+}
+BENCHMARK(BM_RecordPartyPayment)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+
+// The ledger dialog of one customer: that account's entries, newest first.
+void BM_GetCustomerLedger(benchmark::State& state) {
+    const CustomerModel customer = busiestCustomer();
+    CustomerProvider customers;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const QList<LedgerEntryModel> entries = customers.getCustomerLedger(customer.id);
+        rows = entries.size();
+        benchmark::DoNotOptimize(entries.constData());
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_GetCustomerLedger)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+
+// For information: the customer list as the khata screen loads it.
+void BM_LoadCustomers(benchmark::State& state) {
+    CustomerProvider customers;
+    for (auto _ : state) {
+        customers.loadCustomers();
+        benchmark::DoNotOptimize(customers.customers().constData());
+    }
+    state.counters["rows"] = static_cast<double>(customers.customers().size());
+}
+BENCHMARK(BM_LoadCustomers)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+
+// For information: the day book holds every ledger entry and expense in memory, and reloads them all
+// after each payment and expense; then today's figures are worked out from those lists.
+void BM_LoadLedgerDataAndDayFigures(benchmark::State& state) {
+    LedgerProvider ledger;
+    double net = 0;
+    for (auto _ : state) {
+        ledger.loadLedgerData();
+        net = ledger.netDayCashflow();
+        benchmark::DoNotOptimize(net);
+    }
+    state.counters["entries"] = static_cast<double>(ledger.ledgerEntries().size());
+}
+BENCHMARK(BM_LoadLedgerDataAndDayFigures)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        LargeShop::open();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cannot prepare the large shop: %s\n", error.what());
+        return 1;
+    }
+
+    TargetReporter reporter;
+    // One durable commit (WAL, synchronous=FULL) is most of a payment's time: a bare one-row commit
+    // measured about 4 ms on the shared benchmark machine. Ten leaves room for that and still shows a
+    // payment that starts scanning a large table.
+    reporter.addTarget("recordPartyPayment (balance, entry, two queue rows, committed)",
+                       "BM_RecordPartyPayment", 10);
+    reporter.addTarget("getCustomerLedger of the busiest customer", "BM_GetCustomerLedger", 15);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.printVerdicts() ? 0 : 1;
+}
