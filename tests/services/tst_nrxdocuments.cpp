@@ -1,0 +1,272 @@
+#include "core/Clock.h"
+#include "services/PdfService.h"
+#include "support/PdfReader.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+// The NRX voucher and the Form 35 inspection register, read back with poppler.
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 14), QTime(18, 30), Qt::LocalTime);
+const QDateTime kDispensed(QDate(2025, 3, 12), QTime(11, 15), Qt::LocalTime);
+constexpr double kRegisterMargin = 20 * 72.0 / 25.4;
+
+ShopDetails shop() {
+    ShopDetails details;
+    details.name = QStringLiteral("Sri Sai Medicals");
+    details.address = QStringLiteral("12, MG Road, Bengaluru 560001");
+    details.gstin = QStringLiteral("29ABCDE1234F1Z5");
+    details.dlNumber = QStringLiteral("KA-BLR-20B-12345");
+    return details;
+}
+
+NrxRecordModel record(const QString& bill, const QString& schedule = QStringLiteral("Schedule H1")) {
+    NrxRecordModel row;
+    row.invoiceId = QStringLiteral("inv-") + bill;
+    row.invoiceNumber = bill;
+    row.medicineId = QStringLiteral("med-1");
+    row.medicineName = QStringLiteral("Alprazolam 0.5");
+    row.scheduleType = schedule;
+    row.batchNumber = QStringLiteral("AL123");
+    row.quantity = 10;
+    row.patientName = QStringLiteral("Ramesh Kumar");
+    row.patientAge = 45;
+    row.patientGender = QStringLiteral("M");
+    row.patientAddress = QStringLiteral("4th Cross, Jayanagar");
+    row.doctorName = QStringLiteral("Dr. Anita Rao");
+    row.doctorRegNo = QStringLiteral("KMC-55555");
+    row.dispensingDate = kDispensed;
+    return row;
+}
+
+bool hasLine(const QString& text, const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text).hasMatch();
+}
+
+} // namespace
+
+class TestNrxDocuments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::setNowForTesting(kNow); }
+    void cleanupTestCase() { Clock::setNowForTesting(std::nullopt); }
+
+    void voucherPageAndTexts();
+    void voucherScheduleBadge_data();
+    void voucherScheduleBadge();
+    void voucherOptionalLines_data();
+    void voucherOptionalLines();
+    void voucherLongTextsStayOnItsPage();
+    void registerOfNoRows();
+    void registerOfThreeRows();
+    void registerContinuesOnFurtherPages();
+    void registerWithoutShopName();
+    void documentNames();
+};
+
+void TestNrxDocuments::voucherPageAndTexts() {
+    NrxRecordModel row = record(QStringLiteral("INV-2025-0042"));
+    row.patientPhone = QStringLiteral("9000000001");
+    row.prescriptionRxNumber = QStringLiteral("RX-889");
+    const PdfReader pdf(PdfService::generateNrxVoucherPdf(row, shop()));
+    QCOMPARE(pdf.pageCount(), 1);
+    QCOMPARE(pdf.pageSize(1), QSizeF(420, 595)); // A5: 148 x 210 mm in whole points
+    const QString text = pdf.text();
+    for (const QString& expected : {
+             QStringLiteral("Sri Sai Medicals"),
+             QStringLiteral("12, MG Road, Bengaluru 560001"),
+             QStringLiteral("D.L. No: KA-BLR-20B-12345 | GSTIN: 29ABCDE1234F1Z5"),
+             QStringLiteral("PATIENT DETAILS"),
+             QStringLiteral("Name: Ramesh Kumar (45 Yrs / M)"),
+             QStringLiteral("Address: 4th Cross, Jayanagar"),
+             QStringLiteral("Phone: 9000000001"),
+             QStringLiteral("PRESCRIBING DOCTOR DETAILS"),
+             QStringLiteral("Doctor Name: Dr. Anita Rao"),
+             QStringLiteral("Medical Council Reg No: KMC-55555"),
+             QStringLiteral("Prescription Rx Ref: RX-889"),
+             QStringLiteral("Batch: AL123"),
+         })
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    QVERIFY(hasLine(text,
+                    QStringLiteral("Invoice Ref: INV-2025-0042\\s+Dispensing Date: 12 Mar 2025, 11:15 AM")));
+    QVERIFY(hasLine(text, QStringLiteral("MEDICINE DISPENSED\\s+QUANTITY DISPENSED")));
+    QVERIFY(hasLine(text, QStringLiteral("Alprazolam 0.5\\s+10 Units")));
+    QVERIFY(hasLine(text, QStringLiteral("Pharmacist Signature: _+\\s+Drug Inspector Seal: _+")));
+    QVERIFY(pdf.allFontsEmbedded());
+    QCOMPARE(pdf.layoutFaults(20), QStringList());
+    // The signatures sit at the foot of the page.
+    for (const PdfReader::Word& word : pdf.words()) {
+        if (word.text == QStringLiteral("Pharmacist"))
+            QVERIFY(word.box.bottom() > 595 - 20 - 15);
+    }
+}
+
+void TestNrxDocuments::voucherScheduleBadge_data() {
+    QTest::addColumn<QString>("schedule");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("narcotic") << QStringLiteral("Narcotic / NRX")
+                              << QStringLiteral("REGULATORY FORM 35 COMPLIANCE VOUCHER (NARCOTIC / NRX)");
+    QTest::newRow("schedule H1") << QStringLiteral("Schedule H1")
+                                 << QStringLiteral("REGULATORY FORM 35 COMPLIANCE VOUCHER (SCHEDULE H1)");
+}
+
+void TestNrxDocuments::voucherScheduleBadge() {
+    QFETCH(QString, schedule);
+    QFETCH(QString, badge);
+    const QString text =
+        PdfReader(PdfService::generateNrxVoucherPdf(record(QStringLiteral("INV-1"), schedule), shop()))
+            .text();
+    QVERIFY2(text.contains(badge), qPrintable(text));
+}
+
+void TestNrxDocuments::voucherOptionalLines_data() {
+    QTest::addColumn<QString>("shopName");
+    QTest::addColumn<QString>("dlNumber");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<std::optional<QString>>("rxRef");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("no phone, no prescription reference")
+        << QStringLiteral("Sri Sai Medicals") << QStringLiteral("KA-1") << QString()
+        << std::optional<QString>() << QStringList{"Sri Sai Medicals", "D.L. No: KA-1"}
+        << QStringList{"Phone: ", "Prescription Rx Ref: "};
+    QTest::newRow("empty prescription reference")
+        << QStringLiteral("Sri Sai Medicals") << QStringLiteral("KA-1") << QStringLiteral("   ")
+        << std::optional<QString>(QString()) << QStringList{}
+        << QStringList{"Phone: ", "Prescription Rx Ref: "};
+    QTest::newRow("no shop name, no licence number")
+        << QString() << QString() << QString() << std::optional<QString>() << QStringList{"Kestora Pharmacy"}
+        << QStringList{"D.L. No:", "GSTIN"};
+}
+
+void TestNrxDocuments::voucherOptionalLines() {
+    QFETCH(QString, shopName);
+    QFETCH(QString, dlNumber);
+    QFETCH(QString, phone);
+    QFETCH(std::optional<QString>, rxRef);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    ShopDetails details = shop();
+    details.name = shopName;
+    details.dlNumber = dlNumber;
+    NrxRecordModel row = record(QStringLiteral("INV-1"));
+    row.patientPhone = phone;
+    row.prescriptionRxNumber = rxRef;
+    const QString text = PdfReader(PdfService::generateNrxVoucherPdf(row, details)).text();
+    for (const QString& expected : present)
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    for (const QString& unexpected : absent)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
+}
+
+void TestNrxDocuments::voucherLongTextsStayOnItsPage() {
+    const QString longText = QStringLiteral("Sree Lakshmi Venkateswara Nagar Extension ").repeated(12);
+    ShopDetails details = shop();
+    details.name = longText;
+    details.address = longText;
+    NrxRecordModel row = record(QStringLiteral("INV-1"));
+    row.patientName = longText;
+    row.patientAddress = longText;
+    row.patientPhone = longText;
+    row.doctorName = longText;
+    row.doctorRegNo = longText;
+    row.prescriptionRxNumber = longText;
+    row.medicineName = QStringLiteral("Dextropropoxyphene").repeated(10);
+    row.quantity = 123456789;
+    const PdfReader pdf(PdfService::generateNrxVoucherPdf(row, details));
+    QCOMPARE(pdf.pageCount(), 1);
+    QCOMPARE(pdf.layoutFaults(20), QStringList());
+    QVERIFY(pdf.text().contains(QStringLiteral("123456789 Units")));
+}
+
+void TestNrxDocuments::registerOfNoRows() {
+    const PdfReader pdf(PdfService::generateInspectionRegisterPdf({}, shop()));
+    QCOMPARE(pdf.pageCount(), 1);
+    QCOMPARE(pdf.pageSize(1), QSizeF(842, 595)); // A4 landscape in whole points
+    const QString text = pdf.text();
+    QVERIFY(text.contains(QStringLiteral("Sri Sai Medicals")));
+    QVERIFY(text.contains(QStringLiteral("OFFICIAL SCHEDULE H1 / NARCOTIC DISPENSING REGISTER (FORM 35)")));
+    QVERIFY(text.contains(QStringLiteral("D.L. No: KA-BLR-20B-12345 | GSTIN: 29ABCDE1234F1Z5")));
+    QVERIFY(hasLine(text, QStringLiteral("Report Date: 14 Mar 2025")));
+    QVERIFY(hasLine(text, QStringLiteral("Total Records: 0$")));
+    QVERIFY(hasLine(
+        text,
+        QStringLiteral("Date\\s+Bill #\\s+Drug / Medicine\\s+Sch\\s+Batch\\s+Qty\\s+Patient Name & Age\\s+"
+                       "Patient Address\\s+Doctor Name & Reg.\\s+Rx Ref")));
+    QVERIFY(!text.contains(QStringLiteral("Reg: ")));
+    QVERIFY(hasLine(
+        text,
+        QStringLiteral("Registered Pharmacist Sign & Stamp: _+\\s+Drug Inspector Verification Seal: _+")));
+    QCOMPARE(pdf.layoutFaults(kRegisterMargin), QStringList());
+}
+
+void TestNrxDocuments::registerOfThreeRows() {
+    NrxRecordModel narcotic = record(QStringLiteral("INV-2025-0003"), QStringLiteral("Narcotic / NRX"));
+    narcotic.prescriptionRxNumber = QStringLiteral("RX-7");
+    const NrxRecordModel h1 = record(QStringLiteral("INV-2025-0002"));
+    NrxRecordModel female = record(QStringLiteral("INV-2025-0001"));
+    female.patientName = QStringLiteral("Lakshmi");
+    female.patientAge = 62;
+    female.patientGender = QStringLiteral("F");
+    const PdfReader pdf(PdfService::generateInspectionRegisterPdf({narcotic, h1, female}, shop()));
+    QCOMPARE(pdf.pageCount(), 1);
+    const QString text = pdf.text();
+    QVERIFY(hasLine(text, QStringLiteral("Total Records: 3$")));
+    QCOMPARE(text.count(QStringLiteral("Reg: KMC-55555")), 3);
+    QVERIFY(hasLine(
+        text, QStringLiteral("12 Mar 2025\\s+INV-2025-0003\\s+Alprazolam 0.5\\s+NRX\\s+AL123\\s+10\\s+"
+                             "Ramesh Kumar \\(45y/M\\)\\s+4th Cross, Jayanagar\\s+Dr. Anita Rao\\s+RX-7")));
+    QVERIFY(
+        hasLine(text, QStringLiteral("INV-2025-0002\\s+Alprazolam 0.5\\s+H1\\s+AL123\\s+10\\s+Ramesh Kumar "
+                                     "\\(45y/M\\)\\s+4th Cross, Jayanagar\\s+Dr. Anita Rao\\s+-$")));
+    QVERIFY(hasLine(text, QStringLiteral("INV-2025-0001\\s+.*Lakshmi \\(62y/F\\)")));
+    // In the order given: newest first, as the screen shows them.
+    QVERIFY(text.indexOf(QStringLiteral("INV-2025-0003")) < text.indexOf(QStringLiteral("INV-2025-0002")));
+    QVERIFY(text.indexOf(QStringLiteral("INV-2025-0002")) < text.indexOf(QStringLiteral("INV-2025-0001")));
+    QCOMPARE(pdf.layoutFaults(kRegisterMargin), QStringList());
+}
+
+void TestNrxDocuments::registerContinuesOnFurtherPages() {
+    QList<NrxRecordModel> rows;
+    for (int i = 1; i <= 120; ++i)
+        rows.append(record(QStringLiteral("INV-2025-%1").arg(i, 4, 10, QLatin1Char('0'))));
+    const PdfReader pdf(PdfService::generateInspectionRegisterPdf(rows, shop()));
+    const int pages = pdf.pageCount();
+    QVERIFY(pages > 2);
+    const QString all = pdf.text();
+    QVERIFY(hasLine(all, QStringLiteral("Total Records: 120$")));
+    for (int i = 1; i <= 120; ++i)
+        QCOMPARE(all.count(QStringLiteral("INV-2025-%1").arg(i, 4, 10, QLatin1Char('0'))), 1);
+    for (int page = 1; page <= pages; ++page) {
+        QCOMPARE(pdf.pageSize(page), QSizeF(842, 595));
+        const QString text = pdf.text(page);
+        if (text.contains(QStringLiteral("INV-2025-")))
+            QVERIFY2(text.contains(QStringLiteral("Patient Address")), qPrintable(QString::number(page)));
+    }
+    // The title block once, on the first page; the signature line once, after the last row.
+    QCOMPARE(all.count(QStringLiteral("FORM 35")), 1);
+    QCOMPARE(all.count(QStringLiteral("Drug Inspector Verification Seal")), 1);
+    QVERIFY(pdf.text(pages).contains(QStringLiteral("Drug Inspector Verification Seal")));
+    QCOMPARE(pdf.layoutFaults(kRegisterMargin), QStringList());
+}
+
+void TestNrxDocuments::registerWithoutShopName() {
+    ShopDetails details = shop();
+    details.name.clear();
+    const QString text = PdfReader(PdfService::generateInspectionRegisterPdf({}, details)).text();
+    QVERIFY(!text.contains(QStringLiteral("Kestora Pharmacy")));
+    QVERIFY(text.contains(QStringLiteral("OFFICIAL SCHEDULE H1 / NARCOTIC DISPENSING REGISTER (FORM 35)")));
+}
+
+void TestNrxDocuments::documentNames() {
+    QCOMPARE(PdfService::nrxVoucherDocumentName(record(QStringLiteral("INV-2025-0042"))),
+             QStringLiteral("NRX_Receipt_INV-2025-0042.pdf"));
+    QCOMPARE(PdfService::inspectionRegisterDocumentName(),
+             QStringLiteral("NRX_Inspection_Register_%1.pdf").arg(kNow.toMSecsSinceEpoch()));
+}
+
+QTEST_MAIN(TestNrxDocuments)
+#include "tst_nrxdocuments.moc"
