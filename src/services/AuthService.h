@@ -1,0 +1,73 @@
+#pragma once
+
+#include "AuthUser.h"
+#include "CloudHttp.h"
+#include "IdTokenSource.h"
+#include "core/Json.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class CredentialStore;
+
+// Signs the pharmacist up and in against the identity service (Identity Toolkit REST v1), holds the
+// signed-in user for the whole program, keeps the sign-in across restarts (saved sign-in record and
+// refresh token in the credential store), and switches the local store to the user's own file.
+//
+// It is also the ID token source of the cloud document client: when the document store refuses the
+// token (it lives an hour), renewIdToken trades the refresh token for a fresh one at the secure-token
+// endpoint. When the identity service refuses the refresh token, needsSignIn() turns true: the user
+// must sign in again (nothing local is lost meanwhile).
+class AuthService : public QObject, public IdTokenSource {
+    Q_OBJECT
+
+public:
+    static constexpr const char* savedSignInKey = "kestora_auth_user";
+    static constexpr const char* refreshTokenKey = "kestora_refresh_token";
+
+    explicit AuthService(CredentialStore& credentials, QObject* parent = nullptr);
+    ~AuthService() override;
+
+    // Restores the saved sign-in, if any (a corrupt one is ignored).
+    QCoro::Task<void> init();
+    // True when the account was created and the user is signed in; otherwise errorMessage() says why.
+    QCoro::Task<bool> signUp(QString email, QString password, QString displayName);
+    QCoro::Task<bool> signIn(QString email, QString password);
+    QCoro::Task<void> signOut();
+
+    const std::optional<AuthUser>& currentUser() const { return _currentUser; }
+    // The signed-in user's uid, or "guest".
+    QString currentUserId() const;
+    bool isLoading() const { return _isLoading; }
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    // The identity service refused to renew the session: the user must sign in again.
+    bool needsSignIn() const { return _needsSignIn; }
+
+    // The message shown for an identity service error message.
+    static QString parseAuthError(const QString& message);
+
+    QString currentIdToken() const override;
+    QCoro::Task<bool> renewIdToken(QString rejectedToken) override;
+
+Q_SIGNALS:
+    // Every change of the user, of isLoading, errorMessage or needsSignIn.
+    void changed();
+    // A renewal ended (other callers waiting on the same renewal resume on it).
+    void renewalFinished(bool renewed);
+
+private:
+    QCoro::Task<CloudReply> postIdentity(QString path, Json body);
+    // Makes `user` current, switches the store and saves the sign-in. An error text when the switch failed.
+    QCoro::Task<std::optional<QString>> adopt(AuthUser user, QString refreshToken);
+    QCoro::Task<bool> renew();
+    void requireSignIn(const QString& reason);
+    void finish(std::optional<QString> errorMessage);
+
+    CredentialStore& _credentials;
+    std::optional<AuthUser> _currentUser;
+    bool _isLoading = false;
+    std::optional<QString> _errorMessage;
+    bool _needsSignIn = false;
+    bool _renewing = false;
+};

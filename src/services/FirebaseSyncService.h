@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CloudHttp.h"
+#include "core/Json.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+class IdTokenSource;
+
+// The program's only client of the cloud document store (Firestore REST v1). One shared instance.
+// Records are JSON objects; they are converted to and from Firestore's typed values here. No operation
+// throws: a failure is a null, false or empty result and one "[FirebaseSync]" log line.
+//
+// Ids, collection names and user ids are percent-encoded into the path, so each addresses exactly
+// its own document; a segment that no document can have (empty, ".", "..", or holding "/") is refused
+// before anything is sent. Listings follow page tokens to the last page. A 401 asks the token source
+// for a fresh ID token once and repeats the request with it.
+class FirebaseSyncService {
+public:
+    static FirebaseSyncService& instance();
+
+    // Where the ID token comes from (AuthService at start-up); null: requests carry no token. Not owned.
+    void setTokenSource(IdTokenSource* source) { _tokenSource = source; }
+    IdTokenSource* tokenSource() const { return _tokenSource; }
+
+    // A document read that tells "not there" apart from "could not read".
+    struct DocumentRead {
+        enum class Outcome { Found, Missing, Failed };
+        Outcome outcome = Outcome::Failed;
+        Json record; // the converted fields when found (an empty object for a document without fields)
+    };
+
+    // Per-user documents: /users/{userId}/{collection}/{documentId}; an empty user id is "default_store".
+    QCoro::Task<std::optional<Json>> getDocument(QString collection, QString documentId, QString userId);
+    QCoro::Task<DocumentRead> readDocument(QString collection, QString documentId, QString userId);
+    // Replaces (or creates) the whole document.
+    QCoro::Task<bool> pushDocument(QString collection, Json record, QString documentId, QString userId);
+    QCoro::Task<bool> deleteDocument(QString collection, QString documentId, QString userId);
+    // Every document of the collection, each with "id"; empty on failure.
+    QCoro::Task<std::vector<Json>> getCollectionDocuments(QString collection, QString userId);
+    // The same, but none on failure, so a caller can tell an empty collection from a failed listing.
+    QCoro::Task<std::optional<std::vector<Json>>> listCollectionDocuments(QString collection, QString userId);
+
+    // Shared collections at the root.
+    QCoro::Task<std::vector<Json>> getRootCollectionDocuments(QString collection);
+    // "support_chats"/{parentId}/"messages".
+    QCoro::Task<std::vector<Json>> getNestedCollectionDocuments(QString parentId);
+    // "support_chats"/{documentId}.
+    QCoro::Task<bool> setRootDocument(Json record, QString documentId);
+    // A new document in "support_chats"/{parentId}/"messages"; the store picks its id.
+    QCoro::Task<bool> addNestedDocument(Json record, QString parentId);
+    // "platform_config"/{documentId}.
+    QCoro::Task<std::optional<Json>> getRootDocument(QString documentId);
+
+    // A record (JSON object) as Firestore "fields", and back.
+    static Json convertToFirestoreFields(const Json& record);
+    static Json convertFromFirestoreFields(const Json& fields);
+
+    // Documents asked for per listing request.
+    static constexpr int listPageSize = 300;
+
+private:
+    FirebaseSyncService() = default;
+
+    // The request with the key, the token and the JSON content type, renewing the token once on a 401.
+    QCoro::Task<CloudReply> send(QByteArray verb, QString path, QString extraQuery, QByteArray body);
+    QCoro::Task<DocumentRead> read(QString path, const char* operation);
+    QCoro::Task<bool> write(QByteArray verb, QString path, Json record, const char* operation);
+    QCoro::Task<std::optional<std::vector<Json>>> list(QString path, const char* operation);
+
+    IdTokenSource* _tokenSource = nullptr;
+};

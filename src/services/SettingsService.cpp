@@ -1,0 +1,231 @@
+#include "SettingsService.h"
+
+#include "CredentialStore.h"
+#include "FirebaseSyncService.h"
+#include "core/Clock.h"
+#include "core/Config.h"
+#include "core/DateTimeText.h"
+#include "core/Errors.h"
+
+#include <QSettings>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const char* const shopKeys[] = {"shop_name",  "shop_address",   "shop_phone", "shop_email",
+                                "shop_gstin", "shop_dl_number", "shop_upi_id"};
+
+// A cloud value as the text a field holds.
+QString textForm(const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>())
+                             : QString::fromStdString(value.dump());
+}
+
+QString statusText(QSettings::Status status) {
+    return status == QSettings::AccessError ? QStringLiteral("the file cannot be accessed")
+                                            : QStringLiteral("the file is not in a readable format");
+}
+
+} // namespace
+
+SettingsService::SettingsService(std::function<QString()> currentUserId, CredentialStore& credentials,
+                                 QString preferencesFile, QObject* parent)
+    : QObject(parent), _currentUserId(std::move(currentUserId)), _credentials(credentials),
+      _preferencesFile(std::move(preferencesFile)) {}
+
+SettingsService::~SettingsService() = default;
+
+QSettings& SettingsService::prefs() {
+    if (!_prefs) {
+        _prefs = _preferencesFile.isEmpty()
+                     ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                   QStringLiteral("Kestora"), QStringLiteral("Kestora"))
+                     : std::make_unique<QSettings>(_preferencesFile, QSettings::IniFormat);
+    }
+    return *_prefs;
+}
+
+void SettingsService::writePreference(const char* key, const QVariant& value) {
+    QSettings& settings = prefs();
+    settings.setValue(QLatin1String(key), value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw StorageError(QStringLiteral("The preference \"%1\" could not be saved: %2")
+                               .arg(QLatin1String(key), statusText(settings.status())));
+}
+
+bool SettingsService::signedIn(const QString& userId) const {
+    return !userId.isEmpty() && userId != QLatin1String("guest");
+}
+
+QCoro::Task<void> SettingsService::init() {
+    _prefs.reset();
+    QSettings& settings = prefs();
+    if (settings.status() != QSettings::NoError)
+        throw StorageError(QStringLiteral("The preferences cannot be read: ") +
+                           statusText(settings.status()));
+    const auto text = [&settings](const char* key) { return settings.value(QLatin1String(key)).toString(); };
+    _shopName = text("shop_name");
+    _shopAddress = text("shop_address");
+    _shopPhone = text("shop_phone");
+    _shopEmail = text("shop_email");
+    _shopGstin = text("shop_gstin");
+    _shopDlNumber = text("shop_dl_number");
+    // Once a value is stored (even ""), the built-in address no longer applies.
+    _shopUpiId = settings.contains(QStringLiteral("shop_upi_id")) ? text("shop_upi_id")
+                                                                  : Config::instance().defaultUpiId();
+    // Only the two roll widths the layouts know.
+    _thermalWidth = settings.value(QStringLiteral("thermal_width")).toInt() == 58 ? 58 : 80;
+    _syncEndpointUrl = settings.contains(QStringLiteral("sync_endpoint_url"))
+                           ? text("sync_endpoint_url")
+                           : Config::instance().syncEndpointLabel();
+    _simulateOffline = settings.value(QStringLiteral("simulate_offline"), false).toBool();
+    const QString theme = text("theme_mode");
+    _themeMode = theme == QLatin1String("dark")     ? ThemeMode::Dark
+                 : theme == QLatin1String("system") ? ThemeMode::System
+                                                    : ThemeMode::Light;
+    const std::optional<QString> key = co_await _credentials.read(QString::fromLatin1(apiKeyCredential));
+    _openRouterApiKey = key.value_or(QString());
+    emit changed();
+}
+
+QCoro::Task<void> SettingsService::updateShopDetails(QString name, QString address, QString phone,
+                                                     QString email, QString gstin, QString dlNumber,
+                                                     QString upiId) {
+    _shopName = name;
+    _shopAddress = address;
+    _shopPhone = phone;
+    _shopEmail = email;
+    _shopGstin = gstin;
+    _shopDlNumber = dlNumber;
+    _shopUpiId = upiId;
+    const QString values[] = {name, address, phone, email, gstin, dlNumber, upiId};
+    try {
+        for (int i = 0; i < 7; ++i)
+            writePreference(shopKeys[i], values[i]);
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+
+    const QString userId = _currentUserId();
+    if (signedIn(userId)) {
+        Json profile = Json::object();
+        for (int i = 0; i < 7; ++i)
+            profile[shopKeys[i]] = values[i].toStdString();
+        profile["thermal_width"] = _thermalWidth;
+        profile["updated_at"] = DateTimeText::write(Clock::now()).toStdString();
+        // A failed copy is not the user's problem here: the local values stand.
+        co_await FirebaseSyncService::instance().pushDocument(QStringLiteral("profile"), profile,
+                                                              QStringLiteral("settings"), userId);
+    }
+    emit changed();
+}
+
+QCoro::Task<void> SettingsService::setThermalWidth(int width) {
+    if (width != 58 && width != 80)
+        throw AppError(QStringLiteral("The thermal roll width must be 58 or 80 mm."));
+    _thermalWidth = width;
+    try {
+        writePreference("thermal_width", width);
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setSimulateOffline(bool simulateOffline) {
+    _simulateOffline = simulateOffline;
+    try {
+        writePreference("simulate_offline", simulateOffline);
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::writeApiKey() {
+    const QString key = QString::fromLatin1(apiKeyCredential);
+    const bool stored = _openRouterApiKey.isEmpty() ? co_await _credentials.remove(key)
+                                                    : co_await _credentials.write(key, _openRouterApiKey);
+    if (!stored)
+        throw StorageError(QStringLiteral("The API key could not be stored."));
+}
+
+QCoro::Task<void> SettingsService::setOpenRouterApiKey(QString key) {
+    _openRouterApiKey = key.trimmed();
+    bool stored = true;
+    try {
+        co_await writeApiKey();
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored) {
+        emit changed();
+        throw StorageError(QStringLiteral("The API key could not be stored."));
+    }
+    const QString userId = _currentUserId();
+    if (signedIn(userId)) {
+        // Only into the signed-in user's own area: a key never goes where others could read it.
+        const Json document{{"openrouter_api_key", _openRouterApiKey.toStdString()},
+                            {"updated_at", DateTimeText::write(Clock::now()).toStdString()}};
+        co_await FirebaseSyncService::instance().pushDocument(QStringLiteral("settings"), document,
+                                                              QStringLiteral("api_keys"), userId);
+    }
+    emit changed();
+}
+
+QCoro::Task<void> SettingsService::resetForUser() {
+    QString* const fields[] = {&_shopName,  &_shopAddress,  &_shopPhone, &_shopEmail,
+                               &_shopGstin, &_shopDlNumber, &_shopUpiId};
+    for (QString* field : fields)
+        field->clear();
+    _openRouterApiKey.clear();
+
+    const QString userId = _currentUserId();
+    if (signedIn(userId)) {
+        FirebaseSyncService& cloud = FirebaseSyncService::instance();
+        using Outcome = FirebaseSyncService::DocumentRead::Outcome;
+        const auto profile =
+            co_await cloud.readDocument(QStringLiteral("profile"), QStringLiteral("settings"), userId);
+        if (profile.outcome == Outcome::Found) {
+            for (int i = 0; i < 7; ++i) {
+                const auto it = profile.record.find(shopKeys[i]);
+                if (it != profile.record.end() && !it->is_null())
+                    *fields[i] = textForm(*it);
+            }
+        }
+        // A failed read ends the reading; what was read stands.
+        if (profile.outcome != Outcome::Failed) {
+            const auto keys =
+                co_await cloud.readDocument(QStringLiteral("settings"), QStringLiteral("api_keys"), userId);
+            if (keys.outcome == Outcome::Found) {
+                const auto it = keys.record.find(apiKeyCredential);
+                if (it != keys.record.end() && !it->is_null())
+                    _openRouterApiKey = textForm(*it);
+            }
+        }
+    }
+
+    std::optional<QString> failure;
+    try {
+        for (int i = 0; i < 7; ++i)
+            writePreference(shopKeys[i], *fields[i]);
+    } catch (const KestoraError& error) {
+        failure = error.message();
+    }
+    if (!failure) {
+        try {
+            co_await writeApiKey();
+        } catch (const KestoraError& error) {
+            failure = error.message();
+        }
+    }
+    emit changed();
+    if (failure)
+        throw StorageError(*failure);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CredentialStore;
+class QSettings;
+
+// The shop's own details, the printing and synchronisation preferences, the colour theme and the
+// invoice-photo reader's API key. Plain values live in the machine's preference store (QSettings);
+// the API key lives in the credential store under "openrouter_api_key", never in the preference file.
+// The shop details and the key are also copied to the signed-in user's cloud area, and brought back
+// by resetForUser when the user changes. Announces every change.
+class SettingsService : public QObject {
+    Q_OBJECT
+
+public:
+    enum class ThemeMode { Light, Dark, System };
+
+    static constexpr const char* apiKeyCredential = "openrouter_api_key";
+
+    // `preferencesFile` empty: the user's native preference store; otherwise an INI file (tests and
+    // trial runs that simulate more than one machine).
+    SettingsService(std::function<QString()> currentUserId, CredentialStore& credentials,
+                    QString preferencesFile = {}, QObject* parent = nullptr);
+    ~SettingsService() override;
+
+    // Reads every preference (and the API key), applying the defaults. Throws StorageError when the
+    // preference store cannot be read; the fields read so far keep their values.
+    QCoro::Task<void> init();
+    // Stores the seven texts as given (callers trim them) and copies them to the cloud profile.
+    QCoro::Task<void> updateShopDetails(QString name, QString address, QString phone, QString email,
+                                        QString gstin, QString dlNumber, QString upiId);
+    // 58 or 80 (AppError otherwise).
+    QCoro::Task<void> setThermalWidth(int width);
+    QCoro::Task<void> setSimulateOffline(bool simulateOffline);
+    // Trims the key, stores it and copies it to the cloud.
+    QCoro::Task<void> setOpenRouterApiKey(QString key);
+    // The shop details and API key of the user now signed in (blanks when nobody is).
+    QCoro::Task<void> resetForUser();
+
+    QString shopName() const { return _shopName; }
+    QString shopAddress() const { return _shopAddress; }
+    QString shopPhone() const { return _shopPhone; }
+    QString shopEmail() const { return _shopEmail; }
+    QString shopGstin() const { return _shopGstin; }
+    QString shopDlNumber() const { return _shopDlNumber; }
+    QString shopUpiId() const { return _shopUpiId; }
+    int thermalWidth() const { return _thermalWidth; }
+    QString syncEndpointUrl() const { return _syncEndpointUrl; }
+    bool simulateOffline() const { return _simulateOffline; }
+    ThemeMode themeMode() const { return _themeMode; }
+    QString openRouterApiKey() const { return _openRouterApiKey; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QSettings& prefs();
+    // Writes one key and waits until it is on disk; StorageError when that failed.
+    void writePreference(const char* key, const QVariant& value);
+    QCoro::Task<void> writeApiKey();
+    bool signedIn(const QString& userId) const;
+
+    std::function<QString()> _currentUserId;
+    CredentialStore& _credentials;
+    QString _preferencesFile;
+    std::unique_ptr<QSettings> _prefs;
+
+    QString _shopName;
+    QString _shopAddress;
+    QString _shopPhone;
+    QString _shopEmail;
+    QString _shopGstin;
+    QString _shopDlNumber;
+    QString _shopUpiId;
+    int _thermalWidth = 80;
+    QString _syncEndpointUrl = QStringLiteral("Firebase Firestore Cloud");
+    bool _simulateOffline = false;
+    ThemeMode _themeMode = ThemeMode::Light;
+    QString _openRouterApiKey;
+};

@@ -1,0 +1,517 @@
+#include "FirestoreStandIn.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace {
+
+constexpr int defaultPageSize = 20;
+constexpr int maximumPageSize = 300;
+constexpr qsizetype maximumDocumentBytes = 1024 * 1024;
+constexpr int maximumDepth = 20;
+
+// An invalid request; the message goes back in a 400 INVALID_ARGUMENT.
+struct BadRequest : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString rfc3339(const QDateTime& moment) {
+    return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000Z");
+}
+
+QString invalidSegment(const QString& segment) {
+    if (segment.isEmpty())
+        return QStringLiteral("empty path segment");
+    if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+        return QStringLiteral("\"%1\" is not a valid id").arg(segment);
+    if (segment.contains(QLatin1Char('/')))
+        return QStringLiteral("an id cannot contain \"/\": \"%1\"").arg(segment);
+    if (segment.size() >= 4 && segment.startsWith(QLatin1String("__")) &&
+        segment.endsWith(QLatin1String("__")))
+        return QStringLiteral("ids matching __.*__ are reserved: \"%1\"").arg(segment);
+    if (segment.toUtf8().size() > 1500)
+        return QStringLiteral("an id is limited to 1500 bytes");
+    return {};
+}
+
+// Checks one typed value as the documentation defines it, and returns it in the form Firestore
+// answers with (integers as decimal text).
+Json checkedValue(const Json& value, int depth, bool insideArray) {
+    if (depth > maximumDepth)
+        throw BadRequest("value nesting is deeper than 20 levels");
+    if (!value.is_object() || value.size() != 1)
+        throw BadRequest("a value must be an object with exactly one kind: " + value.dump());
+    const auto& [kind, content] = *value.items().begin();
+    if (kind == "nullValue") {
+        if (!content.is_null() && content != "NULL_VALUE")
+            throw BadRequest("invalid nullValue");
+        return Json{{"nullValue", nullptr}};
+    }
+    if (kind == "booleanValue") {
+        if (!content.is_boolean())
+            throw BadRequest("invalid booleanValue");
+        return value;
+    }
+    if (kind == "integerValue") {
+        if (content.is_number_integer())
+            return Json{{"integerValue", std::to_string(content.get<std::int64_t>())}};
+        bool ok = content.is_string();
+        qlonglong number = 0;
+        if (ok)
+            number = QString::fromStdString(content.get<std::string>()).toLongLong(&ok, 10);
+        if (!ok)
+            throw BadRequest("invalid integerValue: " + content.dump());
+        return Json{{"integerValue", std::to_string(number)}};
+    }
+    if (kind == "doubleValue") {
+        if (content.is_number())
+            return Json{{"doubleValue", content.get<double>()}};
+        if (content == "NaN" || content == "Infinity" || content == "-Infinity")
+            return value;
+        throw BadRequest("invalid doubleValue: " + content.dump());
+    }
+    if (kind == "timestampValue") {
+        if (!content.is_string() ||
+            !QDateTime::fromString(QString::fromStdString(content.get<std::string>()), Qt::ISODateWithMs)
+                 .isValid())
+            throw BadRequest("invalid timestampValue: " + content.dump());
+        return value;
+    }
+    if (kind == "stringValue" || kind == "referenceValue") {
+        if (!content.is_string())
+            throw BadRequest("invalid " + kind);
+        return value;
+    }
+    if (kind == "bytesValue") {
+        if (!content.is_string() ||
+            !QByteArray::fromBase64Encoding(QByteArray::fromStdString(content.get<std::string>())))
+            throw BadRequest("invalid bytesValue");
+        return value;
+    }
+    if (kind == "geoPointValue") {
+        if (!content.is_object())
+            throw BadRequest("invalid geoPointValue");
+        return value;
+    }
+    if (kind == "arrayValue") {
+        if (insideArray)
+            throw BadRequest("an array cannot directly hold another array");
+        if (!content.is_object())
+            throw BadRequest("invalid arrayValue");
+        Json values = Json::array();
+        if (auto it = content.find("values"); it != content.end()) {
+            if (!it->is_array())
+                throw BadRequest("arrayValue.values must be a list");
+            for (const Json& element : *it)
+                values.push_back(checkedValue(element, depth + 1, true));
+        }
+        return values.empty() ? Json{{"arrayValue", Json::object()}}
+                              : Json{{"arrayValue", {{"values", values}}}};
+    }
+    if (kind == "mapValue") {
+        if (!content.is_object())
+            throw BadRequest("invalid mapValue");
+        Json fields = Json::object();
+        if (auto it = content.find("fields"); it != content.end()) {
+            if (!it->is_object())
+                throw BadRequest("mapValue.fields must be an object");
+            for (auto field = it->begin(); field != it->end(); ++field)
+                fields[field.key()] = checkedValue(field.value(), depth + 1, false);
+        }
+        return fields.empty() ? Json{{"mapValue", Json::object()}} : Json{{"mapValue", {{"fields", fields}}}};
+    }
+    throw BadRequest("unknown value kind \"" + kind + "\"");
+}
+
+Json checkedFields(const Json& fields) {
+    if (!fields.is_object())
+        throw BadRequest("\"fields\" must be an object");
+    Json checked = Json::object();
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key().empty())
+            throw BadRequest("a field name cannot be empty");
+        checked[it.key()] = checkedValue(it.value(), 1, false);
+    }
+    return checked;
+}
+
+QString pageTokenAfter(const QString& id) {
+    return QString::fromLatin1(("after:" + id.toUtf8()).toBase64(QByteArray::Base64UrlEncoding));
+}
+
+std::optional<QString> idFromPageToken(const QString& token) {
+    const auto decoded = QByteArray::fromBase64Encoding(
+        token.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !(*decoded).startsWith("after:"))
+        return std::nullopt;
+    return QString::fromUtf8((*decoded).mid(6));
+}
+
+bool startsWith(const QStringList& path, const QStringList& prefix) {
+    if (path.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (path[i] != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+QString generatedId() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id;
+    for (int i = 0; i < 20; ++i)
+        id += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
+    return id;
+}
+
+} // namespace
+
+FirestoreStandIn::FirestoreStandIn(QString projectId, QString apiKey, QObject* parent)
+    : StandInServer(parent), _projectId(std::move(projectId)), _apiKey(std::move(apiKey)) {}
+
+QDateTime FirestoreStandIn::now() const {
+    return _now.value_or(QDateTime::currentDateTimeUtc());
+}
+
+QString FirestoreStandIn::makeIdToken(const QString& uid, const QString& projectId, const QDateTime& expiry) {
+    const qint64 exp = expiry.toSecsSinceEpoch();
+    const Json header{{"alg", "none"}, {"typ", "JWT"}};
+    const Json payload{{"user_id", uid.toStdString()},
+                       {"sub", uid.toStdString()},
+                       {"aud", projectId.toStdString()},
+                       {"iss", "https://securetoken.google.com/" + projectId.toStdString()},
+                       {"iat", exp - 3600},
+                       {"exp", exp}};
+    const auto encode = [](const Json& part) {
+        return QByteArray::fromStdString(part.dump())
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(encode(header) + '.' + encode(payload) + '.');
+}
+
+std::optional<Json> FirestoreStandIn::fields(const QStringList& path) const {
+    const auto it = _documents.find(path);
+    if (it == _documents.end())
+        return std::nullopt;
+    return it->second.fields;
+}
+
+void FirestoreStandIn::putDocument(const QStringList& path, Json fields) {
+    const QDateTime moment = now();
+    auto it = _documents.find(path);
+    if (it == _documents.end())
+        _documents.emplace(path, Stored{checkedFields(fields), moment, moment});
+    else
+        it->second = Stored{checkedFields(fields), it->second.createTime, moment};
+    saved();
+}
+
+bool FirestoreStandIn::removeDocument(const QStringList& path) {
+    const bool removed = _documents.erase(path) > 0;
+    saved();
+    return removed;
+}
+
+QList<QStringList> FirestoreStandIn::documentPaths() const {
+    QList<QStringList> paths;
+    for (const auto& [path, stored] : _documents)
+        paths << path;
+    return paths;
+}
+
+void FirestoreStandIn::clearDocuments() {
+    _documents.clear();
+    saved();
+}
+
+QString FirestoreStandIn::documentName(const QStringList& path) const {
+    return QStringLiteral("projects/%1/databases/(default)/documents/").arg(_projectId) +
+           path.join(QLatin1Char('/'));
+}
+
+Json FirestoreStandIn::documentJson(const QStringList& path, const Stored& stored) const {
+    Json document{{"name", documentName(path).toStdString()}};
+    if (!stored.fields.empty())
+        document["fields"] = stored.fields;
+    document["createTime"] = rfc3339(stored.createTime).toStdString();
+    document["updateTime"] = rfc3339(stored.updateTime).toStdString();
+    return document;
+}
+
+StandInResponse FirestoreStandIn::error(int status, const QString& message) const {
+    return StandInResponse{.status = status, .body = googleErrorBody(status, message)};
+}
+
+StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
+    // The API key comes first, as at Google's front end.
+    const QString key = request.queryValue(QStringLiteral("key"));
+    if (key.isNull())
+        return StandInResponse{
+            .status = 403,
+            .body = googleErrorBody(403, QStringLiteral("The request is missing a valid API key."),
+                                    QStringLiteral("PERMISSION_DENIED"))};
+    if (key != _apiKey)
+        return error(400, QStringLiteral("API key not valid. Please pass a valid API key."));
+
+    Caller caller;
+    const QByteArray authorization = request.header("Authorization");
+    if (!authorization.isEmpty()) {
+        const QString unauthenticated = QStringLiteral(
+            "Request had invalid authentication credentials. Expected OAuth 2 access token, login "
+            "cookie or other valid authentication credential.");
+        if (!authorization.startsWith("Bearer "))
+            return error(401, unauthenticated);
+        const QList<QByteArray> parts = authorization.mid(7).trimmed().split('.');
+        if (parts.size() != 3)
+            return error(401, unauthenticated);
+        const auto payloadBytes = QByteArray::fromBase64Encoding(
+            parts[1], QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (!payloadBytes)
+            return error(401, unauthenticated);
+        const Json payload =
+            Json::parse((*payloadBytes).constData(), (*payloadBytes).constData() + (*payloadBytes).size(),
+                        nullptr, false);
+        if (!payload.is_object() || !payload.contains("exp") || !payload["exp"].is_number() ||
+            payload.value("aud", std::string()) != _projectId.toStdString())
+            return error(401, unauthenticated);
+        if (payload["exp"].get<qint64>() <= now().toSecsSinceEpoch())
+            return error(401, unauthenticated);
+        caller.hasToken = true;
+        caller.uid = QString::fromStdString(payload.value("user_id", payload.value("sub", std::string())));
+    }
+
+    const QStringList& segments = request.segments;
+    if (segments.size() < 6 || segments[0] != QLatin1String("v1") ||
+        segments[1] != QLatin1String("projects") || segments[3] != QLatin1String("databases"))
+        return error(404, QStringLiteral("Not found."));
+    if (segments[5].startsWith(QLatin1String("documents:")))
+        return error(501, QStringLiteral("The stand-in does not offer %1.").arg(segments[5]));
+    if (segments[2] != _projectId)
+        return error(403, QStringLiteral("Permission denied on resource project %1.").arg(segments[2]));
+    if (segments[4] != QLatin1String("(default)"))
+        return error(
+            404,
+            QStringLiteral("The database %1 does not exist for project %2").arg(segments[4], _projectId));
+    if (segments[5] != QLatin1String("documents"))
+        return error(404, QStringLiteral("Not found."));
+    const QStringList path = segments.mid(6);
+    if (path.isEmpty())
+        return error(400, QStringLiteral("A collection or document path is required."));
+    for (const QString& segment : path) {
+        if (const QString problem = invalidSegment(segment); !problem.isEmpty())
+            return error(400, QStringLiteral("Invalid resource name: ") + problem);
+    }
+
+    if (_rules) {
+        const bool allowed = caller.hasToken &&
+                             (path.size() < 2 || path[0] != QLatin1String("users") || path[1] == caller.uid);
+        if (!allowed)
+            return error(403, QStringLiteral("Missing or insufficient permissions."));
+    }
+
+    const bool documentPath = path.size() % 2 == 0;
+    try {
+        if (request.method == "GET")
+            return documentPath ? getDocument(path) : listDocuments(path, request);
+        if (request.method == "PATCH" && documentPath)
+            return patchDocument(path, request);
+        if (request.method == "DELETE" && documentPath)
+            return deleteDocument(path, request);
+        if (request.method == "POST" && !documentPath)
+            return createDocument(path, request);
+    } catch (const BadRequest& problem) {
+        return error(400, QString::fromUtf8(problem.what()));
+    } catch (const Json::exception& problem) {
+        return error(400,
+                     QStringLiteral("Invalid JSON payload received. ") + QString::fromUtf8(problem.what()));
+    }
+    return error(400, QStringLiteral("%1 does not apply to %2")
+                          .arg(QString::fromLatin1(request.method), documentName(path)));
+}
+
+StandInResponse FirestoreStandIn::getDocument(const QStringList& path) const {
+    const auto it = _documents.find(path);
+    if (it == _documents.end())
+        return error(404, QStringLiteral("Document \"%1\" not found.").arg(documentName(path)));
+    return StandInResponse{.status = 200,
+                           .body = QByteArray::fromStdString(documentJson(path, it->second).dump(2))};
+}
+
+StandInResponse FirestoreStandIn::listDocuments(const QStringList& collection,
+                                                const RecordedRequest& request) const {
+    int pageSize = defaultPageSize;
+    if (const QString text = request.queryValue(QStringLiteral("pageSize")); !text.isNull()) {
+        bool ok = false;
+        pageSize = text.toInt(&ok);
+        if (!ok || pageSize < 0)
+            throw BadRequest("pageSize must be a non-negative integer");
+        if (pageSize == 0)
+            pageSize = defaultPageSize;
+        pageSize = std::min(pageSize, maximumPageSize);
+    }
+    if (const QString order = request.queryValue(QStringLiteral("orderBy"));
+        !order.isNull() && order != QLatin1String("__name__") && order != QLatin1String("__name__ asc"))
+        throw BadRequest("the stand-in orders by __name__ only");
+
+    auto it = _documents.lower_bound(collection);
+    if (const QString token = request.queryValue(QStringLiteral("pageToken")); !token.isEmpty()) {
+        const auto after = idFromPageToken(token);
+        if (!after)
+            throw BadRequest("invalid page token");
+        it = _documents.upper_bound(collection + QStringList{*after});
+    }
+    Json documents = Json::array();
+    QString lastId;
+    bool more = false;
+    for (; it != _documents.end() && startsWith(it->first, collection); ++it) {
+        if (it->first.size() != collection.size() + 1)
+            continue; // a document of a sub-collection
+        if (static_cast<int>(documents.size()) == pageSize) {
+            more = true;
+            break;
+        }
+        documents.push_back(documentJson(it->first, it->second));
+        lastId = it->first.last();
+    }
+    Json answer = Json::object();
+    if (!documents.empty())
+        answer["documents"] = documents;
+    if (more)
+        answer["nextPageToken"] = pageTokenAfter(lastId).toStdString();
+    return StandInResponse{.status = 200, .body = QByteArray::fromStdString(answer.dump(2))};
+}
+
+std::optional<StandInResponse> FirestoreStandIn::checkPrecondition(const QStringList& path,
+                                                                   const RecordedRequest& request) const {
+    const auto it = _documents.find(path);
+    const QString exists = request.queryValue(QStringLiteral("currentDocument.exists"));
+    if (exists == QLatin1String("true") && it == _documents.end())
+        return error(404, QStringLiteral("No document to update: %1").arg(documentName(path)));
+    if (exists == QLatin1String("false") && it != _documents.end())
+        return error(409, QStringLiteral("Document already exists: %1").arg(documentName(path)));
+    if (!exists.isNull() && exists != QLatin1String("true") && exists != QLatin1String("false"))
+        throw BadRequest("currentDocument.exists must be true or false");
+    const QString updateTime = request.queryValue(QStringLiteral("currentDocument.updateTime"));
+    if (!updateTime.isNull() && (it == _documents.end() || rfc3339(it->second.updateTime) != updateTime))
+        return StandInResponse{.status = 400,
+                               .body = googleErrorBody(400, QStringLiteral("The update time does not match."),
+                                                       QStringLiteral("FAILED_PRECONDITION"))};
+    return std::nullopt;
+}
+
+StandInResponse FirestoreStandIn::patchDocument(const QStringList& path, const RecordedRequest& request) {
+    if (request.body.size() > maximumDocumentBytes)
+        throw BadRequest("the document exceeds the maximum size of 1 MiB");
+    if (auto failed = checkPrecondition(path, request))
+        return *failed;
+    const Json body = request.body.isEmpty() ? Json::object()
+                                             : Json::parse(request.body.constData(),
+                                                           request.body.constData() + request.body.size());
+    if (!body.is_object())
+        throw BadRequest("the body must be a Document object");
+    Json fields = checkedFields(body.value("fields", Json::object()));
+
+    const QStringList mask = request.queryValues(QStringLiteral("updateMask.fieldPaths"));
+    const auto it = _documents.find(path);
+    if (!mask.isEmpty()) {
+        Json merged = it == _documents.end() ? Json::object() : it->second.fields;
+        for (const QString& field : mask) {
+            if (field.contains(QLatin1Char('.')))
+                throw BadRequest("the stand-in takes top-level field paths only");
+            const std::string name = field.toStdString();
+            if (fields.contains(name))
+                merged[name] = fields[name];
+            else
+                merged.erase(name);
+        }
+        fields = std::move(merged);
+    }
+    const QDateTime moment = now();
+    if (it == _documents.end())
+        _documents.emplace(path, Stored{std::move(fields), moment, moment});
+    else
+        it->second = Stored{std::move(fields), it->second.createTime, moment};
+    saved();
+    return StandInResponse{
+        .status = 200, .body = QByteArray::fromStdString(documentJson(path, _documents.at(path)).dump(2))};
+}
+
+StandInResponse FirestoreStandIn::deleteDocument(const QStringList& path, const RecordedRequest& request) {
+    if (auto failed = checkPrecondition(path, request))
+        return *failed;
+    _documents.erase(path);
+    saved();
+    return StandInResponse{.status = 200, .body = QByteArrayLiteral("{}")};
+}
+
+StandInResponse FirestoreStandIn::createDocument(const QStringList& collection,
+                                                 const RecordedRequest& request) {
+    if (request.body.size() > maximumDocumentBytes)
+        throw BadRequest("the document exceeds the maximum size of 1 MiB");
+    QString id = request.queryValue(QStringLiteral("documentId"));
+    if (id.isEmpty())
+        id = generatedId();
+    else if (const QString problem = invalidSegment(id); !problem.isEmpty())
+        throw BadRequest(problem.toStdString());
+    const QStringList path = collection + QStringList{id};
+    if (_documents.count(path) > 0)
+        return error(409, QStringLiteral("Document already exists: %1").arg(documentName(path)));
+    const Json body = request.body.isEmpty() ? Json::object()
+                                             : Json::parse(request.body.constData(),
+                                                           request.body.constData() + request.body.size());
+    if (!body.is_object())
+        throw BadRequest("the body must be a Document object");
+    const QDateTime moment = now();
+    _documents.emplace(path, Stored{checkedFields(body.value("fields", Json::object())), moment, moment});
+    saved();
+    return StandInResponse{
+        .status = 200, .body = QByteArray::fromStdString(documentJson(path, _documents.at(path)).dump(2))};
+}
+
+bool FirestoreStandIn::setStorageFile(const QString& file) {
+    _storageFile = file;
+    QFile input(file);
+    if (!input.exists())
+        return true;
+    if (!input.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = input.readAll();
+    const Json stored = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!stored.is_object() || !stored.contains("documents") || !stored["documents"].is_array())
+        return false;
+    _documents.clear();
+    for (const Json& document : stored["documents"]) {
+        QStringList path;
+        for (const Json& segment : document.at("path"))
+            path << QString::fromStdString(segment.get<std::string>());
+        const auto time = [&](const char* key) {
+            return QDateTime::fromString(QString::fromStdString(document.at(key).get<std::string>()),
+                                         Qt::ISODateWithMs);
+        };
+        _documents.emplace(path, Stored{document.at("fields"), time("createTime"), time("updateTime")});
+    }
+    return true;
+}
+
+void FirestoreStandIn::saved() {
+    if (_storageFile.isEmpty())
+        return;
+    Json documents = Json::array();
+    for (const auto& [path, stored] : _documents) {
+        Json segments = Json::array();
+        for (const QString& segment : path)
+            segments.push_back(segment.toStdString());
+        documents.push_back({{"path", segments},
+                             {"fields", stored.fields},
+                             {"createTime", rfc3339(stored.createTime).toStdString()},
+                             {"updateTime", rfc3339(stored.updateTime).toStdString()}});
+    }
+    QSaveFile output(_storageFile);
+    if (output.open(QIODevice::WriteOnly)) {
+        output.write(QByteArray::fromStdString(Json{{"documents", documents}}.dump()));
+        output.commit();
+    }
+}

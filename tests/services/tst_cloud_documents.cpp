@@ -1,0 +1,411 @@
+// The cloud document client against the document-store stand-in: conversions both ways, exact
+// addressing of hostile ids, paging, failures and their log lines, token renewal on 401, time limit.
+#include "FirestoreStandIn.h"
+#include "core/Config.h"
+#include "services/CloudHttp.h"
+#include "services/FirebaseSyncService.h"
+#include "services/IdTokenSource.h"
+#include "support/LogCapture.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+namespace {
+
+const QString project = QStringLiteral("demo-kestora");
+const QString apiKey = QStringLiteral("AIzaSy-kestora-test-key-000000000000000");
+
+Json parsed(const char* text) {
+    return Json::parse(text);
+}
+
+// A token source for one uid whose tokens the test controls.
+class TestTokens : public IdTokenSource {
+public:
+    QString token;
+    QString renewedToken; // empty: renewal fails
+    int renewals = 0;
+
+    QString currentIdToken() const override { return token; }
+    QCoro::Task<bool> renewIdToken(QString rejected) override {
+        ++renewals;
+        if (rejected != token || renewedToken.isEmpty())
+            co_return false;
+        token = renewedToken;
+        co_return true;
+    }
+};
+
+} // namespace
+
+class TestCloudDocuments : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FirestoreStandIn> _store;
+    TestTokens _tokens;
+    FirebaseSyncService& cloud() { return FirebaseSyncService::instance(); }
+    QStringList userPath(const QString& collection, const QString& id,
+                         const QString& uid = QStringLiteral("u1")) {
+        return {QStringLiteral("users"), uid, collection, id};
+    }
+
+private Q_SLOTS:
+    void init() {
+        _store = std::make_unique<FirestoreStandIn>(project, apiKey);
+        QVERIFY(_store->listenOnLoopback());
+        qputenv("KESTORA_FIRESTORE_ENDPOINT", _store->baseUrl().toEncoded());
+        qputenv("KESTORA_PROJECT_ID", project.toUtf8());
+        qputenv("KESTORA_WEB_API_KEY", apiKey.toUtf8());
+        Config::reload();
+        _tokens = TestTokens{};
+        _tokens.token = FirestoreStandIn::makeIdToken(QStringLiteral("u1"), project,
+                                                      QDateTime::currentDateTimeUtc().addSecs(3600));
+        cloud().setTokenSource(&_tokens);
+        CloudHttp::setTransferTimeoutForTesting(std::nullopt);
+    }
+
+    void cleanup() {
+        cloud().setTokenSource(nullptr);
+        _store.reset();
+    }
+
+    void toFirestoreFields_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QByteArray>("fields");
+        const auto row = [](const char* name, const char* record, const char* fields) {
+            QTest::newRow(name) << QByteArray(record) << QByteArray(fields);
+        };
+        row("integer as text", R"({"n":5})", R"({"n":{"integerValue":"5"}})");
+        row("negative and large integers", R"({"a":-7,"b":9007199254740993})",
+            R"({"a":{"integerValue":"-7"},"b":{"integerValue":"9007199254740993"}})");
+        row("floating point stays floating", R"({"x":5.0,"y":2.75})",
+            R"({"x":{"doubleValue":5.0},"y":{"doubleValue":2.75}})");
+        row("text, boolean, null", R"({"s":"Crocin","b":true,"z":null})",
+            R"({"s":{"stringValue":"Crocin"},"b":{"booleanValue":true},"z":{"nullValue":null}})");
+        row("nested map", R"({"m":{"k":1,"t":"v"}})",
+            R"({"m":{"mapValue":{"fields":{"k":{"integerValue":"1"},"t":{"stringValue":"v"}}}}})");
+        row("empty map keeps its fields", R"({"m":{}})", R"({"m":{"mapValue":{"fields":{}}}})");
+        row("list numbers become floating point", R"({"l":[1,2.5]})",
+            R"({"l":{"arrayValue":{"values":[{"doubleValue":1.0},{"doubleValue":2.5}]}}})");
+        row("list booleans, nulls and lists become text", R"({"l":[true,null,[1,2],"x"]})",
+            R"({"l":{"arrayValue":{"values":[{"stringValue":"true"},{"stringValue":"null"},{"stringValue":"[1,2]"},{"stringValue":"x"}]}}})");
+        row("list maps use the record table", R"({"items":[{"qty":2,"ok":false}]})",
+            R"({"items":{"arrayValue":{"values":[{"mapValue":{"fields":{"qty":{"integerValue":"2"},"ok":{"booleanValue":false}}}}]}}})");
+        row("key order kept", R"({"z":1,"a":2,"m":3})",
+            R"({"z":{"integerValue":"1"},"a":{"integerValue":"2"},"m":{"integerValue":"3"}})");
+    }
+    void toFirestoreFields() {
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, fields);
+        QCOMPARE(
+            QByteArray::fromStdString(FirebaseSyncService::convertToFirestoreFields(parsed(record)).dump()),
+            QByteArray::fromStdString(parsed(fields).dump()));
+    }
+
+    void fromFirestoreFields_data() {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QByteArray>("record");
+        const auto row = [](const char* name, const char* fields, const char* record) {
+            QTest::newRow(name) << QByteArray(fields) << QByteArray(record);
+        };
+        row("integer text to integer", R"({"n":{"integerValue":"5"}})", R"({"n":5})");
+        row("unreadable integer is 0", R"({"n":{"integerValue":"abc"}})", R"({"n":0})");
+        row("double, boolean, null, text",
+            R"({"d":{"doubleValue":2.5},"b":{"booleanValue":false},"z":{"nullValue":null},"s":{"stringValue":"x"}})",
+            R"({"d":2.5,"b":false,"z":null,"s":"x"})");
+        row("whole double stays floating", R"({"d":{"doubleValue":5}})", R"({"d":5.0})");
+        row("timestamp text unchanged", R"({"t":{"timestampValue":"2025-01-02T03:04:05.123456Z"}})",
+            R"({"t":"2025-01-02T03:04:05.123456Z"})");
+        row("nested map", R"({"m":{"mapValue":{"fields":{"k":{"integerValue":"1"}}}}})", R"({"m":{"k":1}})");
+        row("map without fields dropped", R"({"m":{"mapValue":{}},"k":{"stringValue":"v"}})", R"({"k":"v"})");
+        row("list read back",
+            R"({"l":{"arrayValue":{"values":[{"doubleValue":1.0},{"stringValue":"a"},{"mapValue":{"fields":{"q":{"integerValue":"2"}}}}]}}})",
+            R"({"l":[1.0,"a",{"q":2}]})");
+        row("empty list read back", R"({"l":{"arrayValue":{}}})", R"({"l":[]})");
+        row("other kinds dropped",
+            R"({"g":{"geoPointValue":{"latitude":1,"longitude":2}},"r":{"referenceValue":"x"},"y":{"bytesValue":"AA=="},"w":5})",
+            R"({})");
+        row("answer order kept", R"({"z":{"integerValue":"1"},"a":{"stringValue":"2"}})",
+            R"({"z":1,"a":"2"})");
+    }
+    void fromFirestoreFields() {
+        QFETCH(QByteArray, fields);
+        QFETCH(QByteArray, record);
+        QCOMPARE(
+            QByteArray::fromStdString(FirebaseSyncService::convertFromFirestoreFields(parsed(fields)).dump()),
+            QByteArray::fromStdString(parsed(record).dump()));
+    }
+
+    void pushSendsTheDocumentAndReadsItBack() {
+        const Json record = parsed(R"({"id":"m1","name":"Crocin 650","pack_size":15,"mrp":32.5,"is_nrx":false,
+                                       "barcode":null,"tags":[1,2],"extra":{"rack":"A1"}})");
+        QTest::ignoreMessage(QtDebugMsg, "[FirebaseSync] Synced medicine/m1 successfully.");
+        QVERIFY(QCoro::waitFor(cloud().pushDocument(QStringLiteral("medicine"), record, QStringLiteral("m1"),
+                                                    QStringLiteral("u1"))));
+
+        QCOMPARE(_store->requests().size(), 1);
+        const RecordedRequest& sent = _store->requests().first();
+        QCOMPARE(sent.method, QByteArray("PATCH"));
+        QCOMPARE(sent.rawPath,
+                 QByteArray("/v1/projects/demo-kestora/databases/(default)/documents/users/u1/medicine/m1"));
+        QCOMPARE(sent.queryValue(QStringLiteral("key")), apiKey);
+        QCOMPARE(sent.header("Authorization"), "Bearer " + _tokens.token.toUtf8());
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(QByteArray::fromStdString(Json::parse(sent.body.toStdString()).dump()),
+                 QByteArray::fromStdString(
+                     Json{{"fields", FirebaseSyncService::convertToFirestoreFields(record)}}.dump()));
+
+        const auto read = QCoro::waitFor(
+            cloud().getDocument(QStringLiteral("medicine"), QStringLiteral("m1"), QStringLiteral("u1")));
+        QVERIFY(read.has_value());
+        QCOMPARE(QByteArray::fromStdString(read->dump()),
+                 QByteArray(R"({"id":"m1","name":"Crocin 650","pack_size":15,"mrp":32.5,"is_nrx":false,)"
+                            R"("barcode":null,"tags":[1.0,2.0],"extra":{"rack":"A1"}})"));
+        QCOMPARE(_store->requests().last().method, QByteArray("GET"));
+    }
+
+    void hostileIdsAddressExactlyTheirDocument_data() {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("question mark") << "medicine"
+                                       << "a?b=c";
+        QTest::newRow("hash") << "medicine"
+                              << "a#b";
+        QTest::newRow("percent") << "medicine"
+                                 << "100%";
+        QTest::newRow("plus") << "medicine"
+                              << "a+b";
+        QTest::newRow("space") << "medicine"
+                               << "a b";
+        QTest::newRow("ampersand and key") << "medicine"
+                                           << "x&key=other";
+        QTest::newRow("non-ASCII") << "medicine" << QString::fromUtf8("डोलो-650");
+        QTest::newRow("hostile collection") << "odd coll?#%+"
+                                            << "plain";
+    }
+    void hostileIdsAddressExactlyTheirDocument() {
+        QFETCH(QString, collection);
+        QFETCH(QString, id);
+        _store->putDocument(userPath(collection, QStringLiteral("a")),
+                            parsed(R"({"n":{"integerValue":"0"}})"));
+        const Json record = parsed(R"({"n":1})");
+
+        QVERIFY(QCoro::waitFor(cloud().pushDocument(collection, record, id, QStringLiteral("u1"))));
+        QVERIFY(_store->fields(userPath(collection, id)).has_value());
+        QCOMPARE(_store->documentCount(), 2);
+        QCOMPARE(_store->fields(userPath(collection, QStringLiteral("a")))->dump(),
+                 parsed(R"({"n":{"integerValue":"0"}})").dump());
+
+        const auto read = QCoro::waitFor(cloud().getDocument(collection, id, QStringLiteral("u1")));
+        QVERIFY(read.has_value());
+        QCOMPARE(read->dump(), record.dump());
+
+        const auto listed = QCoro::waitFor(cloud().getCollectionDocuments(collection, QStringLiteral("u1")));
+        QStringList ids;
+        for (const Json& document : listed)
+            ids << QString::fromStdString(document["id"].get<std::string>());
+        QVERIFY2(ids.contains(id), qPrintable(ids.join(QLatin1Char('|'))));
+
+        QVERIFY(QCoro::waitFor(cloud().deleteDocument(collection, id, QStringLiteral("u1"))));
+        QVERIFY(!_store->fields(userPath(collection, id)).has_value());
+        QCOMPARE(_store->documentCount(), 1);
+    }
+
+    void segmentsNoDocumentCanHaveAreRefused_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << "";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("slash") << "a/b";
+    }
+    void segmentsNoDocumentCanHaveAreRefused() {
+        QFETCH(QString, id);
+        _store->putDocument(userPath(QStringLiteral("medicine"), QStringLiteral("a")), Json::object());
+        LogCapture log;
+        QVERIFY(!QCoro::waitFor(cloud().pushDocument(QStringLiteral("medicine"), parsed(R"({"n":1})"), id,
+                                                     QStringLiteral("u1"))));
+        QVERIFY(
+            !QCoro::waitFor(cloud().deleteDocument(QStringLiteral("medicine"), id, QStringLiteral("u1"))));
+        QVERIFY(!QCoro::waitFor(cloud().getDocument(QStringLiteral("medicine"), id, QStringLiteral("u1"))));
+        QVERIFY(_store->requests().isEmpty());
+        QCOMPARE(_store->documentCount(), 1);
+        QCOMPARE(
+            log.linesContaining(QStringLiteral("[FirebaseSync] Exception during sync: document id")).size(),
+            1);
+        QCOMPARE(
+            log.linesContaining(QStringLiteral("[FirebaseSync] Exception during deleteDocument:")).size(), 1);
+        QCOMPARE(log.linesContaining(QStringLiteral("[FirebaseSync] Exception during getDocument:")).size(),
+                 1);
+    }
+
+    void emptyUserIdWritesToDefaultStore() {
+        _store->setAccessRules(false);
+        QVERIFY(QCoro::waitFor(cloud().pushDocument(QStringLiteral("expense"), parsed(R"({"a":1})"),
+                                                    QStringLiteral("e1"), QString())));
+        QVERIFY(_store->fields(
+            userPath(QStringLiteral("expense"), QStringLiteral("e1"), QStringLiteral("default_store"))));
+        QVERIFY(_store->requests().first().rawPath.contains("/users/default_store/expense/e1"));
+    }
+
+    void listingFollowsEveryPage() {
+        for (int i = 0; i < 650; ++i)
+            _store->putDocument(
+                userPath(QStringLiteral("batch"), QStringLiteral("b%1").arg(i, 4, 10, QLatin1Char('0'))),
+                Json{{"n", {{"integerValue", std::to_string(i)}}}});
+        // A document of a sub-collection and one of another user are not part of the listing.
+        _store->putDocument({"users", "u1", "batch", "b0001", "notes", "x"}, Json::object());
+        _store->putDocument(userPath(QStringLiteral("batch"), QStringLiteral("other"), QStringLiteral("u2")),
+                            Json::object());
+        // A document without fields is listed with its id alone.
+        _store->putDocument(userPath(QStringLiteral("batch"), QStringLiteral("zzz")), Json::object());
+
+        const auto listed =
+            QCoro::waitFor(cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1")));
+        QVERIFY(listed.has_value());
+        QCOMPARE(listed->size(), size_t(651));
+        for (int i = 0; i < 650; ++i) {
+            QCOMPARE((*listed)[i]["id"].get<std::string>(),
+                     QStringLiteral("b%1").arg(i, 4, 10, QLatin1Char('0')).toStdString());
+            QCOMPARE((*listed)[i]["n"].get<int>(), i);
+        }
+        QCOMPARE(QByteArray::fromStdString(listed->back().dump()), QByteArray(R"({"id":"zzz"})"));
+
+        QCOMPARE(_store->requests().size(), 3);
+        QVERIFY(_store->requests()[0].queryValue(QStringLiteral("pageToken")).isNull());
+        QVERIFY(!_store->requests()[1].queryValue(QStringLiteral("pageToken")).isEmpty());
+        QVERIFY(!_store->requests()[2].queryValue(QStringLiteral("pageToken")).isEmpty());
+    }
+
+    void emptyAndFailedListings() {
+        const auto empty =
+            QCoro::waitFor(cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1")));
+        QVERIFY(empty.has_value());
+        QVERIFY(empty->empty());
+
+        _store->putDocument(userPath(QStringLiteral("batch"), QStringLiteral("b1")), Json::object());
+        _store->failNext(1, 500);
+        LogCapture log;
+        QVERIFY(
+            !QCoro::waitFor(cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1"))));
+        _store->failNext(1, 503);
+        QVERIFY(QCoro::waitFor(cloud().getCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1")))
+                    .empty());
+        QVERIFY2(log.linesContaining(QStringLiteral("[FirebaseSync]")).isEmpty(),
+                 qPrintable(log.lines().join('\n')));
+    }
+
+    void failuresGiveFailureResultsAndTheirLines() {
+        LogCapture log;
+        // A missing document: null, nothing logged.
+        QVERIFY(!QCoro::waitFor(cloud().getDocument(QStringLiteral("profile"), QStringLiteral("settings"),
+                                                    QStringLiteral("u1"))));
+        QCOMPARE(_store->requests().last().status, 404);
+        // A document with no fields: null for getDocument, found for readDocument.
+        _store->putDocument(userPath(QStringLiteral("profile"), QStringLiteral("settings")), Json::object());
+        QVERIFY(!QCoro::waitFor(cloud().getDocument(QStringLiteral("profile"), QStringLiteral("settings"),
+                                                    QStringLiteral("u1"))));
+        QCOMPARE(QCoro::waitFor(cloud().readDocument(QStringLiteral("profile"), QStringLiteral("settings"),
+                                                     QStringLiteral("u1")))
+                     .outcome,
+                 FirebaseSyncService::DocumentRead::Outcome::Found);
+        QVERIFY(log.lines().filter(QStringLiteral("[FirebaseSync]")).isEmpty());
+
+        // Another user's area: the store refuses with 403, the push says so in its line.
+        QVERIFY(!QCoro::waitFor(cloud().pushDocument(QStringLiteral("medicine"), parsed(R"({"a":1})"),
+                                                     QStringLiteral("m1"), QStringLiteral("u2"))));
+        const QStringList refused =
+            log.linesContaining(QStringLiteral("[FirebaseSync] Error syncing medicine: 403 - "));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(refused.first().contains(QStringLiteral("PERMISSION_DENIED")));
+        QVERIFY(!refused.first().contains(QLatin1Char('\n')));
+
+        _store->failNext(1, 500);
+        QVERIFY(!QCoro::waitFor(
+            cloud().deleteDocument(QStringLiteral("supplier"), QStringLiteral("s1"), QStringLiteral("u1"))));
+        QCOMPARE(log.linesContaining(QStringLiteral("[FirebaseSync] Error deleting supplier: 500 - ")).size(),
+                 1);
+
+        // A dropped connection is an exception line; the document store holds nothing new.
+        _store->dropNext(10);
+        QVERIFY(!QCoro::waitFor(cloud().pushDocument(QStringLiteral("medicine"), parsed(R"({"a":1})"),
+                                                     QStringLiteral("m2"), QStringLiteral("u1"))));
+        QCOMPARE(log.linesContaining(QStringLiteral("[FirebaseSync] Exception during sync: ")).size(), 1);
+        _store->dropNext(0);
+
+        // Nothing logged ever carries the key or the token.
+        for (const QString& line : log.lines()) {
+            QVERIFY2(!line.contains(apiKey), qPrintable(line));
+            QVERIFY2(!line.contains(_tokens.token), qPrintable(line));
+        }
+        QVERIFY(!_store->fields(userPath(QStringLiteral("medicine"), QStringLiteral("m2"))));
+    }
+
+    void unauthorizedRenewsTheTokenOnceAndRepeats() {
+        // The stand-in's clock moves past the token's expiry; the renewed token is valid again.
+        const QDateTime issued = QDateTime::currentDateTimeUtc();
+        _tokens.token = FirestoreStandIn::makeIdToken(QStringLiteral("u1"), project, issued.addSecs(3600));
+        _tokens.renewedToken =
+            FirestoreStandIn::makeIdToken(QStringLiteral("u1"), project, issued.addSecs(3 * 3600));
+        _store->setNow(issued.addSecs(3600 + 60));
+
+        QVERIFY(QCoro::waitFor(cloud().pushDocument(QStringLiteral("customer"), parsed(R"({"a":1})"),
+                                                    QStringLiteral("c1"), QStringLiteral("u1"))));
+        QCOMPARE(_tokens.renewals, 1);
+        QCOMPARE(_store->requests().size(), 2);
+        QCOMPARE(_store->requests()[0].status, 401);
+        QCOMPARE(_store->requests()[1].header("Authorization"), "Bearer " + _tokens.renewedToken.toUtf8());
+        QCOMPARE(_store->requests()[1].status, 200);
+
+        // When the renewal fails the caller gets the failure, after one attempt.
+        _store->setNow(issued.addSecs(4 * 3600));
+        _tokens.renewedToken.clear();
+        _store->clearRequests();
+        QVERIFY(!QCoro::waitFor(cloud().pushDocument(QStringLiteral("customer"), parsed(R"({"a":2})"),
+                                                     QStringLiteral("c1"), QStringLiteral("u1"))));
+        QCOMPARE(_tokens.renewals, 2);
+        QCOMPARE(_store->requests().size(), 1);
+        QCOMPARE(_store->fields(userPath(QStringLiteral("customer"), QStringLiteral("c1")))->dump(),
+                 parsed(R"({"a":{"integerValue":"1"}})").dump());
+    }
+
+    void everyRequestHasATimeLimit() {
+        CloudHttp::setTransferTimeoutForTesting(std::chrono::milliseconds(150));
+        _store->setDelay(std::chrono::milliseconds(3000));
+        LogCapture log;
+        QVERIFY(!QCoro::waitFor(cloud().pushDocument(QStringLiteral("invoice"), parsed(R"({"a":1})"),
+                                                     QStringLiteral("i1"), QStringLiteral("u1"))));
+        QCOMPARE(log.linesContaining(
+                        QStringLiteral("[FirebaseSync] Exception during sync: No answer within 150 ms"))
+                     .size(),
+                 1);
+        QCOMPARE(CloudHttp::transferTimeout(), std::chrono::milliseconds(150));
+        CloudHttp::setTransferTimeoutForTesting(std::nullopt);
+        QCOMPARE(CloudHttp::transferTimeout(), std::chrono::milliseconds(30000));
+    }
+
+    void sharedCollections() {
+        _store->putDocument({"platform_broadcasts", "n1"}, parsed(R"({"title":{"stringValue":"Hello"}})"));
+        _store->putDocument({"platform_config", "terms"}, parsed(R"({"body":{"stringValue":"Terms"}})"));
+        const auto broadcasts =
+            QCoro::waitFor(cloud().getRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
+        QCOMPARE(QByteArray::fromStdString(Json(broadcasts).dump()),
+                 QByteArray(R"([{"title":"Hello","id":"n1"}])"));
+        const auto terms = QCoro::waitFor(cloud().getRootDocument(QStringLiteral("terms")));
+        QCOMPARE(QByteArray::fromStdString(terms->dump()), QByteArray(R"({"body":"Terms"})"));
+
+        QVERIFY(QCoro::waitFor(cloud().setRootDocument(parsed(R"({"shop":"A"})"), QStringLiteral("u1"))));
+        QVERIFY(QCoro::waitFor(cloud().addNestedDocument(parsed(R"({"text":"hi"})"), QStringLiteral("u1"))));
+        QVERIFY(
+            QCoro::waitFor(cloud().addNestedDocument(parsed(R"({"text":"again"})"), QStringLiteral("u1"))));
+        QCOMPARE(_store->requests().last().method, QByteArray("POST"));
+        const auto messages = QCoro::waitFor(cloud().getNestedCollectionDocuments(QStringLiteral("u1")));
+        QCOMPARE(messages.size(), size_t(2));
+        for (const Json& message : messages)
+            QCOMPARE(message["id"].get<std::string>().size(), size_t(20));
+        QVERIFY(_store->fields({"support_chats", "u1"}).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudDocuments)
+#include "tst_cloud_documents.moc"
