@@ -1,6 +1,9 @@
 #include "TargetReporter.h"
 
 #include <cstdio>
+#include <unistd.h>
+
+TargetReporter::TargetReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
 void TargetReporter::addTarget(std::string label, std::string benchmark, double limitMs) {
     _targets.push_back({std::move(label), std::move(benchmark), limitMs});

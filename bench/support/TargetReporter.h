@@ -11,6 +11,9 @@
 // FAIL line per target.
 class TargetReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so piped output stays plain text.
+    TargetReporter();
+
     // A benchmark (its name, plus "/" and its arguments when it has any) must finish within the
     // limit, in milliseconds.
     void addTarget(std::string label, std::string benchmark, double limitMs);

@@ -19,7 +19,42 @@ std::optional<QDate> carriedDate(int year, int month, int day) {
     return result;
 }
 
+namespace {
+
+// The stored form, YYYY-MM-DDTHH:MM:SS.mmm with three optional microsecond digits, read without the
+// regular expression: every row of every list carries such texts. Gives none for anything else
+// (other forms, out-of-range parts), which the general reader then handles as before.
+std::optional<QDateTime> readStored(QStringView text) {
+    static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd.dddddd";
+    if (text.size() != 23 && text.size() != 26)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (shape[i] == 'd' ? (c < u'0' || c > u'9') : c != static_cast<char16_t>(shape[i]))
+            return std::nullopt;
+    }
+    const auto number = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i)
+            value = value * 10 + (text[i].unicode() - u'0');
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const QDateTime result(QDate(year, month, day), QTime(hour, minute, second, number(20, 3)),
+                           Qt::LocalTime);
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace
+
 std::optional<QDateTime> read(const QString& text) {
+    if (auto stored = readStored(text))
+        return stored;
     static const QRegularExpression pattern(
         QStringLiteral("^([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2})"
                        "(?:[Tt ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?"

@@ -103,6 +103,9 @@ SQLite::Database* DatabaseHelper::_initDB(const QString& fileName) {
         // A recorded sale must survive a power cut.
         db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=FULL");
+        // The catalogue and history reads revisit tens of megabytes; SQLite's 2 MB default sends
+        // every revisit (and the sorts) back through the file.
+        db->exec("PRAGMA cache_size=-32768");
         const int version = db->execAndGet("PRAGMA user_version").getInt();
         const int tables = db->execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type='table'").getInt();
         if (version == 0 && tables == 0) {
@@ -229,9 +232,12 @@ int DatabaseHelper::getPendingSyncCount() {
 
 QList<MedicineModel> DatabaseHelper::getMedicines() {
     return guarded([&] {
+        // A per-medicine total from the covering index rather than a grouped join; same names tie
+        // in id order, as the grouped form gave them.
         SQLite::Statement query(database(),
-                                "SELECT m.*, COALESCE(SUM(b.stock_quantity), 0) AS current_stock FROM medicines m "
-                                "LEFT JOIN batches b ON b.medicine_id = m.id GROUP BY m.id ORDER BY m.name ASC");
+                                "SELECT m.*, (SELECT COALESCE(SUM(b.stock_quantity), 0) FROM batches b "
+                                "WHERE b.medicine_id = m.id) AS current_stock FROM medicines m "
+                                "ORDER BY m.name ASC, m.id ASC");
         return readAll(query, &MedicineModel::fromMap);
     });
 }

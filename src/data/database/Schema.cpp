@@ -225,12 +225,19 @@ QString createTableSql(const Table& table) {
 
 QStringList indexSql() {
     return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_medicine ON batches(medicine_id)"),
+        // With the stock in the index the catalogue's per-medicine totals never touch the table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_medicine_stock "
+                       "ON batches(medicine_id, stock_quantity)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_created ON invoices(created_at)"),
+        // Newest sales first; the totals make it the small index the dashboard's count and sum scan.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_created_total "
+                       "ON invoices(created_at, total_amount)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchase_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_party ON ledger_entries(party_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_queue_status ON sync_queue(status, created_at)"),
+        // Superseded by the wider indexes above.
+        QStringLiteral("DROP INDEX IF EXISTS idx_batches_medicine"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_invoices_created"),
     };
 }
 
