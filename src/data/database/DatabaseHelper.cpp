@@ -14,6 +14,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -78,7 +79,9 @@ QString DatabaseHelper::storeFolder() {
 QString DatabaseHelper::dbFileName(const std::optional<QString>& localId) {
     if (!localId || localId->isEmpty())
         return QStringLiteral("kestora_pharmacy.db");
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    // Anchored on the whole text: a plain "$" would also accept a trailing newline.
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
     if (!plain.match(*localId).hasMatch())
         throw StorageError(QStringLiteral("Refusing user id \"%1\": only letters, digits, '_' and '-' may name a store file")
                                .arg(QString(*localId).replace(QChar(0), QStringLiteral("\\0"))));
@@ -362,10 +365,12 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
         SQLite::Statement lines(database(), "SELECT * FROM invoice_items WHERE invoice_id = ?");
         QList<InvoiceModel> invoices;
         while (query.executeStep()) {
-            const Json row = SqlRow::read(query);
+            // The record first, so a row it cannot read is reported as such.
+            InvoiceModel invoice = InvoiceModel::fromMap(SqlRow::read(query));
             lines.reset();
-            lines.bind(1, row.value("id", std::string()));
-            invoices.append(InvoiceModel::fromMap(row, readAll(lines, &InvoiceItemModel::fromMap)));
+            SqlRow::bind(lines, 1, invoice.id);
+            invoice.items = readAll(lines, &InvoiceItemModel::fromMap);
+            invoices.append(std::move(invoice));
         }
         return invoices;
     });
@@ -394,7 +399,14 @@ void DatabaseHelper::_writeThenQueue(Statement&& statement, const QString& entit
         try {
             _enqueueSync(entityType, entityId, operation, payload);
         } catch (...) {
-            write.commit();
+            // Keep the table change unless the failure already ended the transaction (a full disk);
+            // either way the caller hears the queue's own error, not a failed COMMIT.
+            if (!sqlite3_get_autocommit(database().getHandle())) {
+                try {
+                    write.commit();
+                } catch (const SQLite::Exception&) {
+                }
+            }
             throw;
         }
         write.commit();

@@ -1,0 +1,432 @@
+#include "core/DateTimeText.h"
+#include "core/Errors.h"
+#include "data/database/DatabaseHelper.h"
+#include "data/models/PurchaseModel.h"
+#include "support/TempStore.h"
+
+#include <QTest>
+#include <SQLiteCpp/Database.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+namespace {
+
+DatabaseHelper& store() {
+    return DatabaseHelper::instance();
+}
+
+QDateTime at(const char* text) {
+    return *DateTimeText::read(QString::fromLatin1(text));
+}
+
+std::optional<QDateTime> maybeAt(const char* text) {
+    return *text ? std::optional<QDateTime>(at(text)) : std::nullopt;
+}
+
+std::optional<QString> maybe(const char* text) {
+    return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+}
+
+// Sales with awkward texts: wildcards, a backslash, letter case, a day's last second.
+void addInvoices() {
+    struct Sale {
+        const char* createdAt;
+        const char* number;
+        const char* name;
+        const char* phone;
+        const char* mode;
+        double total;
+    };
+    const Sale sales[] = {
+        {"2025-03-01T09:00:00.000", "INV-2025-0001", "Walk-in Customer", "", "Cash", 100},
+        {"2025-03-02T18:30:00.000", "INV-2025-0002", "Ramesh Sharma", "9876543210", "UPI / QR", 250.5},
+        {"2025-03-02T23:59:59.000", "INV-2025-0003", "50% Club", "080-2211-1100", "Credit (Khata)", 75},
+        {"2025-03-03T00:00:00.000", "INV-2025-0004", "500 Club", "", "Card / POS", 40},
+        {"2025-03-04T11:15:00.000", "INV-2025-0005", "A_B Stores", "", "Cash", 60},
+        {"2025-03-05T08:00:00.000", "INV-2025-0006", "AxB Medical", "", "UPI / QR", 20},
+        {"2025-03-05T09:00:00.000", "INV-2025-0007", "R\\K Pharma", "", "Cash", 10},
+    };
+    for (const Sale& sale : sales) {
+        InvoiceModel invoice;
+        invoice.id = QStringLiteral("inv-") + QLatin1String(sale.number).right(1);
+        invoice.invoiceNumber = sale.number;
+        invoice.customerName = sale.name;
+        invoice.customerPhone = sale.phone;
+        invoice.totalAmount = sale.total;
+        invoice.paymentMode = sale.mode;
+        invoice.paidAmount = sale.total;
+        invoice.createdAt = at(sale.createdAt);
+        invoice.updatedAt = invoice.createdAt;
+        store().insertRow(QStringLiteral("invoices"), invoice.toMap());
+    }
+}
+
+InvoiceItemModel line(const char* id, const char* invoiceId, const char* name, int quantity) {
+    InvoiceItemModel item;
+    item.id = id;
+    item.invoiceId = invoiceId;
+    item.medicineId = "med";
+    item.medicineName = name;
+    item.batchId = "bat";
+    item.batchNumber = "B1";
+    item.expiryDate = "10/26";
+    item.quantity = quantity;
+    item.unitPrice = 12.5;
+    item.totalAmount = 12.5 * quantity;
+    return item;
+}
+
+QStringList numbersOf(const QList<InvoiceModel>& invoices) {
+    QStringList numbers;
+    for (const InvoiceModel& invoice : invoices)
+        numbers << invoice.invoiceNumber.right(1);
+    return numbers;
+}
+
+void addRegister() {
+    struct Entry {
+        const char* id;
+        const char* dispensed;
+        const char* medicine;
+        const char* patient;
+        const char* doctor;
+        const char* batch;
+        const char* schedule;
+    };
+    const Entry entries[] = {
+        {"n1", "2025-02-01T10:00:00.000", "Alprazolam 0.5", "Ramesh Kumar", "Dr. Anil Rao", "ALP-01",
+         "Schedule H1"},
+        {"n2", "2025-02-03T10:00:00.000", "Tramadol 50", "Sita Devi", "Dr. Meera Nair", "TRM_7",
+         "Narcotic / NRX"},
+        {"n3", "2025-02-02T10:00:00.000", "Codeine Syrup", "Kumar Swamy", "Dr. Anil Rao", "CDX%9",
+         "Narcotic / NRX"},
+        {"n4", "2025-02-04T10:00:00.000", "Zolpidem 10", "Priya", "Dr. Iqbal", "ZLP1", "Schedule H1"},
+    };
+    for (const Entry& e : entries) {
+        NrxRecordModel record;
+        record.id = e.id;
+        record.invoiceId = "inv";
+        record.invoiceNumber = "INV-2025-0001";
+        record.medicineId = "med";
+        record.medicineName = e.medicine;
+        record.scheduleType = e.schedule;
+        record.batchNumber = e.batch;
+        record.quantity = 1;
+        record.patientName = e.patient;
+        record.doctorName = e.doctor;
+        record.doctorRegNo = "REG-1";
+        record.prescriptionDate = at(e.dispensed);
+        record.dispensingDate = at(e.dispensed);
+        record.createdAt = at(e.dispensed);
+        store().insertRow(QStringLiteral("nrx_register"), record.toMap());
+    }
+}
+
+void addLedger() {
+    struct Entry {
+        const char* id;
+        const char* type;
+        const char* party;
+        const char* createdAt;
+    };
+    const Entry entries[] = {
+        {"L1", "customer", "c1", "2025-03-01T10:00:00.000"},
+        {"L2", "supplier", "s1", "2025-03-04T10:00:00.000"},
+        {"L3", "customer", "c2", "2025-03-02T10:00:00.000"},
+        {"L4", "customer", "c1", "2025-03-05T10:00:00.000"},
+        {"L5", "supplier", "s2", "2025-03-03T10:00:00.000"},
+    };
+    for (const Entry& e : entries) {
+        LedgerEntryModel entry;
+        entry.id = e.id;
+        entry.partyType = e.type;
+        entry.partyId = e.party;
+        entry.partyName = e.party;
+        entry.transactionType = "debit";
+        entry.amount = 10;
+        entry.referenceType = "sale";
+        entry.createdAt = at(e.createdAt);
+        store().insertRow(QStringLiteral("ledger_entries"), entry.toMap());
+    }
+}
+
+} // namespace
+
+class TestReads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { _store = std::make_unique<TempStore>(); }
+    void cleanup() { _store.reset(); }
+
+    // Stock counts every batch, expired or empty; the batch lists show only batches with stock,
+    // by expiry text.
+    void catalogueAndBatches() {
+        const auto medicine = [](const char* name) {
+            MedicineModel m;
+            m.name = name;
+            store().insertMedicine(m);
+            return m;
+        };
+        const MedicineModel zinc = medicine("Zincovit");         // no batches
+        const MedicineModel amlo = medicine("amlodipine 5");     // mixed batches
+        const MedicineModel benadryl = medicine("Benadryl");     // only empty batches
+        const MedicineModel crocin = medicine("Crocin Advance"); // one batch
+        const auto batch = [](const QString& medicineId, const char* number, const char* expiry, int stock) {
+            BatchModel b;
+            b.medicineId = medicineId;
+            b.batchNumber = number;
+            b.expiryDate = expiry;
+            b.stockQuantity = stock;
+            store().insertBatch(b);
+        };
+        batch(amlo.id, "A-live", "12/25", 5);
+        batch(amlo.id, "A-empty", "01/24", 0);
+        batch(amlo.id, "A-expired", "01/20", 7);
+        batch(amlo.id, "A-short", "06/26", -2);
+        batch(benadryl.id, "B-empty", "03/27", 0);
+        batch(crocin.id, "C-live", "02/26", 4);
+        batch(QStringLiteral("no-such-medicine"), "X-orphan", "01/19", 9);
+
+        QStringList catalogue;
+        for (const MedicineModel& m : store().getMedicines())
+            catalogue << QStringLiteral("%1=%2").arg(m.name).arg(m.currentStock);
+        QCOMPARE(catalogue, (QStringList{"Benadryl=0", "Crocin Advance=4", "Zincovit=0", "amlodipine 5=10"}));
+
+        QStringList all;
+        for (const BatchModel& b : store().getAllBatches())
+            all << b.batchNumber + '/' + b.medicineName.value_or("?");
+        QCOMPARE(all,
+                 (QStringList{"A-expired/amlodipine 5", "C-live/Crocin Advance", "A-live/amlodipine 5"}));
+
+        QStringList ofAmlo;
+        for (const BatchModel& b : store().getBatchesForMedicine(amlo.id)) {
+            ofAmlo << b.batchNumber;
+            QVERIFY(!b.medicineName);
+        }
+        QCOMPARE(ofAmlo, (QStringList{"A-expired", "A-live"}));
+        QVERIFY(store().getBatchesForMedicine(benadryl.id).isEmpty());
+        QVERIFY(store().getBatchesForMedicine(zinc.id).isEmpty());
+
+        store().deleteMedicine(amlo.id);
+        QVERIFY(store().getBatchesForMedicine(amlo.id).isEmpty());
+        QCOMPARE(store().getMedicines().size(), 3);
+    }
+
+    void listsAreOrdered() {
+        for (const char* name : {"bala", "Zara", "Arun"}) {
+            CustomerModel customer;
+            customer.name = name;
+            store().insertCustomer(customer);
+        }
+        for (const char* name : {"medplus", "Apollo", "Zydus"}) {
+            SupplierModel supplier;
+            supplier.name = name;
+            store().insertSupplier(supplier);
+        }
+        for (const char* date :
+             {"2025-03-02T00:00:00.000", "2025-03-09T00:00:00.000", "2025-02-28T00:00:00.000"}) {
+            ExpenseModel expense;
+            expense.category = "Misc";
+            expense.title = date;
+            expense.date = at(date);
+            store().insertExpense(expense);
+        }
+
+        QStringList customers, suppliers, expenses;
+        for (const auto& c : store().getCustomers())
+            customers << c.name;
+        for (const auto& s : store().getSuppliers())
+            suppliers << s.name;
+        for (const auto& e : store().getExpenses())
+            expenses << e.title.left(10);
+        QCOMPARE(customers, (QStringList{"Arun", "Zara", "bala"}));
+        QCOMPARE(suppliers, (QStringList{"Apollo", "Zydus", "medplus"}));
+        QCOMPARE(expenses, (QStringList{"2025-03-09", "2025-03-02", "2025-02-28"}));
+    }
+
+    void invoiceFilters_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<std::optional<QString>>("query");
+        QTest::addColumn<std::optional<QString>>("mode");
+        QTest::addColumn<std::optional<QDateTime>>("start");
+        QTest::addColumn<std::optional<QDateTime>>("end");
+        QTest::addColumn<QStringList>("expected"); // last digit of the invoice number, newest first
+
+        const auto row = [](const char* tag, int limit, const char* query, const char* mode,
+                            const char* start, const char* end, const char* expected) {
+            QTest::newRow(tag) << limit << maybe(query) << maybe(mode) << maybeAt(start) << maybeAt(end)
+                               << QString::fromLatin1(expected).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        };
+        row("no filter", 200, nullptr, nullptr, "", "", "7 6 5 4 3 2 1");
+        row("limit", 3, nullptr, nullptr, "", "", "7 6 5");
+        row("limit 0", 0, nullptr, nullptr, "", "", "");
+        row("blank query", 200, "   ", nullptr, "", "", "7 6 5 4 3 2 1");
+        row("empty query", 200, "", nullptr, "", "", "7 6 5 4 3 2 1");
+        row("mode All", 200, nullptr, "All", "", "", "7 6 5 4 3 2 1");
+        row("mode", 200, nullptr, "UPI / QR", "", "", "6 2");
+        row("mode is exact", 200, nullptr, "UPI", "", "", "");
+        row("number in any case", 200, "iNv-2025-0004", nullptr, "", "", "4");
+        row("name in any case", 200, "sHaRmA", nullptr, "", "", "2");
+        row("phone", 200, "98765", nullptr, "", "", "2");
+        row("inside a phone", 200, "2211", nullptr, "", "", "3");
+        row("trimmed", 200, "  sharma  ", nullptr, "", "", "2");
+        row("percent is literal", 200, "50%", nullptr, "", "", "3");
+        row("underscore is literal", 200, "a_b", nullptr, "", "", "5");
+        row("backslash is literal", 200, "\\", nullptr, "", "", "7");
+        row("no match", 200, "zzz", nullptr, "", "", "");
+        row("start is inclusive", 200, nullptr, nullptr, "2025-03-02T23:59:59.000", "", "7 6 5 4 3");
+        row("end at a day's last second", 200, nullptr, nullptr, "", "2025-03-02T23:59:59.000", "3 2 1");
+        row("one day", 200, nullptr, nullptr, "2025-03-02T00:00:00.000", "2025-03-02T23:59:59.000", "3 2");
+        row("all together", 200, "club", "Credit (Khata)", "2025-03-01T00:00:00.000",
+            "2025-03-31T23:59:59.000", "3");
+        row("mode and limit", 1, nullptr, "Cash", "", "", "7");
+        row("query and dates", 200, "club", nullptr, "2025-03-03T00:00:00.000", "", "4");
+    }
+    void invoiceFilters() {
+        QFETCH(int, limit);
+        QFETCH(std::optional<QString>, query);
+        QFETCH(std::optional<QString>, mode);
+        QFETCH(std::optional<QDateTime>, start);
+        QFETCH(std::optional<QDateTime>, end);
+        QFETCH(QStringList, expected);
+        addInvoices();
+        QCOMPARE(numbersOf(store().getInvoices(
+                     limit, {.query = query, .paymentMode = mode, .startDate = start, .endDate = end})),
+                 expected);
+    }
+
+    void invoicesCarryTheirLines() {
+        addInvoices();
+        for (const auto& item : {line("i2-a", "inv-2", "Dolo 650", 2), line("i3-a", "inv-3", "Pan 40", 1),
+                                 line("i2-b", "inv-2", "Allegra", 3)})
+            store().insertRow(QStringLiteral("invoice_items"), item.toMap());
+
+        const auto invoices = store().getInvoices(200);
+        QCOMPARE(invoices.size(), 7);
+        for (const InvoiceModel& invoice : invoices) {
+            QStringList lines;
+            for (const InvoiceItemModel& item : invoice.items) {
+                QCOMPARE(item.invoiceId, invoice.id);
+                lines << item.id;
+            }
+            if (invoice.id == QLatin1String("inv-2")) {
+                QCOMPARE(lines, (QStringList{"i2-a", "i2-b"}));
+                QCOMPARE(invoice.items[1].quantity, 3);
+                QCOMPARE(invoice.items[1].totalAmount, 37.5);
+                QCOMPARE(invoice.totalAmount, 250.5);
+                QCOMPARE(invoice.paymentMode, QStringLiteral("UPI / QR"));
+            } else if (invoice.id == QLatin1String("inv-3")) {
+                QCOMPARE(lines, QStringList{"i3-a"});
+            } else {
+                QVERIFY2(lines.isEmpty(), qPrintable(invoice.id));
+            }
+        }
+    }
+
+    // A row without an id (the column allows NULL) cannot become a record: the read reports it as
+    // such instead of failing somewhere inside the line lookup.
+    void invoiceWithoutIdIsReported() {
+        addInvoices();
+        store().database().exec("UPDATE invoices SET id = NULL WHERE invoice_number = 'INV-2025-0007'");
+        QVERIFY_THROWS_EXCEPTION(RecordError, store().getInvoices(200));
+        QCOMPARE(store()
+                     .getInvoices(200, {.query = std::nullopt,
+                                        .paymentMode = "UPI / QR",
+                                        .startDate = std::nullopt,
+                                        .endDate = std::nullopt})
+                     .size(),
+                 2);
+    }
+
+    void registerSearch_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("schedule");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("everything, latest first") << ""
+                                                  << "All" << QStringList{"n4", "n2", "n3", "n1"};
+        QTest::newRow("blank search") << "   "
+                                      << "All" << QStringList{"n4", "n2", "n3", "n1"};
+        QTest::newRow("patient") << "kumar"
+                                 << "All" << QStringList{"n3", "n1"};
+        QTest::newRow("doctor") << " anil RAO "
+                                << "All" << QStringList{"n3", "n1"};
+        QTest::newRow("medicine") << "TRAMADOL"
+                                  << "All" << QStringList{"n2"};
+        QTest::newRow("batch") << "alp-01"
+                               << "All" << QStringList{"n1"};
+        QTest::newRow("schedule") << ""
+                                  << "Narcotic / NRX" << QStringList{"n2", "n3"};
+        QTest::newRow("schedule is exact") << ""
+                                           << "Schedule H" << QStringList{};
+        QTest::newRow("search and schedule") << "kumar"
+                                             << "Narcotic / NRX" << QStringList{"n3"};
+        QTest::newRow("underscore is literal") << "_"
+                                               << "All" << QStringList{"n2"};
+        QTest::newRow("percent is literal") << "%"
+                                            << "All" << QStringList{"n3"};
+    }
+    void registerSearch() {
+        QFETCH(QString, search);
+        QFETCH(QString, schedule);
+        QFETCH(QStringList, expected);
+        addRegister();
+        QStringList ids;
+        for (const NrxRecordModel& record : store().getNrxRecords(search, schedule))
+            ids << record.id;
+        QCOMPARE(ids, expected);
+    }
+
+    void ledgerFilters_data() {
+        QTest::addColumn<std::optional<QString>>("partyType");
+        QTest::addColumn<std::optional<QString>>("partyId");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all, latest first") << std::optional<QString>() << std::optional<QString>()
+                                           << QStringList{"L4", "L2", "L5", "L3", "L1"};
+        QTest::newRow("every supplier")
+            << maybe("supplier") << std::optional<QString>() << QStringList{"L2", "L5"};
+        QTest::newRow("one customer") << maybe("customer") << maybe("c1") << QStringList{"L4", "L1"};
+        QTest::newRow("party id alone") << std::optional<QString>() << maybe("s2") << QStringList{"L5"};
+        QTest::newRow("type and id must both hold") << maybe("supplier") << maybe("c1") << QStringList{};
+    }
+    void ledgerFilters() {
+        QFETCH(std::optional<QString>, partyType);
+        QFETCH(std::optional<QString>, partyId);
+        QFETCH(QStringList, expected);
+        addLedger();
+        QStringList ids;
+        for (const LedgerEntryModel& entry : store().getLedgerEntries(partyType, partyId))
+            ids << entry.id;
+        QCOMPARE(ids, expected);
+    }
+
+    void dashboardFigures() {
+        auto figures = store().getDashboardFigures();
+        QCOMPARE(figures.invoiceCount, 0);
+        QCOMPARE(figures.salesTotal, 0.0);
+        QCOMPARE(figures.purchaseCount, 0);
+
+        addInvoices();
+        for (const char* number : {"K-1", "K-2"}) {
+            PurchaseModel purchase;
+            purchase.supplierId = "s1";
+            purchase.supplierName = "Kumar";
+            purchase.invoiceNumber = number;
+            store().insertRow(QStringLiteral("purchases"), purchase.toMap());
+        }
+        figures = store().getDashboardFigures();
+        QCOMPARE(figures.invoiceCount, 7);
+        QCOMPARE(figures.salesTotal, 555.5);
+        QCOMPARE(figures.purchaseCount, 2);
+    }
+
+private:
+    std::unique_ptr<TempStore> _store;
+};
+
+QTEST_GUILESS_MAIN(TestReads)
+#include "tst_reads.moc"

@@ -1,0 +1,313 @@
+#include "data/database/DatabaseHelper.h"
+#include "support/TempStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+
+namespace {
+
+// The store's twelve tables as a pharmacy file must hold them, written out independently of the
+// store's own schema table so a slip in either shows up. "FK col parent" marks a cascading key.
+struct ExpectedTable {
+    const char* name;
+    QStringList columns;
+};
+
+const QList<ExpectedTable>& expectedTables() {
+    static const QList<ExpectedTable> all = {
+        {"medicines",
+         {"id TEXT PRIMARY KEY", "name TEXT NOT NULL", "generic_name TEXT", "manufacturer TEXT",
+          "category TEXT", "hsn_code TEXT", "schedule_type TEXT", "pack_size INTEGER", "unit TEXT",
+          "min_stock_alert INTEGER", "rack_location TEXT", "barcode TEXT", "created_at TEXT",
+          "updated_at TEXT"}},
+        {"batches",
+         {"id TEXT PRIMARY KEY", "medicine_id TEXT NOT NULL", "batch_number TEXT NOT NULL",
+          "expiry_date TEXT NOT NULL", "purchase_rate REAL NOT NULL", "mrp REAL NOT NULL",
+          "sale_rate REAL NOT NULL", "gst_percent REAL DEFAULT 12.0", "stock_quantity INTEGER NOT NULL",
+          "supplier_id TEXT", "created_at TEXT", "updated_at TEXT", "FK medicine_id medicines"}},
+        {"customers",
+         {"id TEXT PRIMARY KEY", "name TEXT NOT NULL", "phone TEXT NOT NULL", "email TEXT", "address TEXT",
+          "doctor_name TEXT", "credit_limit REAL DEFAULT 5000.0", "outstanding_balance REAL DEFAULT 0.0",
+          "notes TEXT", "created_at TEXT", "updated_at TEXT"}},
+        {"suppliers",
+         {"id TEXT PRIMARY KEY", "name TEXT NOT NULL", "phone TEXT NOT NULL", "email TEXT", "gstin TEXT",
+          "dl_number TEXT", "address TEXT", "outstanding_balance REAL DEFAULT 0.0", "created_at TEXT",
+          "updated_at TEXT"}},
+        {"invoices",
+         {"id TEXT PRIMARY KEY",
+          "invoice_number TEXT NOT NULL",
+          "customer_id TEXT",
+          "customer_name TEXT",
+          "customer_phone TEXT",
+          "doctor_name TEXT",
+          "doctor_reg_no TEXT",
+          "subtotal REAL NOT NULL",
+          "discount_amount REAL DEFAULT 0.0",
+          "tax_amount REAL DEFAULT 0.0",
+          "round_off REAL DEFAULT 0.0",
+          "total_amount REAL NOT NULL",
+          "payment_mode TEXT",
+          "paid_amount REAL NOT NULL",
+          "due_amount REAL DEFAULT 0.0",
+          "is_nrx_sale INTEGER DEFAULT 0",
+          "prescription_notes TEXT",
+          "status TEXT DEFAULT 'Completed'",
+          "created_at TEXT",
+          "updated_at TEXT"}},
+        {"invoice_items",
+         {"id TEXT PRIMARY KEY", "invoice_id TEXT NOT NULL", "medicine_id TEXT NOT NULL",
+          "medicine_name TEXT NOT NULL", "batch_id TEXT NOT NULL", "batch_number TEXT NOT NULL",
+          "expiry_date TEXT NOT NULL", "quantity INTEGER NOT NULL", "unit TEXT DEFAULT 'Strip'",
+          "unit_price REAL NOT NULL", "mrp REAL NOT NULL", "gst_percent REAL DEFAULT 12.0",
+          "tax_amount REAL DEFAULT 0.0", "discount_percent REAL DEFAULT 0.0", "total_amount REAL NOT NULL",
+          "FK invoice_id invoices"}},
+        {"nrx_register",
+         {"id TEXT PRIMARY KEY",
+          "invoice_id TEXT NOT NULL",
+          "invoice_number TEXT NOT NULL",
+          "medicine_id TEXT NOT NULL",
+          "medicine_name TEXT NOT NULL",
+          "schedule_type TEXT NOT NULL",
+          "batch_number TEXT NOT NULL",
+          "quantity INTEGER NOT NULL",
+          "patient_name TEXT NOT NULL",
+          "patient_age INTEGER",
+          "patient_gender TEXT",
+          "patient_address TEXT",
+          "patient_phone TEXT",
+          "doctor_name TEXT NOT NULL",
+          "doctor_reg_no TEXT NOT NULL",
+          "doctor_address TEXT",
+          "prescription_date TEXT NOT NULL",
+          "prescription_rx_number TEXT",
+          "dispensing_date TEXT NOT NULL",
+          "pharmacist_name TEXT",
+          "notes TEXT",
+          "created_at TEXT"}},
+        {"purchases",
+         {"id TEXT PRIMARY KEY", "supplier_id TEXT NOT NULL", "supplier_name TEXT NOT NULL",
+          "invoice_number TEXT NOT NULL", "invoice_date TEXT NOT NULL", "subtotal REAL NOT NULL",
+          "tax_amount REAL DEFAULT 0.0", "discount REAL DEFAULT 0.0", "total_amount REAL NOT NULL",
+          "payment_status TEXT DEFAULT 'Unpaid'", "notes TEXT", "created_at TEXT", "updated_at TEXT"}},
+        {"purchase_items",
+         {"id TEXT PRIMARY KEY", "purchase_id TEXT NOT NULL", "medicine_id TEXT NOT NULL",
+          "medicine_name TEXT NOT NULL", "batch_number TEXT NOT NULL", "expiry_date TEXT NOT NULL",
+          "purchase_rate REAL NOT NULL", "mrp REAL NOT NULL", "sale_rate REAL NOT NULL",
+          "gst_percent REAL DEFAULT 12.0", "quantity INTEGER NOT NULL", "free_quantity INTEGER DEFAULT 0",
+          "total_amount REAL NOT NULL", "FK purchase_id purchases"}},
+        {"ledger_entries",
+         {"id TEXT PRIMARY KEY", "party_type TEXT NOT NULL", "party_id TEXT NOT NULL",
+          "party_name TEXT NOT NULL", "transaction_type TEXT NOT NULL", "amount REAL NOT NULL",
+          "reference_type TEXT NOT NULL", "reference_id TEXT", "payment_mode TEXT", "notes TEXT",
+          "balance_after REAL NOT NULL", "created_at TEXT"}},
+        {"expenses",
+         {"id TEXT PRIMARY KEY", "category TEXT NOT NULL", "title TEXT NOT NULL", "amount REAL NOT NULL",
+          "payment_mode TEXT", "notes TEXT", "date TEXT NOT NULL", "created_at TEXT"}},
+        {"sync_queue",
+         {"id TEXT PRIMARY KEY", "entity_type TEXT NOT NULL", "entity_id TEXT NOT NULL",
+          "operation TEXT NOT NULL", "payload_json TEXT NOT NULL", "status TEXT DEFAULT 'pending'",
+          "retry_count INTEGER DEFAULT 0", "error_message TEXT", "created_at TEXT", "synced_at TEXT"}},
+    };
+    return all;
+}
+
+// One column as PRAGMA table_info reports it: "name|type|notnull|default|pk".
+QString infoLine(const QString& definition) {
+    const QStringList words = definition.split(QLatin1Char(' '));
+    const bool primaryKey = definition.contains(QLatin1String("PRIMARY KEY"));
+    const bool notNull = definition.contains(QLatin1String("NOT NULL"));
+    const int defaultAt = words.indexOf(QStringLiteral("DEFAULT"));
+    const QString defaultValue = defaultAt >= 0 ? words.value(defaultAt + 1) : QStringLiteral("<null>");
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(words[0], words[1], QString::number(notNull ? 1 : 0), defaultValue,
+             QString::number(primaryKey ? 1 : 0));
+}
+
+QString createSql(const ExpectedTable& table) {
+    QStringList parts;
+    for (const QString& column : table.columns) {
+        if (column.startsWith(QLatin1String("FK "))) {
+            const QStringList words = column.split(QLatin1Char(' '));
+            parts << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2(id) ON DELETE CASCADE")
+                         .arg(words[1], words[2]);
+        } else {
+            parts << column;
+        }
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2);")
+        .arg(QLatin1String(table.name), parts.join(QStringLiteral(", ")));
+}
+
+QStringList queryColumn(SQLite::Database& db, const QString& sql) {
+    SQLite::Statement query(db, sql.toStdString());
+    QStringList values;
+    while (query.executeStep())
+        values << QString::fromStdString(query.getColumn(0).getString());
+    return values;
+}
+
+// Runs the real sqlite3 shell on a file and returns what it printed.
+QString sqliteShell(const QString& file, const QString& input) {
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        qFatal("the sqlite3 command-line shell is needed by this test");
+    QProcess process;
+    process.start(shell, {QStringLiteral("-batch"), file});
+    process.write(input.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000))
+        qFatal("sqlite3 did not finish");
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    if (process.exitCode() != 0 || !errors.isEmpty())
+        qFatal("sqlite3 failed: %s", qPrintable(errors));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestSchema : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { _store = std::make_unique<TempStore>(); }
+    void cleanup() { _store.reset(); }
+
+    void newFileHasTheTwelveTablesInOrder() {
+        SQLite::Database& db = DatabaseHelper::instance().database();
+        QStringList names;
+        for (const ExpectedTable& table : expectedTables())
+            names << QLatin1String(table.name);
+        QCOMPARE(queryColumn(db, QStringLiteral(
+                                     "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+                 names);
+    }
+
+    void columnsMatch_data() {
+        QTest::addColumn<QString>("table");
+        for (const ExpectedTable& table : expectedTables())
+            QTest::newRow(table.name) << QString::fromLatin1(table.name);
+    }
+    void columnsMatch() {
+        QFETCH(QString, table);
+        const ExpectedTable* expected = nullptr;
+        for (const ExpectedTable& t : expectedTables()) {
+            if (table == QLatin1String(t.name))
+                expected = &t;
+        }
+        QVERIFY(expected);
+
+        QStringList wantedColumns;
+        QStringList wantedKeys;
+        for (const QString& column : expected->columns) {
+            if (column.startsWith(QLatin1String("FK "))) {
+                const QStringList words = column.split(QLatin1Char(' '));
+                wantedKeys << QStringLiteral("%1|%2|id|CASCADE").arg(words[2], words[1]);
+            } else {
+                wantedColumns << infoLine(column);
+            }
+        }
+
+        SQLite::Database& db = DatabaseHelper::instance().database();
+        QStringList columns;
+        SQLite::Statement info(db, "SELECT name, type, \"notnull\", COALESCE(dflt_value, '<null>'), pk "
+                                   "FROM pragma_table_info(?) ORDER BY cid");
+        info.bind(1, table.toStdString());
+        while (info.executeStep()) {
+            QStringList fields;
+            for (int i = 0; i < 5; ++i)
+                fields << QString::fromStdString(info.getColumn(i).getString());
+            columns << fields.join(QLatin1Char('|'));
+        }
+        QCOMPARE(columns, wantedColumns);
+
+        QStringList keys;
+        SQLite::Statement foreign(
+            db, "SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list(?)");
+        foreign.bind(1, table.toStdString());
+        while (foreign.executeStep()) {
+            QStringList fields;
+            for (int i = 0; i < 4; ++i)
+                fields << QString::fromStdString(foreign.getColumn(i).getString());
+            keys << fields.join(QLatin1Char('|'));
+        }
+        QCOMPARE(keys, wantedKeys);
+    }
+
+    void connectionSettings() {
+        SQLite::Database& db = DatabaseHelper::instance().database();
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 1);
+        QCOMPARE(QString::fromStdString(db.execAndGet("PRAGMA journal_mode").getString()),
+                 QStringLiteral("wal"));
+        QCOMPARE(db.execAndGet("PRAGMA synchronous").getInt(), 2); // FULL
+        QCOMPARE(db.execAndGet("PRAGMA foreign_keys").getInt(), 0);
+    }
+
+    // The file as any other SQLite program sees it.
+    void sqliteShellReadsTheNewFile() {
+        DatabaseHelper::instance().database();
+        const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")), QStringLiteral("1"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
+
+        const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 12);
+        for (const ExpectedTable& table : expectedTables())
+            QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(table.name))),
+                     table.name);
+        QCOMPARE(schema.count(QLatin1String("ON DELETE CASCADE")), 3);
+    }
+
+    // A file written by another program with just the tables and version 1 is taken as it is: its rows
+    // stay, nothing is created again, and the lookup indexes are added.
+    void foreignFileOpensAndGetsIndexes() {
+        QVERIFY(QDir().mkpath(_store->storeFolder()));
+        const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
+        QString script;
+        for (const ExpectedTable& table : expectedTables())
+            script += createSql(table) + QLatin1Char('\n');
+        script += QStringLiteral(
+            "INSERT INTO medicines (id, name) VALUES ('m-1', 'Crocin');\n"
+            "INSERT INTO batches (id, medicine_id, batch_number, expiry_date, purchase_rate, "
+            "mrp, sale_rate, stock_quantity) VALUES ('b-1', 'm-1', 'B1', '12/27', 1, 2, 2, 9);\n"
+            "PRAGMA user_version = 1;\n");
+        sqliteShell(file, script);
+        QCOMPARE(
+            sqliteShell(
+                file, QStringLiteral(
+                          "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL;\n")),
+            QStringLiteral("0"));
+
+        SQLite::Database& db = DatabaseHelper::instance().database();
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 1);
+        const QStringList indexes = queryColumn(
+            db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        QVERIFY(!indexes.isEmpty());
+        const auto medicines = DatabaseHelper::instance().getMedicines();
+        QCOMPARE(medicines.size(), 1);
+        QCOMPARE(medicines[0].name, QStringLiteral("Crocin"));
+        QCOMPARE(medicines[0].currentStock, 9);
+
+        // Opening again neither fails on the existing indexes nor adds more.
+        DatabaseHelper::instance().resetForTesting();
+        SQLite::Database& again = DatabaseHelper::instance().database();
+        QCOMPARE(queryColumn(again,
+                             QStringLiteral(
+                                 "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")),
+                 indexes);
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
+    }
+
+private:
+    std::unique_ptr<TempStore> _store;
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"
