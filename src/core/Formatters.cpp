@@ -4,7 +4,6 @@
 #include "DateTimeText.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace Formatters {
@@ -61,59 +60,155 @@ QString dateTime(const std::optional<QDateTime>& moment) {
     return english().toString(*moment, QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
-std::optional<QDateTime> parseExpiryDate(const QString& text) {
-    const QString trimmed = text.trimmed();
+namespace {
+
+const QTime kLastSecond(23, 59, 59);
+
+// Up to three runs of ASCII digits, each joined to the next by one '-', '/' or '.'.
+struct DigitRuns {
+    int count = 0;
+    int value[3] = {0, 0, 0};
+    int length[3] = {0, 0, 0};
+};
+
+// False when the text has any other shape. A run longer than four digits fits no expiry form
+// (the date-time reading takes over), so it ends the scan early.
+bool splitDigitRuns(QStringView text, DigitRuns& runs) {
+    int value = 0;
+    int length = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (length == 4)
+                return false;
+            value = value * 10 + (u - u'0');
+            ++length;
+        } else if (u == u'-' || u == u'/' || u == u'.') {
+            if (length == 0 || runs.count == 2)
+                return false;
+            runs.value[runs.count] = value;
+            runs.length[runs.count] = length;
+            ++runs.count;
+            value = 0;
+            length = 0;
+        } else {
+            return false;
+        }
+    }
+    if (length == 0)
+        return false;
+    runs.value[runs.count] = value;
+    runs.length[runs.count] = length;
+    ++runs.count;
+    return true;
+}
+
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month) {
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : lengths[month - 1];
+}
+
+// Julian day of a proleptic Gregorian date from year 1 on, by integer arithmetic (days from civil),
+// which is much cheaper than building a QDate for every batch of a stock list.
+qint64 julianDay(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    constexpr qint64 kUnixEpochJulianDay = 2440588; // 1970-01-01
+    return static_cast<qint64>(era) * 146097 + dayOfEra - 719468 + kUnixEpochJulianDay;
+}
+
+std::optional<qint64> carried(int year, int month, int day) {
+    const auto date = DateTimeText::carriedDate(year, month, day);
+    return date ? std::optional<qint64>(date->toJulianDay()) : std::nullopt;
+}
+
+// The calendar date straight away when it is one; otherwise carried over like a calendar
+// constructor does.
+std::optional<qint64> dayOf(int year, int month, int day) {
+    if (year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month))
+        return julianDay(year, month, day);
+    return carried(year, month, day);
+}
+
+// The last day of month M is day 0 of month M + 1.
+std::optional<qint64> lastDayOf(int year, int month) {
+    if (year >= 1 && month >= 1 && month <= 12)
+        return julianDay(year, month, daysInMonth(year, month));
+    return carried(year, month + 1, 0);
+}
+
+// The Julian day of the last saleable day of an expiry text. Hand-scanned rather than matched
+// with regular expressions: stock lists read every batch's expiry on every redraw.
+std::optional<qint64> expiryDay(QStringView text) {
+    const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
 
-    static const QRegularExpression yearMonthDay(
-        QStringLiteral("^([0-9]{4})[-/.]([0-9]{1,2})[-/.]([0-9]{1,2})$"));
-    static const QRegularExpression dayMonthYear(
-        QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{4})$"));
-    static const QRegularExpression yearMonth(QStringLiteral("^([0-9]{4})[-/.]([0-9]{1,2})$"));
-    static const QRegularExpression monthYear(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{2,4})$"));
-
-    const auto day = [](const QRegularExpressionMatch& m, int y, int mo, int d) {
-        return DateTimeText::carriedDate(m.captured(y).toInt(), m.captured(mo).toInt(),
-                                         m.captured(d).toInt());
-    };
-    // The last day of month M is day 0 of month M + 1.
-    const auto lastDay = [](int year, int month) { return DateTimeText::carriedDate(year, month + 1, 0); };
-
-    std::optional<QDate> result;
-    if (auto m = yearMonthDay.match(trimmed); m.hasMatch()) {
-        result = day(m, 1, 2, 3);
-    } else if (m = dayMonthYear.match(trimmed); m.hasMatch()) {
-        result = day(m, 3, 2, 1);
-    } else if (m = yearMonth.match(trimmed); m.hasMatch()) {
-        result = lastDay(m.captured(1).toInt(), m.captured(2).toInt());
-    } else if (m = monthYear.match(trimmed); m.hasMatch()) {
-        int year = m.captured(2).toInt();
-        if (year <= 99)
-            year += 2000;
-        result = lastDay(year, m.captured(1).toInt());
-    } else if (const auto moment = DateTimeText::read(trimmed)) {
-        result = moment->date();
+    DigitRuns runs;
+    if (splitDigitRuns(trimmed, runs)) {
+        const int* v = runs.value;
+        const int* n = runs.length;
+        if (runs.count == 3 && n[0] == 4 && n[1] <= 2 && n[2] <= 2) // year, month, day
+            return dayOf(v[0], v[1], v[2]);
+        if (runs.count == 3 && n[0] <= 2 && n[1] <= 2 && n[2] == 4) // day, month, year
+            return dayOf(v[2], v[1], v[0]);
+        if (runs.count == 2 && n[0] == 4 && n[1] <= 2) // year, month
+            return lastDayOf(v[0], v[1]);
+        if (runs.count == 2 && n[0] <= 2 && n[1] >= 2) // month, year of 2 to 4 digits
+            return lastDayOf(v[1] <= 99 ? v[1] + 2000 : v[1], v[0]);
     }
-    if (!result)
+    if (const auto moment = DateTimeText::read(trimmed.toString()))
+        return moment->date().toJulianDay();
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDateTime> parseExpiryDate(const QString& text) {
+    const auto day = expiryDay(text);
+    if (!day)
         return std::nullopt;
-    const QDateTime expiry = endOfDay(*result);
+    const QDateTime expiry = endOfDay(QDate::fromJulianDay(*day));
     if (!expiry.isValid())
         return std::nullopt;
     return expiry;
 }
 
+ExpiryStatus expiryStatus(QStringView text, const QDate& today, const QTime& timeOfDay) {
+    const auto day = expiryDay(text);
+    if (!day)
+        return ExpiryStatus{};
+    const qint64 todayNumber = today.toJulianDay();
+    // Calendar days between the two local midnights; expired once 23:59:59 of the day has passed,
+    // judged on the local wall clock so that no moment has to be built per batch.
+    return ExpiryStatus{
+        .daysLeft = static_cast<int>(*day - todayNumber),
+        .expired = *day < todayNumber || (*day == todayNumber && timeOfDay > kLastSecond),
+    };
+}
+
+namespace {
+
+ExpiryStatus expiryStatusNow(const QString& text) {
+    const QDateTime now = Clock::now().toLocalTime();
+    return expiryStatus(text, now.date(), now.time());
+}
+
+} // namespace
+
 int daysUntilExpiry(const QString& text) {
-    const auto expiry = parseExpiryDate(text);
-    if (!expiry)
-        return 999;
-    // Calendar days between the two local midnights.
-    return static_cast<int>(Clock::now().date().daysTo(expiry->date()));
+    return expiryStatusNow(text).daysLeft;
 }
 
 bool isExpired(const QString& text) {
-    const auto expiry = parseExpiryDate(text);
-    return expiry && *expiry < Clock::now();
+    return expiryStatusNow(text).expired;
 }
 
 QString formatExpiry(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 // The single place that turns amounts and moments into display text and reads batch expiry texts.
@@ -18,6 +19,13 @@ std::optional<QDateTime> parseExpiryDate(const QString& text);
 // Whole calendar days from today to the expiry day; 999 when the text cannot be read.
 int daysUntilExpiry(const QString& text);
 bool isExpired(const QString& text);
+// Both figures above for one text against a moment given as its local date and time of day,
+// reading the text once: for callers that judge many batches in one pass with one "now".
+struct ExpiryStatus {
+    int daysLeft = 999;
+    bool expired = false;
+};
+ExpiryStatus expiryStatus(QStringView text, const QDate& today, const QTime& timeOfDay);
 // "MM/yy", or the trimmed text itself when it cannot be read.
 QString formatExpiry(const QString& text);
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 // The shop's catalogue and its in-stock batches held in memory: the search and category filter
 // shared by the inventory and billing screens, the three expiry lists, and the only path by which
@@ -57,6 +58,7 @@ private:
     enum class ExpiryBand { Expired, Urgent, Near, None };
     QList<BatchModel> _batchesIn(ExpiryBand band) const;
     void _setMedicines(QList<MedicineModel> medicines);
+    void _setBatches(QList<BatchModel> batches);
 
     DatabaseHelper& _db;
     QList<MedicineModel> _medicines;
@@ -65,9 +67,18 @@ private:
     QString _searchQuery;
     QString _selectedCategory = QStringLiteral("All");
 
-    // Lower-cased names and generic names, built once per load, so a search keystroke over a large
-    // catalogue does not lower-case every name again.
-    QStringList _lowerNames;
-    QStringList _lowerGenericNames;
+    // The search text of the catalogue, built once per load so that a keystroke neither lower-cases
+    // every name again nor visits tens of thousands of small strings: for medicine i, its
+    // lower-cased name and generic name, each followed by a separator, from _nameStarts[i] to
+    // _nameStarts[i + 1] of one block; likewise its barcode as stored (nothing when it has none).
+    QString _nameTexts;
+    std::vector<qsizetype> _nameStarts;
+    QString _barcodeTexts;
+    std::vector<qsizetype> _barcodeStarts;
     QString _lowerQuery;
+    // The batches' expiry texts copied side by side once per load (batch i's text starts at
+    // _expiryStarts[i] and ends where batch i + 1's starts), so the expiry lists read them from one
+    // block of memory instead of one scattered allocation per batch.
+    QString _expiryTexts;
+    std::vector<qsizetype> _expiryStarts;
 };

@@ -102,6 +102,13 @@ private slots:
                                                  << "syrup" << QStringList{};
         QTest::newRow("nothing matches") << "zzz"
                                          << "All" << QStringList{};
+        // Name and generic name are two texts: a query never matches across them, nor across two
+        // medicines.
+        QTest::newRow("not across name and generic name")
+            << QStringLiteral("500") + QChar(0) + QStringLiteral("acet") << "All" << QStringList{};
+        QTest::newRow("not across two medicines")
+            << QStringLiteral("paracetamol") + QChar(0) + QStringLiteral("paracetamol 5") << "All"
+            << QStringList{};
     }
     void search() {
         QFETCH(QString, query);
