@@ -65,6 +65,7 @@ private:
     QList<BatchModel> _batches;
     bool _isLoading = false;
     QString _searchQuery;
+    QString _lowerQuery; // the search text lower-cased once per change
     QString _selectedCategory = QStringLiteral("All");
 
     // The search text of the catalogue, built once per load so that a keystroke neither lower-cases
@@ -75,7 +76,6 @@ private:
     std::vector<qsizetype> _nameStarts;
     QString _barcodeTexts;
     std::vector<qsizetype> _barcodeStarts;
-    QString _lowerQuery;
     // The batches' expiry texts copied side by side once per load (batch i's text starts at
     // _expiryStarts[i] and ends where batch i + 1's starts), so the expiry lists read them from one
     // block of memory instead of one scattered allocation per batch.
