@@ -241,8 +241,8 @@ Json FirestoreStandIn::documentJson(const QStringList& path, const Stored& store
     return document;
 }
 
-StandInResponse FirestoreStandIn::error(int status, const QString& message) const {
-    return StandInResponse{.status = status, .body = googleErrorBody(status, message)};
+StandInResponse FirestoreStandIn::error(int status, const QString& message, const QString& statusName) const {
+    return StandInResponse{.status = status, .body = googleErrorBody(status, message, statusName)};
 }
 
 StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
@@ -391,7 +391,8 @@ std::optional<StandInResponse> FirestoreStandIn::checkPrecondition(const QString
     if (exists == QLatin1String("true") && it == _documents.end())
         return error(404, QStringLiteral("No document to update: %1").arg(documentName(path)));
     if (exists == QLatin1String("false") && it != _documents.end())
-        return error(409, QStringLiteral("Document already exists: %1").arg(documentName(path)));
+        return error(409, QStringLiteral("Document already exists: %1").arg(documentName(path)),
+                     QStringLiteral("ALREADY_EXISTS"));
     if (!exists.isNull() && exists != QLatin1String("true") && exists != QLatin1String("false"))
         throw BadRequest("currentDocument.exists must be true or false");
     const QString updateTime = request.queryValue(QStringLiteral("currentDocument.updateTime"));
@@ -458,7 +459,8 @@ StandInResponse FirestoreStandIn::createDocument(const QStringList& collection,
         throw BadRequest(problem.toStdString());
     const QStringList path = collection + QStringList{id};
     if (_documents.count(path) > 0)
-        return error(409, QStringLiteral("Document already exists: %1").arg(documentName(path)));
+        return error(409, QStringLiteral("Document already exists: %1").arg(documentName(path)),
+                     QStringLiteral("ALREADY_EXISTS"));
     const Json body = request.body.isEmpty() ? Json::object()
                                              : Json::parse(request.body.constData(),
                                                            request.body.constData() + request.body.size());

@@ -79,7 +79,7 @@ private:
 
     QString documentName(const QStringList& path) const;
     Json documentJson(const QStringList& path, const Stored& stored) const;
-    StandInResponse error(int status, const QString& message) const;
+    StandInResponse error(int status, const QString& message, const QString& statusName = {}) const;
     // Checks a precondition; an error answer when it does not hold.
     std::optional<StandInResponse> checkPrecondition(const QStringList& path,
                                                      const RecordedRequest& request) const;
