@@ -31,6 +31,12 @@ QString requiredText(const Json& answer, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// The text under `key`, or empty when it is missing or not text.
+QString optionalText(const Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    return it != answer.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
 // The answer's error message, or none.
 std::optional<QString> errorMessageOf(const Json& answer) {
     const auto error = answer.find("error");
@@ -136,9 +142,7 @@ QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
     try {
         answer = parseAnswer(reply.body);
         if (reply.status == 200) {
-            QString displayName;
-            if (const auto it = answer.find("displayName"); it != answer.end() && it->is_string())
-                displayName = QString::fromStdString(it->get<std::string>());
+            const QString displayName = optionalText(answer, "displayName");
             user = AuthUser{.uid = requiredText(answer, "localId"),
                             .email = trimmedEmail,
                             .displayName = displayName.isEmpty() ? QStringLiteral("Pharmacist") : displayName,
@@ -152,7 +156,7 @@ QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
         finish(parseAuthError(errorMessageOf(answer).value_or(QStringLiteral("Sign-in failed"))));
         co_return false;
     }
-    const QString refreshToken = QString::fromStdString(answer.value("refreshToken", std::string()));
+    const QString refreshToken = optionalText(answer, "refreshToken");
     if (const auto failure = co_await adopt(user, refreshToken)) {
         finish(networkError + *failure);
         co_return false;
@@ -204,7 +208,7 @@ QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString d
         logLine(QStringLiteral("[AuthService] Setting the display name failed: %1")
                     .arg(named.answered() ? QString::number(named.status) : named.error));
 
-    const QString refreshToken = QString::fromStdString(answer.value("refreshToken", std::string()));
+    const QString refreshToken = optionalText(answer, "refreshToken");
     const AuthUser user{.uid = uid, .email = trimmedEmail, .displayName = displayName, .idToken = idToken};
     if (const auto failure = co_await adopt(user, refreshToken)) {
         finish(networkError + *failure);
