@@ -258,6 +258,14 @@ private slots:
                  QStringLiteral("kestora_user_userC.db"));
     }
 
+    void missingFoldersAreCreated() {
+        const QString documents = QDir(_store->documentsFolder()).filePath(QStringLiteral("not/yet/there"));
+        qputenv("KESTORA_DOCUMENTS_DIR", documents.toUtf8());
+        store().insertCustomer(customerNamed("First"));
+        QVERIFY(QFile::exists(QDir(documents).filePath(QStringLiteral("Kestora/kestora_pharmacy.db"))));
+        QCOMPARE(store().getCustomers().size(), 1);
+    }
+
     // A file that is not a database is reported, not replaced, and not kept open.
     void unreadableFileIsReported() {
         QVERIFY(QDir().mkpath(_store->storeFolder()));
