@@ -1,0 +1,54 @@
+#include "AppContext.h"
+
+#include "providers/CustomerProvider.h"
+#include "providers/InventoryProvider.h"
+#include "providers/LedgerProvider.h"
+#include "providers/NrxProvider.h"
+#include "providers/PosProvider.h"
+#include "providers/PurchaseProvider.h"
+#include "providers/SupplierProvider.h"
+
+AppContext::AppContext(AuthService& auth, SettingsService& settings, SyncService& sync, QObject* parent)
+    : QObject(parent), _auth(auth), _settings(settings), _sync(sync) {}
+
+AppContext::~AppContext() = default;
+
+namespace {
+// The business state objects take the process-wide store and load nothing until a screen asks.
+template <class T> T& made(std::unique_ptr<T>& slot) {
+    if (!slot)
+        slot = std::make_unique<T>();
+    return *slot;
+}
+} // namespace
+
+template <> AuthService& AppContext::get<AuthService>() {
+    return _auth;
+}
+template <> SettingsService& AppContext::get<SettingsService>() {
+    return _settings;
+}
+template <> SyncService& AppContext::get<SyncService>() {
+    return _sync;
+}
+template <> PosProvider& AppContext::get<PosProvider>() {
+    return made(_pos);
+}
+template <> InventoryProvider& AppContext::get<InventoryProvider>() {
+    return made(_inventory);
+}
+template <> CustomerProvider& AppContext::get<CustomerProvider>() {
+    return made(_customers);
+}
+template <> SupplierProvider& AppContext::get<SupplierProvider>() {
+    return made(_suppliers);
+}
+template <> PurchaseProvider& AppContext::get<PurchaseProvider>() {
+    return made(_purchases);
+}
+template <> LedgerProvider& AppContext::get<LedgerProvider>() {
+    return made(_ledger);
+}
+template <> NrxProvider& AppContext::get<NrxProvider>() {
+    return made(_nrx);
+}
