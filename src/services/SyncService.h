@@ -2,12 +2,16 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class SettingsService;
+struct SyncRecordModel;
 
 // What the user is told about the change queue.
 enum class SyncState { Synced, Pending, Syncing, Offline };
@@ -16,6 +20,9 @@ enum class SyncState { Synced, Pending, Syncing, Offline };
 // machine is online (a 5-second timer, the network's return, or a button), and restores the user's
 // shop from the cloud after a sign-in. Keeps the figures the sync badge shows and announces every
 // change of them.
+//
+// A pass sends rows oldest first. When a row fails, the later rows of the same record wait for the
+// next pass with it, so an older state of a document can never overwrite a newer one in the cloud.
 class SyncService : public QObject {
     Q_OBJECT
 
@@ -39,14 +46,35 @@ public:
     bool isSyncing() const { return _isSyncing; }
     const std::optional<QDateTime>& lastSyncTime() const { return _lastSyncTime; }
 
+    // The pending check the timer starts: recounts, announces a changed count, and runs a pass when
+    // rows wait, the network is there, offline working is off and no pass runs.
+    QCoro::Task<void> checkAndSync();
+    // The reachability handler: `connected` false when the platform reports no connection.
+    void handleReachability(bool connected);
+
+    // Test seams. The timer's period (5 s unless changed; takes effect at once when running), and
+    // whether init() asks the platform's reachability service (tests feed handleReachability instead).
+    void setCheckInterval(std::chrono::milliseconds interval);
+    std::chrono::milliseconds checkInterval() const;
+    bool timerActive() const { return _timer.isActive(); }
+    void setUsePlatformReachability(bool use) { _usePlatformReachability = use; }
+
 Q_SIGNALS:
     void changed();
 
 private:
+    void tick();
+    // Sends one queue row; true when the cloud accepted it.
+    QCoro::Task<bool> pushRow(const SyncRecordModel& row);
+
     std::function<QString()> _currentUserId;
     SettingsService& _settings;
     bool _networkAvailable = true;
     bool _isSyncing = false;
     int _pendingCount = 0;
     std::optional<QDateTime> _lastSyncTime;
+
+    QTimer _timer;
+    QMetaObject::Connection _reachability;
+    bool _usePlatformReachability = true;
 };
