@@ -1,0 +1,7 @@
+#include "ResponsiveWindow.h"
+
+#include <QWidget>
+
+bool Responsive::isDesktop(const QWidget* widget) {
+    return widget && isDesktop(widget->window()->width());
+}

@@ -1,0 +1,5 @@
+#include "Responsive.h"
+
+bool Responsive::isDesktop(int logicalWidth) {
+    return logicalWidth >= desktopMinWidth;
+}
