@@ -192,6 +192,9 @@ struct RestoreRule {
     const char* required[2];
     std::vector<Column> columns;
     bool withInvoiceLines = false;
+    // Deleting a medicine removes its batches locally but queues no deletion for them, so their
+    // documents outlive it in the cloud; restored, they would be stock of nothing.
+    bool onlyOfKnownMedicines = false;
 };
 
 const std::vector<RestoreRule>& restoreRules() {
@@ -211,7 +214,9 @@ const std::vector<RestoreRule>& restoreRules() {
              {"id", "medicine_id"},
              {copied("id"), copied("medicine_id"), text("batch_number", ""), text("expiry_date", ""),
               real("purchase_rate", 0.0), real("mrp", 0.0), real("sale_rate", 0.0), real("gst_percent", 12.0),
-              whole("stock_quantity", 0), copied("supplier_id"), now("created_at"), now("updated_at")}},
+              whole("stock_quantity", 0), copied("supplier_id"), now("created_at"), now("updated_at")},
+             false,
+             true},
         Rule{"customers",
              "customer",
              "customers",
@@ -312,6 +317,15 @@ void restoreDocuments(const RestoreRule& rule, const std::vector<Json>& document
         for (const Json& document : documents) {
             if (!present(document, rule.required[0]) || !present(document, rule.required[1]))
                 continue;
+            if (rule.onlyOfKnownMedicines) {
+                const Json& medicineId = document["medicine_id"];
+                if (!medicineId.is_string() ||
+                    store
+                        .rowById(QStringLiteral("medicines"),
+                                 QString::fromStdString(medicineId.get<std::string>()))
+                        .is_null())
+                    continue;
+            }
             const QString nowText = DateTimeText::write(Clock::now());
             store.insertOrReplaceRow(table, buildRow(rule.columns, document, nowText));
             if (rule.withInvoiceLines)

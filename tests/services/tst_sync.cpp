@@ -299,6 +299,23 @@ private Q_SLOTS:
         QCOMPARE(_sync->lastSyncTime(), std::optional<QDateTime>(_now.addSecs(5)));
     }
 
+    void deadConnectionDoesNotHoldThePass() {
+        // Answers come long after the time limit: every request gives up, the pass ends.
+        CloudHttp::setTransferTimeoutForTesting(std::chrono::milliseconds(50));
+        _cloud->setDelay(std::chrono::milliseconds(400));
+        store().insertExpense(expense(QStringLiteral("e1"), 100));
+        store().insertExpense(expense(QStringLiteral("e2"), 200));
+        QCoro::waitFor(_sync->syncNow());
+        QVERIFY(!_sync->isSyncing());
+        QCOMPARE(_sync->pendingCount(), 2);
+        QCOMPARE(_sync->lastSyncTime(), std::optional<QDateTime>(_now));
+
+        _cloud->setDelay(std::chrono::milliseconds(0));
+        QCoro::waitFor(_sync->syncNow());
+        QCOMPARE(_sync->pendingCount(), 0);
+        QCOMPARE(_cloud->documentCount(), 2);
+    }
+
     void simulateOfflineHoldsRowsUntilTurnedOff() {
         QCoro::waitFor(_settings->setSimulateOffline(true));
         QCoro::waitFor(_sync->init());
@@ -389,6 +406,11 @@ private Q_SLOTS:
         putCloud(QStringLiteral("ledger_entries"), QStringLiteral("l1"),
                  Json{{"party_id", "c1"}, {"amount", 40.5}});
         putCloud(QStringLiteral("ledger_entries"), QStringLiteral("l2"), Json{{"amount", 1.0}});
+        // Batches of a restored medicine come back; one whose medicine was deleted does not.
+        putCloud(QStringLiteral("batches"), QStringLiteral("b1"),
+                 Json{{"medicine_id", "m1"}, {"stock_quantity", 7}});
+        putCloud(QStringLiteral("batch"), QStringLiteral("b2"),
+                 Json{{"medicine_id", "gone"}, {"stock_quantity", 9}});
         // A local row the cloud replaces, and one the cloud does not know.
         store().insertCustomer(
             customerNamed(QStringLiteral("Old"), QStringLiteral("1"), QStringLiteral("c1")));
@@ -428,6 +450,8 @@ private Q_SLOTS:
                                                                 {"created_at", nowText.toStdString()},
                                                                 {"updated_at", nowText.toStdString()}})
                                                               .dump());
+        QCOMPARE(rowOf("SELECT id, stock_quantity, gst_percent FROM batches").dump(),
+                 (Json{{"id", "b1"}, {"stock_quantity", 7}, {"gst_percent", 12.0}}).dump());
         const Json nrx = rowOf("SELECT * FROM nrx_register");
         QCOMPARE(textOf(nrx["schedule_type"]), QStringLiteral("Schedule H1"));
         QCOMPARE(nrx["quantity"].get<int>(), 1);
