@@ -23,6 +23,8 @@ enum class SyncState { Synced, Pending, Syncing, Offline };
 //
 // A pass sends rows oldest first. When a row fails, the later rows of the same record wait for the
 // next pass with it, so an older state of a document can never overwrite a newer one in the cloud.
+// The ledger entry that a credit sale or an unpaid purchase writes without a queue row of its own is
+// sent with that sale's or purchase's document, so the restore brings it back too.
 class SyncService : public QObject {
     Q_OBJECT
 

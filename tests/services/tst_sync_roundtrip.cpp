@@ -162,7 +162,8 @@ private Q_SLOTS:
 
     void init() {
         QVERIFY(_emulator.wipeAccounts());
-        _cloud = std::make_unique<FirestoreStandIn>(AuthEmulator::projectId(), Config::instance().webApiKey());
+        _cloud =
+            std::make_unique<FirestoreStandIn>(AuthEmulator::projectId(), Config::instance().webApiKey());
         QVERIFY(_cloud->listenOnLoopback());
         qputenv("KESTORA_FIRESTORE_ENDPOINT", _cloud->baseUrl().toEncoded());
         Config::reload();
