@@ -1,5 +1,7 @@
 #include "LargeShop.h"
 
+#include "core/Clock.h"
+
 #include "core/DateTimeText.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/Schema.h"
@@ -690,6 +692,8 @@ QString LargeShop::databasePath() const {
 
 const LargeShop& LargeShop::open() {
     static LargeShop shop = [] {
+        // As the program does at start-up.
+        Clock::keepSystemZoneLoaded();
         LargeShop made;
         made._documents = cacheFolder();
         if (!QDir().mkpath(made._documents))

@@ -1,5 +1,8 @@
 #include "Clock.h"
 
+#include <QFileInfo>
+#include <ctime>
+
 namespace {
 std::optional<QDateTime>& pinned() {
     static std::optional<QDateTime> moment;
@@ -14,6 +17,15 @@ QDateTime now() {
     return moment ? *moment : QDateTime::currentDateTime();
 }
 
-void setNowForTesting(std::optional<QDateTime> moment) { pinned() = std::move(moment); }
+void keepSystemZoneLoaded() {
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
+
+void setNowForTesting(std::optional<QDateTime> moment) {
+    pinned() = std::move(moment);
+}
 
 } // namespace Clock

@@ -217,6 +217,32 @@ private slots:
         QCOMPARE(store().getMedicines().size(), 3);
     }
 
+    // Rows are read straight from the statement: a stored value of the wrong kind still fails with
+    // the table and the column named, and a whole number stored as a real is truncated.
+    void storedValuesAreChecked() {
+        MedicineModel medicine;
+        medicine.name = "Dolo 650";
+        store().insertMedicine(medicine);
+        BatchModel batch;
+        batch.medicineId = medicine.id;
+        batch.batchNumber = "D-1";
+        batch.expiryDate = "12/27";
+        batch.stockQuantity = 3;
+        store().insertBatch(batch);
+
+        store().database().exec("UPDATE batches SET stock_quantity = 7.9");
+        QCOMPARE(store().getAllBatches().value(0).stockQuantity, 7);
+        QCOMPARE(store().getMedicines().value(0).currentStock, 7);
+
+        store().database().exec("UPDATE batches SET mrp = 'twelve'");
+        try {
+            store().getAllBatches();
+            QFAIL("a text mrp was read as a number");
+        } catch (const RecordError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Cannot read a batches row: column mrp is not a number"));
+        }
+    }
+
     void listsAreOrdered() {
         for (const char* name : {"bala", "Zara", "Arun"}) {
             CustomerModel customer;

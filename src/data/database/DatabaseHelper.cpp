@@ -1,11 +1,13 @@
 #include "DatabaseHelper.h"
 
+#include "Query.h"
 #include "Schema.h"
 #include "SqlRow.h"
 #include "StoreGuard.h"
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
+#include "data/models/RowReader.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -16,18 +18,28 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <QHash>
 #include <atomic>
+#include <limits>
 
 namespace {
 
 using StoreGuard::guarded;
 
+// Every row of the query as records, read straight from the statement's columns.
 template <typename Record>
-QList<Record> readAll(SQLite::Statement& query, Record (*fromMap)(const Json&)) {
+QList<Record> readAll(Query& query, const char* table, Record (*fromRow)(const RowReader&)) {
+    const ColumnLookup columns(query.handle());
     QList<Record> records;
-    while (query.executeStep())
-        records.append(fromMap(SqlRow::read(query)));
+    while (query.step())
+        records.append(fromRow(RowReader(query.handle(), columns, table)));
     return records;
+}
+
+// A text column of the current row (empty for null).
+QString columnText(Query& query, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query.handle(), column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(query.handle(), column));
 }
 
 // "%text%" with the text's own wildcards taken literally (used with ESCAPE '\').
@@ -53,7 +65,8 @@ const Schema::Table& checkedTable(const QString& table, const Json& row) {
         throw StorageError(QStringLiteral("A %1 row must be an object").arg(table));
     for (const auto& [key, value] : row.items()) {
         if (!Schema::hasColumn(*known, key))
-            throw StorageError(QStringLiteral("Table %1 has no column %2").arg(table, QString::fromStdString(key)));
+            throw StorageError(
+                QStringLiteral("Table %1 has no column %2").arg(table, QString::fromStdString(key)));
     }
     return *known;
 }
@@ -83,12 +96,15 @@ QString DatabaseHelper::dbFileName(const std::optional<QString>& localId) {
     static const QRegularExpression plain(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+")));
     if (!plain.match(*localId).hasMatch())
-        throw StorageError(QStringLiteral("Refusing user id \"%1\": only letters, digits, '_' and '-' may name a store file")
-                               .arg(QString(*localId).replace(QChar(0), QStringLiteral("\\0"))));
+        throw StorageError(
+            QStringLiteral("Refusing user id \"%1\": only letters, digits, '_' and '-' may name a store file")
+                .arg(QString(*localId).replace(QChar(0), QStringLiteral("\\0"))));
     return QStringLiteral("kestora_user_") + *localId + QStringLiteral(".db");
 }
 
-QString DatabaseHelper::databasePath() const { return QDir(storeFolder()).filePath(dbFileName(_localId)); }
+QString DatabaseHelper::databasePath() const {
+    return QDir(storeFolder()).filePath(dbFileName(_localId));
+}
 
 SQLite::Database& DatabaseHelper::database() {
     if (!_db)
@@ -102,7 +118,10 @@ SQLite::Database* DatabaseHelper::_initDB(const QString& fileName) {
         throw StorageError(QStringLiteral("Cannot create the folder %1").arg(folder));
     const QString path = QDir(folder).filePath(fileName);
     guarded([&] {
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The connection is only ever used from the thread that runs the store, so SQLite's own
+        // per-call locking (a lock and unlock around every column read) buys nothing.
+        auto db = std::make_unique<SQLite::Database>(
+            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         // A recorded sale must survive a power cut.
         db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=FULL");
@@ -154,15 +173,17 @@ void DatabaseHelper::clearAllData() {
     guarded([&] {
         SQLite::Database& db = database();
         SQLite::Transaction wipe(db);
-        for (const char* table : {"sync_queue", "expenses", "ledger_entries", "purchase_items", "purchases",
-                                  "nrx_register", "invoice_items", "invoices", "batches", "medicines", "customers",
-                                  "suppliers"})
+        for (const char* table :
+             {"sync_queue", "expenses", "ledger_entries", "purchase_items", "purchases", "nrx_register",
+              "invoice_items", "invoices", "batches", "medicines", "customers", "suppliers"})
             db.exec(std::string("DELETE FROM ") + table);
         wipe.commit();
     });
 }
 
-void DatabaseHelper::resetDatabase() { clearAllData(); }
+void DatabaseHelper::resetDatabase() {
+    clearAllData();
+}
 
 void DatabaseHelper::resetForTesting() {
     _db.reset();
@@ -194,8 +215,8 @@ void DatabaseHelper::enqueue(const QString& queueId, const QString& entityType, 
     });
 }
 
-void DatabaseHelper::_enqueueSync(const QString& entityType, const QString& entityId, const QString& operation,
-                                  const Json& payload) {
+void DatabaseHelper::_enqueueSync(const QString& entityType, const QString& entityId,
+                                  const QString& operation, const Json& payload) {
     enqueue(genericQueueId(entityId), entityType, entityId, operation, payload, Clock::now());
 }
 
@@ -210,15 +231,16 @@ void DatabaseHelper::enqueueCurrentRow(const QString& table, const QString& enti
 QList<SyncRecordModel> DatabaseHelper::getPendingSyncRecords() {
     return guarded([&] {
         // Same created_at: the order of writing (rowid), so an insert never overtakes its update.
-        SQLite::Statement query(database(),
-                                "SELECT * FROM sync_queue WHERE status = 'pending' ORDER BY created_at ASC, rowid ASC");
-        return readAll(query, &SyncRecordModel::fromMap);
+        Query query(database(),
+                    "SELECT * FROM sync_queue WHERE status = 'pending' ORDER BY created_at ASC, rowid ASC");
+        return readAll(query, "sync_queue", &SyncRecordModel::fromRow);
     });
 }
 
 void DatabaseHelper::markRecordSynced(const QString& id) {
     guarded([&] {
-        SQLite::Statement update(database(), "UPDATE sync_queue SET status = 'synced', synced_at = ? WHERE id = ?");
+        SQLite::Statement update(database(),
+                                 "UPDATE sync_queue SET status = 'synced', synced_at = ? WHERE id = ?");
         SqlRow::bind(update, 1, DateTimeText::write(Clock::now()));
         SqlRow::bind(update, 2, id);
         update.exec();
@@ -233,54 +255,83 @@ int DatabaseHelper::getPendingSyncCount() {
 
 // ---- reads ----
 
+// The catalogue reads below take their order from an index and join here rather than in SQL: on
+// a shop of 20,000 medicines and 60,000 batches, SQLite's sorter and a keyed look-up per row cost
+// several times as much as the plain walks.
+
 QList<MedicineModel> DatabaseHelper::getMedicines() {
     return guarded([&] {
-        // A per-medicine total from the covering index rather than a grouped join; same names tie
-        // in id order, as the grouped form gave them.
-        SQLite::Statement query(database(),
-                                "SELECT m.*, (SELECT COALESCE(SUM(b.stock_quantity), 0) FROM batches b "
-                                "WHERE b.medicine_id = m.id) AS current_stock FROM medicines m "
-                                "ORDER BY m.name ASC, m.id ASC");
-        return readAll(query, &MedicineModel::fromMap);
+        // Stock per medicine from the covering (medicine_id, stock_quantity) index.
+        QHash<QString, std::int64_t> stock;
+        Query totals(database(), "SELECT medicine_id, SUM(stock_quantity) FROM batches GROUP BY medicine_id");
+        while (totals.step())
+            stock.insert(columnText(totals, 0), sqlite3_column_int64(totals.handle(), 1));
+
+        // Same names in id order.
+        Query query(database(), "SELECT * FROM medicines ORDER BY name ASC, id ASC");
+        QList<MedicineModel> medicines = readAll(query, "medicines", &MedicineModel::fromRow);
+        for (MedicineModel& medicine : medicines) {
+            const std::int64_t total = stock.value(medicine.id, 0);
+            if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max())
+                throw RecordError(
+                    QStringLiteral("Cannot read a medicines row: column current_stock is out of range"));
+            medicine.currentStock = static_cast<int>(total);
+        }
+        return medicines;
     });
 }
 
 QList<BatchModel> DatabaseHelper::getAllBatches() {
     return guarded([&] {
-        SQLite::Statement query(database(), "SELECT b.*, m.name AS medicine_name, m.generic_name, m.schedule_type "
-                                            "FROM batches b INNER JOIN medicines m ON m.id = b.medicine_id "
-                                            "WHERE b.stock_quantity > 0 ORDER BY b.expiry_date ASC");
-        return readAll(query, &BatchModel::fromMap);
+        QHash<QString, QString> names;
+        Query medicines(database(), "SELECT id, name FROM medicines");
+        while (medicines.step())
+            names.insert(columnText(medicines, 0), columnText(medicines, 1));
+
+        Query query(database(), "SELECT * FROM batches WHERE stock_quantity > 0 ORDER BY expiry_date ASC");
+        QList<BatchModel> batches = readAll(query, "batches", &BatchModel::fromRow);
+        // Only batches of a known medicine (as an inner join gives them), named after it.
+        bool orphans = false;
+        for (BatchModel& batch : batches) {
+            const auto name = names.constFind(batch.medicineId);
+            if (name == names.constEnd())
+                orphans = true;
+            else
+                batch.medicineName = *name;
+        }
+        if (orphans)
+            batches.removeIf([](const BatchModel& batch) { return !batch.medicineName; });
+        return batches;
     });
 }
 
 QList<BatchModel> DatabaseHelper::getBatchesForMedicine(const QString& medicineId) {
     return guarded([&] {
-        SQLite::Statement query(database(), "SELECT * FROM batches WHERE medicine_id = ? AND stock_quantity > 0 "
-                                            "ORDER BY expiry_date ASC");
-        SqlRow::bind(query, 1, medicineId);
-        return readAll(query, &BatchModel::fromMap);
+        Query query(database(), "SELECT * FROM batches WHERE medicine_id = ? AND stock_quantity > 0 "
+                                "ORDER BY expiry_date ASC");
+        query.bind(1, medicineId);
+        return readAll(query, "batches", &BatchModel::fromRow);
     });
 }
 
 QList<CustomerModel> DatabaseHelper::getCustomers() {
     return guarded([&] {
-        SQLite::Statement query(database(), "SELECT * FROM customers ORDER BY name ASC");
-        return readAll(query, &CustomerModel::fromMap);
+        Query query(database(), "SELECT * FROM customers ORDER BY name ASC");
+        return readAll(query, "customers", &CustomerModel::fromRow);
     });
 }
 
 QList<SupplierModel> DatabaseHelper::getSuppliers() {
     return guarded([&] {
-        SQLite::Statement query(database(), "SELECT * FROM suppliers ORDER BY name ASC");
-        return readAll(query, &SupplierModel::fromMap);
+        Query query(database(), "SELECT * FROM suppliers ORDER BY name ASC");
+        return readAll(query, "suppliers", &SupplierModel::fromRow);
     });
 }
 
 QList<ExpenseModel> DatabaseHelper::getExpenses() {
     return guarded([&] {
-        SQLite::Statement query(database(), "SELECT * FROM expenses ORDER BY date DESC");
-        return readAll(query, &ExpenseModel::fromMap);
+        Query query(database(), "SELECT * FROM expenses ORDER BY date DESC");
+        return readAll(query, "expenses", &ExpenseModel::fromRow);
     });
 }
 
@@ -298,10 +349,10 @@ QList<LedgerEntryModel> DatabaseHelper::getLedgerEntries(const std::optional<QSt
             values << *partyId;
         }
         sql += " ORDER BY created_at DESC";
-        SQLite::Statement query(database(), sql);
+        Query query(database(), sql);
         for (int i = 0; i < values.size(); ++i)
-            SqlRow::bind(query, i + 1, values[i]);
-        return readAll(query, &LedgerEntryModel::fromMap);
+            query.bind(i + 1, values[i]);
+        return readAll(query, "ledger_entries", &LedgerEntryModel::fromRow);
     });
 }
 
@@ -312,8 +363,9 @@ QList<NrxRecordModel> DatabaseHelper::getNrxRecords(const QString& search, const
         QStringList values;
         const QString text = search.trimmed();
         if (!text.isEmpty()) {
-            conditions << QStringLiteral("(medicine_name LIKE ?1 ESCAPE '\\' OR patient_name LIKE ?1 ESCAPE '\\' "
-                                         "OR doctor_name LIKE ?1 ESCAPE '\\' OR batch_number LIKE ?1 ESCAPE '\\')");
+            conditions << QStringLiteral(
+                "(medicine_name LIKE ?1 ESCAPE '\\' OR patient_name LIKE ?1 ESCAPE '\\' "
+                "OR doctor_name LIKE ?1 ESCAPE '\\' OR batch_number LIKE ?1 ESCAPE '\\')");
             values << likePattern(text);
         }
         if (scheduleFilter != QLatin1String("All")) {
@@ -323,10 +375,10 @@ QList<NrxRecordModel> DatabaseHelper::getNrxRecords(const QString& search, const
         if (!conditions.isEmpty())
             sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
         sql += " ORDER BY dispensing_date DESC";
-        SQLite::Statement query(database(), sql);
+        Query query(database(), sql);
         for (int i = 0; i < values.size(); ++i)
-            SqlRow::bind(query, i + 1, values[i]);
-        return readAll(query, &NrxRecordModel::fromMap);
+            query.bind(i + 1, values[i]);
+        return readAll(query, "nrx_register", &NrxRecordModel::fromRow);
     });
 }
 
@@ -336,8 +388,9 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
         QStringList values;
         const QString text = filter.query ? filter.query->trimmed() : QString();
         if (!text.isEmpty()) {
-            conditions << QStringLiteral("(invoice_number LIKE ?1 ESCAPE '\\' OR customer_name LIKE ?1 ESCAPE '\\' "
-                                         "OR customer_phone LIKE ?1 ESCAPE '\\')");
+            conditions << QStringLiteral(
+                "(invoice_number LIKE ?1 ESCAPE '\\' OR customer_name LIKE ?1 ESCAPE '\\' "
+                "OR customer_phone LIKE ?1 ESCAPE '\\')");
             values << likePattern(text);
         }
         if (filter.paymentMode && *filter.paymentMode != QLatin1String("All")) {
@@ -357,19 +410,20 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
             sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
         sql += " ORDER BY created_at DESC LIMIT ?" + std::to_string(values.size() + 1);
 
-        SQLite::Statement query(database(), sql);
+        Query query(database(), sql);
         for (int i = 0; i < values.size(); ++i)
-            SqlRow::bind(query, i + 1, values[i]);
-        query.bind(static_cast<int>(values.size()) + 1, limit);
+            query.bind(i + 1, values[i]);
+        query.bind(static_cast<int>(values.size()) + 1, static_cast<std::int64_t>(limit));
 
-        SQLite::Statement lines(database(), "SELECT * FROM invoice_items WHERE invoice_id = ?");
+        Query lines(database(), "SELECT * FROM invoice_items WHERE invoice_id = ?");
+        const ColumnLookup columns(query.handle());
         QList<InvoiceModel> invoices;
-        while (query.executeStep()) {
+        while (query.step()) {
             // The record first, so a row it cannot read is reported as such.
-            InvoiceModel invoice = InvoiceModel::fromMap(SqlRow::read(query));
+            InvoiceModel invoice = InvoiceModel::fromRow(RowReader(query.handle(), columns, "invoices"));
             lines.reset();
-            SqlRow::bind(lines, 1, invoice.id);
-            invoice.items = readAll(lines, &InvoiceItemModel::fromMap);
+            lines.bind(1, invoice.id);
+            invoice.items = readAll(lines, "invoice_items", &InvoiceItemModel::fromRow);
             invoices.append(std::move(invoice));
         }
         return invoices;
@@ -391,8 +445,8 @@ DatabaseHelper::DashboardFigures DatabaseHelper::getDashboardFigures() {
 // ---- writes ----
 
 template <typename Statement>
-void DatabaseHelper::_writeThenQueue(Statement&& statement, const QString& entityType, const QString& entityId,
-                                     const QString& operation, const Json& payload) {
+void DatabaseHelper::_writeThenQueue(Statement&& statement, const QString& entityType,
+                                     const QString& entityId, const QString& operation, const Json& payload) {
     guarded([&] {
         SQLite::Transaction write(database());
         statement();
@@ -431,7 +485,9 @@ void DatabaseHelper::_writeRow(const char* verb, const QString& table, const Jso
     });
 }
 
-void DatabaseHelper::insertRow(const QString& table, const Json& row) { _writeRow("INSERT", table, row); }
+void DatabaseHelper::insertRow(const QString& table, const Json& row) {
+    _writeRow("INSERT", table, row);
+}
 
 void DatabaseHelper::insertOrReplaceRow(const QString& table, const Json& row) {
     _writeRow("INSERT OR REPLACE", table, row);
@@ -449,8 +505,8 @@ void DatabaseHelper::updateRow(const QString& table, const Json& row) {
     if (assignments.empty())
         return;
     guarded([&] {
-        SQLite::Statement update(database(),
-                                 std::string("UPDATE ") + known.name + " SET " + assignments + " WHERE id = ?");
+        SQLite::Statement update(database(), std::string("UPDATE ") + known.name + " SET " + assignments +
+                                                 " WHERE id = ?");
         int index = 1;
         for (const auto& [key, value] : row.items()) {
             if (key != "id")
@@ -474,14 +530,14 @@ Json DatabaseHelper::rowById(const QString& table, const QString& id) {
 
 void DatabaseHelper::insertMedicine(const MedicineModel& medicine) {
     const Json row = medicine.toMap();
-    _writeThenQueue([&] { insertRow(QStringLiteral("medicines"), row); }, QStringLiteral("medicine"), medicine.id,
-                    QStringLiteral("INSERT"), row);
+    _writeThenQueue([&] { insertRow(QStringLiteral("medicines"), row); }, QStringLiteral("medicine"),
+                    medicine.id, QStringLiteral("INSERT"), row);
 }
 
 void DatabaseHelper::updateMedicine(const MedicineModel& medicine) {
     const Json row = medicine.toMap();
-    _writeThenQueue([&] { updateRow(QStringLiteral("medicines"), row); }, QStringLiteral("medicine"), medicine.id,
-                    QStringLiteral("UPDATE"), row);
+    _writeThenQueue([&] { updateRow(QStringLiteral("medicines"), row); }, QStringLiteral("medicine"),
+                    medicine.id, QStringLiteral("UPDATE"), row);
 }
 
 void DatabaseHelper::deleteMedicine(const QString& id) {
@@ -506,26 +562,26 @@ void DatabaseHelper::insertBatch(const BatchModel& batch) {
 
 void DatabaseHelper::insertCustomer(const CustomerModel& customer) {
     const Json row = customer.toMap();
-    _writeThenQueue([&] { insertRow(QStringLiteral("customers"), row); }, QStringLiteral("customer"), customer.id,
-                    QStringLiteral("INSERT"), row);
+    _writeThenQueue([&] { insertRow(QStringLiteral("customers"), row); }, QStringLiteral("customer"),
+                    customer.id, QStringLiteral("INSERT"), row);
 }
 
 void DatabaseHelper::updateCustomer(const CustomerModel& customer) {
     const Json row = customer.toMap();
-    _writeThenQueue([&] { updateRow(QStringLiteral("customers"), row); }, QStringLiteral("customer"), customer.id,
-                    QStringLiteral("UPDATE"), row);
+    _writeThenQueue([&] { updateRow(QStringLiteral("customers"), row); }, QStringLiteral("customer"),
+                    customer.id, QStringLiteral("UPDATE"), row);
 }
 
 void DatabaseHelper::insertSupplier(const SupplierModel& supplier) {
     const Json row = supplier.toMap();
-    _writeThenQueue([&] { insertRow(QStringLiteral("suppliers"), row); }, QStringLiteral("supplier"), supplier.id,
-                    QStringLiteral("INSERT"), row);
+    _writeThenQueue([&] { insertRow(QStringLiteral("suppliers"), row); }, QStringLiteral("supplier"),
+                    supplier.id, QStringLiteral("INSERT"), row);
 }
 
 void DatabaseHelper::updateSupplier(const SupplierModel& supplier) {
     const Json row = supplier.toMap();
-    _writeThenQueue([&] { updateRow(QStringLiteral("suppliers"), row); }, QStringLiteral("supplier"), supplier.id,
-                    QStringLiteral("UPDATE"), row);
+    _writeThenQueue([&] { updateRow(QStringLiteral("suppliers"), row); }, QStringLiteral("supplier"),
+                    supplier.id, QStringLiteral("UPDATE"), row);
 }
 
 void DatabaseHelper::deleteSupplier(const QString& id) {
@@ -540,14 +596,14 @@ void DatabaseHelper::deleteSupplier(const QString& id) {
 
 void DatabaseHelper::insertExpense(const ExpenseModel& expense) {
     const Json row = expense.toMap();
-    _writeThenQueue([&] { insertRow(QStringLiteral("expenses"), row); }, QStringLiteral("expense"), expense.id,
-                    QStringLiteral("INSERT"), row);
+    _writeThenQueue([&] { insertRow(QStringLiteral("expenses"), row); }, QStringLiteral("expense"),
+                    expense.id, QStringLiteral("INSERT"), row);
 }
 
 void DatabaseHelper::updateExpense(const ExpenseModel& expense) {
     const Json row = expense.toMap();
-    _writeThenQueue([&] { updateRow(QStringLiteral("expenses"), row); }, QStringLiteral("expense"), expense.id,
-                    QStringLiteral("UPDATE"), row);
+    _writeThenQueue([&] { updateRow(QStringLiteral("expenses"), row); }, QStringLiteral("expense"),
+                    expense.id, QStringLiteral("UPDATE"), row);
 }
 
 void DatabaseHelper::deleteExpense(const QString& id) {

@@ -220,7 +220,8 @@ QString createTableSql(const Table& table) {
         parts << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2(id) ON DELETE CASCADE")
                      .arg(QLatin1String(fk.column), QLatin1String(fk.parentTable));
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(table.name), parts.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(QLatin1String(table.name), parts.join(QStringLiteral(", ")));
 }
 
 QStringList indexSql() {
@@ -228,11 +229,16 @@ QStringList indexSql() {
         // With the stock in the index the catalogue's per-medicine totals never touch the table.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_medicine_stock "
                        "ON batches(medicine_id, stock_quantity)"),
+        // The catalogue's orders, read straight from an index instead of sorting every load.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_medicines_name ON medicines(name, id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_saleable_expiry "
+                       "ON batches(expiry_date) WHERE stock_quantity > 0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)"),
         // Newest sales first; the totals make it the small index the dashboard's count and sum scan.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_created_total "
                        "ON invoices(created_at, total_amount)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchase_id)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchase_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_party ON ledger_entries(party_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_queue_status ON sync_queue(status, created_at)"),
         // Superseded by the wider indexes above.

@@ -4,13 +4,21 @@
 #include "RowReader.h"
 #include "core/Formatters.h"
 
-int BatchModel::daysRemaining() const { return Formatters::daysUntilExpiry(expiryDate); }
+int BatchModel::daysRemaining() const {
+    return Formatters::daysUntilExpiry(expiryDate);
+}
 
-bool BatchModel::isExpired() const { return Formatters::isExpired(expiryDate); }
+bool BatchModel::isExpired() const {
+    return Formatters::isExpired(expiryDate);
+}
 
-bool BatchModel::isUrgentExpiry() const { return !isExpired() && daysRemaining() <= 30; }
+bool BatchModel::isUrgentExpiry() const {
+    return !isExpired() && daysRemaining() <= 30;
+}
 
-bool BatchModel::isNearExpiry() const { return !isExpired() && daysRemaining() <= 90; }
+bool BatchModel::isNearExpiry() const {
+    return !isExpired() && daysRemaining() <= 90;
+}
 
 Json BatchModel::toMap() const {
     using namespace RowForm;
@@ -31,7 +39,10 @@ Json BatchModel::toMap() const {
 }
 
 BatchModel BatchModel::fromMap(const Json& row) {
-    const RowReader r(row, "batches");
+    return fromRow(RowReader(row, "batches"));
+}
+
+BatchModel BatchModel::fromRow(const RowReader& r) {
     return BatchModel{
         .id = r.requiredText("id"),
         .medicineId = r.requiredText("medicine_id"),

@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // Stock of one medicine with one batch number and expiry (table batches).
 struct BatchModel {
@@ -32,4 +35,9 @@ struct BatchModel {
 
     Json toMap() const;
     static BatchModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static BatchModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(BatchModel, Q_RELOCATABLE_TYPE);

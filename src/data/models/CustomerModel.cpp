@@ -21,7 +21,10 @@ Json CustomerModel::toMap() const {
 }
 
 CustomerModel CustomerModel::fromMap(const Json& row) {
-    const RowReader r(row, "customers");
+    return fromRow(RowReader(row, "customers"));
+}
+
+CustomerModel CustomerModel::fromRow(const RowReader& r) {
     return CustomerModel{
         .id = r.requiredText("id"),
         .name = r.requiredText("name"),

@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // A customer of the shop, with credit ("khata") (table customers).
 struct CustomerModel {
@@ -24,4 +27,9 @@ struct CustomerModel {
 
     Json toMap() const;
     static CustomerModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static CustomerModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(CustomerModel, Q_RELOCATABLE_TYPE);

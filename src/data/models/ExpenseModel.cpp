@@ -30,7 +30,10 @@ Json ExpenseModel::toMap() const {
 }
 
 ExpenseModel ExpenseModel::fromMap(const Json& row) {
-    const RowReader r(row, "expenses");
+    return fromRow(RowReader(row, "expenses"));
+}
+
+ExpenseModel ExpenseModel::fromRow(const RowReader& r) {
     return ExpenseModel{
         .id = r.requiredText("id"),
         .category = r.requiredText("category"),

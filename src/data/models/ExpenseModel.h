@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // A shop expense (table expenses).
 struct ExpenseModel {
@@ -31,4 +34,9 @@ struct ExpenseModel {
 
     Json toMap() const;
     static ExpenseModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static ExpenseModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(ExpenseModel, Q_RELOCATABLE_TYPE);

@@ -25,7 +25,10 @@ Json InvoiceItemModel::toMap() const {
 }
 
 InvoiceItemModel InvoiceItemModel::fromMap(const Json& row) {
-    const RowReader r(row, "invoice_items");
+    return fromRow(RowReader(row, "invoice_items"));
+}
+
+InvoiceItemModel InvoiceItemModel::fromRow(const RowReader& r) {
     return InvoiceItemModel{
         .id = r.requiredText("id"),
         .invoiceId = r.requiredText("invoice_id"),

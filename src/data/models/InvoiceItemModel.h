@@ -4,6 +4,9 @@
 #include "core/Uuid.h"
 
 #include <QString>
+#include <QTypeInfo>
+
+class RowReader;
 
 // One line of a sale (table invoice_items).
 struct InvoiceItemModel {
@@ -25,4 +28,9 @@ struct InvoiceItemModel {
 
     Json toMap() const;
     static InvoiceItemModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static InvoiceItemModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(InvoiceItemModel, Q_RELOCATABLE_TYPE);

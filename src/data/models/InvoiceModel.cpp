@@ -30,7 +30,10 @@ Json InvoiceModel::toMap() const {
 }
 
 InvoiceModel InvoiceModel::fromMap(const Json& row, QList<InvoiceItemModel> items) {
-    const RowReader r(row, "invoices");
+    return fromRow(RowReader(row, "invoices"), std::move(items));
+}
+
+InvoiceModel InvoiceModel::fromRow(const RowReader& r, QList<InvoiceItemModel> items) {
     return InvoiceModel{
         .id = r.requiredText("id"),
         .invoiceNumber = r.requiredText("invoice_number"),

@@ -8,7 +8,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // One sale (table invoices) with its lines.
 struct InvoiceModel {
@@ -37,4 +40,9 @@ struct InvoiceModel {
     // The row form without the lines.
     Json toMap() const;
     static InvoiceModel fromMap(const Json& row, QList<InvoiceItemModel> items = {});
+    // The current row of a store query (see RowReader).
+    static InvoiceModel fromRow(const RowReader& reader, QList<InvoiceItemModel> items = {});
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(InvoiceModel, Q_RELOCATABLE_TYPE);

@@ -22,7 +22,10 @@ Json LedgerEntryModel::toMap() const {
 }
 
 LedgerEntryModel LedgerEntryModel::fromMap(const Json& row) {
-    const RowReader r(row, "ledger_entries");
+    return fromRow(RowReader(row, "ledger_entries"));
+}
+
+LedgerEntryModel LedgerEntryModel::fromRow(const RowReader& r) {
     return LedgerEntryModel{
         .id = r.requiredText("id"),
         .partyType = r.requiredText("party_type"),

@@ -6,12 +6,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // One movement on a customer's or supplier's account (table ledger_entries).
 struct LedgerEntryModel {
     QString id = Uuid::v4();
-    QString partyType;       // "customer" or "supplier"
+    QString partyType; // "customer" or "supplier"
     QString partyId;
     QString partyName;
     QString transactionType; // "debit" or "credit"
@@ -26,4 +29,9 @@ struct LedgerEntryModel {
     // The row form the account transactions write (and queue).
     Json toMap() const;
     static LedgerEntryModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static LedgerEntryModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(LedgerEntryModel, Q_RELOCATABLE_TYPE);

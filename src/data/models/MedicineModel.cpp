@@ -45,7 +45,10 @@ Json MedicineModel::toMap() const {
 }
 
 MedicineModel MedicineModel::fromMap(const Json& row) {
-    const RowReader r(row, "medicines");
+    return fromRow(RowReader(row, "medicines"));
+}
+
+MedicineModel MedicineModel::fromRow(const RowReader& r) {
     return MedicineModel{
         .id = r.requiredText("id"),
         .name = r.requiredText("name"),

@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // A product of the catalogue (table medicines).
 struct MedicineModel {
@@ -43,8 +46,15 @@ struct MedicineModel {
 
     Json toMap() const;
     static MedicineModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static MedicineModel fromRow(const RowReader& reader);
 
     bool operator==(const MedicineModel& other) const { return id == other.id; }
 };
 
-inline size_t qHash(const MedicineModel& medicine, size_t seed = 0) { return qHash(medicine.id, seed); }
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(MedicineModel, Q_RELOCATABLE_TYPE);
+
+inline size_t qHash(const MedicineModel& medicine, size_t seed = 0) {
+    return qHash(medicine.id, seed);
+}

@@ -32,7 +32,10 @@ Json NrxRecordModel::toMap() const {
 }
 
 NrxRecordModel NrxRecordModel::fromMap(const Json& row) {
-    const RowReader r(row, "nrx_register");
+    return fromRow(RowReader(row, "nrx_register"));
+}
+
+NrxRecordModel NrxRecordModel::fromRow(const RowReader& r) {
     return NrxRecordModel{
         .id = r.requiredText("id"),
         .invoiceId = r.requiredText("invoice_id"),

@@ -6,7 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // One scheduled-drug sale in the register inspectors ask for (table nrx_register).
 struct NrxRecordModel {
@@ -35,4 +38,9 @@ struct NrxRecordModel {
 
     Json toMap() const;
     static NrxRecordModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static NrxRecordModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(NrxRecordModel, Q_RELOCATABLE_TYPE);

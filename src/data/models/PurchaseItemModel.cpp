@@ -23,7 +23,10 @@ Json PurchaseItemModel::toMap() const {
 }
 
 PurchaseItemModel PurchaseItemModel::fromMap(const Json& row) {
-    const RowReader r(row, "purchase_items");
+    return fromRow(RowReader(row, "purchase_items"));
+}
+
+PurchaseItemModel PurchaseItemModel::fromRow(const RowReader& r) {
     return PurchaseItemModel{
         .id = r.requiredText("id"),
         .purchaseId = r.requiredText("purchase_id"),

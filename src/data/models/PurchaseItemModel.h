@@ -4,6 +4,9 @@
 #include "core/Uuid.h"
 
 #include <QString>
+#include <QTypeInfo>
+
+class RowReader;
 
 // One line of a supplier invoice (table purchase_items).
 struct PurchaseItemModel {
@@ -23,4 +26,9 @@ struct PurchaseItemModel {
 
     Json toMap() const;
     static PurchaseItemModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static PurchaseItemModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(PurchaseItemModel, Q_RELOCATABLE_TYPE);

@@ -23,7 +23,10 @@ Json PurchaseModel::toMap() const {
 }
 
 PurchaseModel PurchaseModel::fromMap(const Json& row, QList<PurchaseItemModel> items) {
-    const RowReader r(row, "purchases");
+    return fromRow(RowReader(row, "purchases"), std::move(items));
+}
+
+PurchaseModel PurchaseModel::fromRow(const RowReader& r, QList<PurchaseItemModel> items) {
     return PurchaseModel{
         .id = r.requiredText("id"),
         .supplierId = r.requiredText("supplier_id"),

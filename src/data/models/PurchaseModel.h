@@ -8,7 +8,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // One supplier invoice (table purchases) with its lines.
 struct PurchaseModel {
@@ -30,4 +33,9 @@ struct PurchaseModel {
     // The row form without the lines.
     Json toMap() const;
     static PurchaseModel fromMap(const Json& row, QList<PurchaseItemModel> items = {});
+    // The current row of a store query (see RowReader).
+    static PurchaseModel fromRow(const RowReader& reader, QList<PurchaseItemModel> items = {});
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(PurchaseModel, Q_RELOCATABLE_TYPE);

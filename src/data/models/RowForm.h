@@ -11,11 +11,17 @@
 
 namespace RowForm {
 
-inline Json text(const QString& value) { return value.toStdString(); }
+inline Json text(const QString& value) {
+    return value.toStdString();
+}
 
-inline Json text(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
+inline Json text(const std::optional<QString>& value) {
+    return value ? Json(value->toStdString()) : Json(nullptr);
+}
 
-inline Json dateTime(const QDateTime& value) { return DateTimeText::write(value).toStdString(); }
+inline Json dateTime(const QDateTime& value) {
+    return DateTimeText::write(value).toStdString();
+}
 
 inline Json dateTime(const std::optional<QDateTime>& value) {
     return value ? dateTime(*value) : Json(nullptr);

@@ -5,20 +5,104 @@
 #include "core/Errors.h"
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
 
-RowReader::RowReader(const Json& row, const char* table) : _row(row), _table(table) {
-    if (!row.is_object())
-        throw RecordError(QStringLiteral("Cannot read a %1 row: it is not an object").arg(QLatin1String(table)));
+ColumnLookup::ColumnLookup(sqlite3_stmt* statement) {
+    const int count = sqlite3_column_count(statement);
+    _names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        _names.emplace_back(sqlite3_column_name(statement, i));
 }
 
-const Json* RowReader::value(const char* column) const {
-    const auto it = _row.find(column);
-    if (it == _row.end() || it->is_null())
-        return nullptr;
-    return &*it;
+int ColumnLookup::search(const char* column) const {
+    for (std::size_t i = 0; i < _names.size(); ++i)
+        if (_names[i] == column)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int ColumnLookup::find(const char* column) const {
+    // Records pass their column names as literals, so the same name arrives as the same pointer.
+    if (_next < _seen.size() && _seen[_next].first == column)
+        return _seen[_next++].second;
+    const int index = search(column);
+    if (_next == _seen.size())
+        _seen.emplace_back(column, index);
+    else
+        _seen[_next] = {column, index};
+    ++_next;
+    return index;
+}
+
+RowReader::RowReader(const Json& row, const char* table) : _row(&row), _table(table) {
+    if (!row.is_object())
+        throw RecordError(
+            QStringLiteral("Cannot read a %1 row: it is not an object").arg(QLatin1String(table)));
+}
+
+RowReader::RowReader(sqlite3_stmt* statement, const ColumnLookup& columns, const char* table)
+    : _statement(statement), _columns(&columns), _table(table) {
+    columns.startRow();
+}
+
+RowReader::Value RowReader::value(const char* column) const {
+    Value v;
+    if (_row) {
+        const auto it = _row->find(column);
+        if (it == _row->end() || it->is_null())
+            return v;
+        if (it->is_number_unsigned() &&
+            it->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            v.kind = Value::Kind::Real;
+            v.real = static_cast<double>(it->get<std::uint64_t>());
+        } else if (it->is_number_integer()) {
+            v.kind = Value::Kind::Integer;
+            v.integer = it->get<std::int64_t>();
+            v.real = static_cast<double>(v.integer);
+        } else if (it->is_number()) {
+            v.kind = Value::Kind::Real;
+            v.real = it->get<double>();
+        } else if (it->is_string()) {
+            const std::string& text = it->get_ref<const std::string&>();
+            v.kind = Value::Kind::Text;
+            v.text = text.data();
+            v.size = static_cast<qsizetype>(text.size());
+        } else {
+            v.kind = Value::Kind::Other;
+        }
+        return v;
+    }
+    const int index = _columns->find(column);
+    if (index < 0)
+        return v;
+    switch (sqlite3_column_type(_statement, index)) {
+    case SQLITE_INTEGER:
+        v.kind = Value::Kind::Integer;
+        v.integer = sqlite3_column_int64(_statement, index);
+        v.real = static_cast<double>(v.integer);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = Value::Kind::Real;
+        v.real = sqlite3_column_double(_statement, index);
+        break;
+    case SQLITE_TEXT:
+        v.kind = Value::Kind::Text;
+        v.text = reinterpret_cast<const char*>(sqlite3_column_text(_statement, index));
+        v.size = sqlite3_column_bytes(_statement, index);
+        break;
+    case SQLITE_BLOB:
+        // Kept as text, as the row form does.
+        v.kind = Value::Kind::Text;
+        v.text = static_cast<const char*>(sqlite3_column_blob(_statement, index));
+        v.size = sqlite3_column_bytes(_statement, index);
+        break;
+    default:
+        break;
+    }
+    return v;
 }
 
 void RowReader::fail(const char* column, const char* problem) const {
@@ -26,13 +110,17 @@ void RowReader::fail(const char* column, const char* problem) const {
                           .arg(QLatin1String(_table), QLatin1String(column), QLatin1String(problem)));
 }
 
-QString RowReader::requiredText(const char* column) const {
-    const Json* v = value(column);
-    if (!v)
-        fail(column, "is missing");
-    if (!v->is_string())
+QString RowReader::text(const char* column, const Value& v) const {
+    if (v.kind != Value::Kind::Text)
         fail(column, "is not text");
-    return QString::fromStdString(v->get_ref<const std::string&>());
+    return QString::fromUtf8(v.text, v.size);
+}
+
+QString RowReader::requiredText(const char* column) const {
+    const Value v = value(column);
+    if (v.kind == Value::Kind::Absent)
+        fail(column, "is missing");
+    return text(column, v);
 }
 
 QString RowReader::text(const char* column, const QString& fallback) const {
@@ -40,64 +128,63 @@ QString RowReader::text(const char* column, const QString& fallback) const {
 }
 
 std::optional<QString> RowReader::optionalText(const char* column) const {
-    const Json* v = value(column);
-    if (!v)
+    const Value v = value(column);
+    if (v.kind == Value::Kind::Absent)
         return std::nullopt;
-    if (!v->is_string())
-        fail(column, "is not text");
-    return QString::fromStdString(v->get_ref<const std::string&>());
+    return text(column, v);
 }
 
-double RowReader::number(const char* column, const Json& v) const {
-    // Unsigned first: read as signed, a value past 63 bits would turn negative.
-    if (v.is_number_unsigned())
-        return static_cast<double>(v.get<std::uint64_t>());
-    if (v.is_number_integer())
-        return static_cast<double>(v.get<std::int64_t>());
-    if (v.is_number())
-        return v.get<double>();
-    fail(column, "is not a number");
+double RowReader::number(const char* column, const Value& v) const {
+    if (v.kind != Value::Kind::Integer && v.kind != Value::Kind::Real)
+        fail(column, "is not a number");
+    return v.real;
 }
 
 double RowReader::requiredReal(const char* column) const {
-    const Json* v = value(column);
-    if (!v)
+    const Value v = value(column);
+    if (v.kind == Value::Kind::Absent)
         fail(column, "is missing");
-    return number(column, *v);
+    return number(column, v);
 }
 
 double RowReader::real(const char* column, double fallback) const {
-    const Json* v = value(column);
-    return v ? number(column, *v) : fallback;
+    const Value v = value(column);
+    return v.kind == Value::Kind::Absent ? fallback : number(column, v);
 }
 
 int RowReader::requiredInt(const char* column) const {
-    const Json* v = value(column);
-    if (!v)
+    const Value v = value(column);
+    if (v.kind == Value::Kind::Absent)
         fail(column, "is missing");
-    return integer(column, 0);
+    return wholeNumber(column, v);
 }
 
 int RowReader::integer(const char* column, int fallback) const {
-    const Json* v = value(column);
-    if (!v)
-        return fallback;
-    if (v->is_number_integer() && !v->is_number_unsigned()) {
-        const auto whole = v->get<std::int64_t>();
+    const Value v = value(column);
+    return v.kind == Value::Kind::Absent ? fallback : wholeNumber(column, v);
+}
+
+int RowReader::wholeNumber(const char* column, const Value& v) const {
+    if (v.kind == Value::Kind::Integer) {
+        const auto whole = v.integer;
         if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
             fail(column, "is out of range");
         return static_cast<int>(whole);
     }
-    const double truncated = std::trunc(number(column, *v));
+    const double truncated = std::trunc(number(column, v));
     if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() ||
         truncated > std::numeric_limits<int>::max())
         fail(column, "is out of range");
     return static_cast<int>(truncated);
 }
 
+bool RowReader::has(const char* column) const {
+    return value(column).kind != Value::Kind::Absent;
+}
+
 bool RowReader::flag(const char* column) const {
-    const Json* v = value(column);
-    return v && v->is_number_integer() && v->get<std::int64_t>() == 1;
+    const Value v = value(column);
+    return v.kind == Value::Kind::Integer && v.integer == 1;
 }
 
 QDateTime RowReader::dateTime(const char* column) const {
@@ -107,8 +194,8 @@ QDateTime RowReader::dateTime(const char* column) const {
 }
 
 std::optional<QDateTime> RowReader::optionalDateTime(const char* column) const {
-    const Json* v = value(column);
-    if (!v || !v->is_string())
+    const Value v = value(column);
+    if (v.kind != Value::Kind::Text)
         return std::nullopt;
-    return DateTimeText::read(QString::fromStdString(v->get_ref<const std::string&>()));
+    return DateTimeText::read(QString::fromUtf8(v.text, v.size));
 }

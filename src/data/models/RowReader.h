@@ -4,13 +4,38 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
-// The shared rules for reading a row form into a record. Every failure is a RecordError naming
-// the table and the column.
+struct sqlite3_stmt;
+
+// Finds a result column of a statement by name, quickly: a record asks for its columns in the
+// same order on every row, so after the first row each lookup is one pointer comparison.
+class ColumnLookup {
+public:
+    explicit ColumnLookup(sqlite3_stmt* statement);
+    // The 0-based column, or -1 when the statement has no such column.
+    int find(const char* column) const;
+    // Called before each row's first lookup.
+    void startRow() const { _next = 0; }
+
+private:
+    int search(const char* column) const;
+
+    std::vector<std::string> _names;
+    mutable std::vector<std::pair<const char*, int>> _seen; // the lookups of a row, in order
+    mutable std::size_t _next = 0;
+};
+
+// The shared rules for reading a row form, or the current row of a statement, into a record.
+// Every failure is a RecordError naming the table and the column.
 class RowReader {
 public:
     RowReader(const Json& row, const char* table);
+    // The statement's current row; `columns` belongs to the same statement.
+    RowReader(sqlite3_stmt* statement, const ColumnLookup& columns, const char* table);
 
     // Text: required fails when absent or not text; the others take their fallback when absent.
     QString requiredText(const char* column) const;
@@ -23,6 +48,9 @@ public:
     int requiredInt(const char* column) const;
     int integer(const char* column, int fallback) const;
 
+    // True when the column is there and not null.
+    bool has(const char* column) const;
+
     // True only for the stored integer 1.
     bool flag(const char* column) const;
 
@@ -32,10 +60,23 @@ public:
     std::optional<QDateTime> optionalDateTime(const char* column) const;
 
 private:
-    const Json* value(const char* column) const; // nullptr when absent or null
-    double number(const char* column, const Json& v) const;
+    // One stored value; Absent for a missing column or null.
+    struct Value {
+        enum class Kind { Absent, Integer, Real, Text, Other } kind = Kind::Absent;
+        std::int64_t integer = 0;
+        double real = 0;
+        const char* text = nullptr;
+        qsizetype size = 0;
+    };
+
+    Value value(const char* column) const;
+    QString text(const char* column, const Value& v) const;
+    double number(const char* column, const Value& v) const;
+    int wholeNumber(const char* column, const Value& v) const;
     [[noreturn]] void fail(const char* column, const char* problem) const;
 
-    const Json& _row;
+    const Json* _row = nullptr;
+    sqlite3_stmt* _statement = nullptr;
+    const ColumnLookup* _columns = nullptr;
     const char* _table;
 };

@@ -26,7 +26,10 @@ Json SupplierModel::toMap() const {
 }
 
 SupplierModel SupplierModel::fromMap(const Json& row) {
-    const RowReader r(row, "suppliers");
+    return fromRow(RowReader(row, "suppliers"));
+}
+
+SupplierModel SupplierModel::fromRow(const RowReader& r) {
     return SupplierModel{
         .id = r.requiredText("id"),
         .name = r.requiredText("name"),

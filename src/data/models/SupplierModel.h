@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // A supplier (distributor) the shop buys from (table suppliers).
 struct SupplierModel {
@@ -27,8 +30,15 @@ struct SupplierModel {
 
     Json toMap() const;
     static SupplierModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static SupplierModel fromRow(const RowReader& reader);
 
     bool operator==(const SupplierModel& other) const { return id == other.id; }
 };
 
-inline size_t qHash(const SupplierModel& supplier, size_t seed = 0) { return qHash(supplier.id, seed); }
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(SupplierModel, Q_RELOCATABLE_TYPE);
+
+inline size_t qHash(const SupplierModel& supplier, size_t seed = 0) {
+    return qHash(supplier.id, seed);
+}

@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 
 SyncRecordModel SyncRecordModel::fromMap(const Json& row) {
-    const RowReader r(row, "sync_queue");
-    const bool hasRetryCount = row.contains("retry_count") && !row["retry_count"].is_null();
+    return fromRow(RowReader(row, "sync_queue"));
+}
+
+SyncRecordModel SyncRecordModel::fromRow(const RowReader& r) {
+    const bool hasRetryCount = r.has("retry_count");
     return SyncRecordModel{
         .id = r.requiredText("id"),
         .entityType = r.requiredText("entity_type"),

@@ -4,7 +4,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTypeInfo>
 #include <optional>
+
+class RowReader;
 
 // A row of the change queue read back (table sync_queue).
 struct SyncRecordModel {
@@ -20,4 +23,9 @@ struct SyncRecordModel {
     std::optional<QDateTime> syncedAt;
 
     static SyncRecordModel fromMap(const Json& row);
+    // The current row of a store query (see RowReader).
+    static SyncRecordModel fromRow(const RowReader& reader);
 };
+
+// Moved bit by bit when a list of them grows (every member is).
+Q_DECLARE_TYPEINFO(SyncRecordModel, Q_RELOCATABLE_TYPE);
