@@ -1,0 +1,85 @@
+#include "AddToCartFlow.h"
+
+#include "BatchSelectorDialog.h"
+#include "UnitChoiceDialog.h"
+#include "components/common/BottomNotice.h"
+#include "components/dialogs/ConfirmDialog.h"
+#include "components/dialogs/NrxComplianceDialog.h"
+#include "core/Errors.h"
+#include "providers/InventoryProvider.h"
+#include "providers/PosProvider.h"
+
+#include <QWidget>
+
+AddToCartFlow::AddToCartFlow(InventoryProvider& inventory, PosProvider& pos, QWidget* host)
+    : QObject(host), _inventory(inventory), _pos(pos), _host(host) {}
+
+bool AddToCartFlow::canSplit(const MedicineModel& medicine) {
+    return medicine.unit == QLatin1String("Tablet") || medicine.unit == QLatin1String("Strip") ||
+           medicine.packSize > 1;
+}
+
+void AddToCartFlow::start(const MedicineModel& medicine) {
+    QList<BatchModel> batches;
+    try {
+        batches = _inventory.getBatchesForMedicine(medicine.id);
+    } catch (const KestoraError& error) {
+        BottomNotice::showError(_host, QStringLiteral("Could not read the batches: ") + error.message());
+        emit finished();
+        return;
+    }
+    if (batches.isEmpty()) {
+        BottomNotice::showError(_host, medicine.name + QStringLiteral(" is currently OUT OF STOCK."));
+        emit finished();
+        return;
+    }
+    if (batches.size() == 1) {
+        batchChosen(medicine, batches.first());
+        return;
+    }
+    auto* selector = new BatchSelectorDialog(medicine, batches, _host);
+    selector->setAttribute(Qt::WA_DeleteOnClose);
+    connect(selector, &BatchSelectorDialog::batchChosen, this,
+            [this, medicine](const BatchModel& batch) { batchChosen(medicine, batch); });
+    connect(selector, &QDialog::rejected, this, &AddToCartFlow::finished);
+    selector->open();
+}
+
+void AddToCartFlow::batchChosen(const MedicineModel& medicine, const BatchModel& batch) {
+    // Expired stock is sold only on an explicit answer; the safe answer is the default.
+    if (batch.isExpired()) {
+        const ConfirmDialog::Question question{
+            QStringLiteral("Expired Batch"),
+            QStringLiteral("This batch expired on %1. Selling expired medicine is not allowed. Sell anyway?")
+                .arg(batch.expiryDate.trimmed()),
+            QStringLiteral("Cancel"), QStringLiteral("Sell Anyway")};
+        if (!ConfirmDialog::ask(_host, question)) {
+            emit finished();
+            return;
+        }
+    }
+    if (!canSplit(medicine)) {
+        add(medicine, batch, std::nullopt);
+        return;
+    }
+    auto* units = new UnitChoiceDialog(medicine, batch, _host);
+    units->setAttribute(Qt::WA_DeleteOnClose);
+    connect(units, &UnitChoiceDialog::unitChosen, this,
+            [this, medicine, batch](const QString& unit) { add(medicine, batch, unit); });
+    connect(units, &QDialog::rejected, this, &AddToCartFlow::finished);
+    units->open();
+}
+
+void AddToCartFlow::add(const MedicineModel& medicine, const BatchModel& batch,
+                        const std::optional<QString>& unit) {
+    _pos.addItem(medicine, batch, unit);
+    if (!medicine.isNRX()) {
+        emit finished();
+        return;
+    }
+    // The details it saves stay on the cart; its answer does not matter here.
+    auto* nrx = new NrxComplianceDialog(_pos, _host);
+    nrx->setAttribute(Qt::WA_DeleteOnClose);
+    connect(nrx, &QDialog::finished, this, &AddToCartFlow::finished);
+    nrx->open();
+}

@@ -1,0 +1,20 @@
+#include "CartLinesModel.h"
+
+void CartLinesModel::setItems(QList<CartItem> items) {
+    beginResetModel();
+    _items = std::move(items);
+    endResetModel();
+}
+
+int CartLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_items.size());
+}
+
+QVariant CartLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= _items.size())
+        return {};
+    const CartItem& item = _items.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return QStringLiteral("%1, %2 %3").arg(item.medicine.name).arg(item.quantity).arg(item.unit);
+    return {};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class CustomerProvider;
+class PosProvider;
+class QLineEdit;
+
+// "Add New Customer Profile": stores a customer and puts it on the bill. A blank name or phone keeps
+// the dialog open; a storage failure is reported and keeps it open with the bill unchanged.
+class NewCustomerDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    NewCustomerDialog(PosProvider& pos, CustomerProvider& customers, QWidget* parent = nullptr);
+
+private:
+    void save();
+
+    PosProvider& _pos;
+    CustomerProvider& _customers;
+    QLineEdit* _name;
+    QLineEdit* _phone;
+    QLineEdit* _address;
+    QLineEdit* _doctor;
+    QLineEdit* _creditLimit;
+};

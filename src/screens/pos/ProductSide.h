@@ -1,0 +1,54 @@
+#pragma once
+
+#include "data/models/MedicineModel.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class InventoryProvider;
+class ProductListModel;
+class QHBoxLayout;
+class QLineEdit;
+class QListView;
+class QProgressBar;
+class QStackedWidget;
+
+// The counter's left side: the search header, the category chips and the product list, all drawn
+// from the catalogue's filter. Keyboard: arrows move from the search into the list, Enter in the
+// list chooses the medicine, Enter in the search chooses the only match (a scanned barcode).
+class ProductSide : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProductSide(InventoryProvider& inventory, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return _search; }
+    QListView* productList() const { return _list; }
+    void focusSearch();
+
+signals:
+    void medicineChosen(const MedicineModel& medicine);
+    void historyRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redraw();
+    void rebuildChips(const QStringList& categories);
+    void searchEntered();
+    void choose(const QModelIndex& index);
+
+    InventoryProvider& _inventory;
+    QLineEdit* _search;
+    QWidget* _chipRow;
+    QHBoxLayout* _chipLayout;
+    QStringList _chipTexts;
+    const void* _catalogueSeen = nullptr; // the medicine list the chips were built from
+    qsizetype _catalogueSize = -1;
+    QStackedWidget* _stack;
+    QProgressBar* _loading;
+    QWidget* _empty;
+    QListView* _list;
+    ProductListModel* _model;
+};

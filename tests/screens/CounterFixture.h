@@ -1,0 +1,129 @@
+#pragma once
+
+// A counter on a real store for the screen tests: the three services, the application context, a
+// fresh store file, and helpers that put medicines, batches and customers straight into its tables
+// (so the change queue holds only what the sale writes).
+
+#include "app/AppContext.h"
+#include "core/Clock.h"
+#include "core/DateTimeText.h"
+#include "data/database/DatabaseHelper.h"
+#include "data/database/SqlRow.h"
+#include "providers/CustomerProvider.h"
+#include "providers/InventoryProvider.h"
+#include "providers/PosProvider.h"
+#include "services/AuthService.h"
+#include "services/MemoryCredentialStore.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+#include "support/TempStore.h"
+
+#include <QCoroTask>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+class CounterFixture {
+public:
+    // `upiId` and `shopName` are stored as preferences before the settings are read.
+    explicit CounterFixture(const QString& upiId = {},
+                            const QString& shopName = QStringLiteral("Sri Sai Medicals")) {
+        {
+            QSettings prefs(prefsFile(), QSettings::IniFormat);
+            prefs.setValue(QStringLiteral("shop_upi_id"), upiId);
+            prefs.setValue(QStringLiteral("shop_name"), shopName);
+            prefs.setValue(QStringLiteral("shop_address"), QStringLiteral("12 MG Road, Pune"));
+            prefs.sync();
+        }
+        settings = std::make_unique<SettingsService>(guest, credentials, prefsFile());
+        QCoro::waitFor(settings->init());
+        sync = std::make_unique<SyncService>(guest, *settings);
+        ctx = std::make_unique<AppContext>(auth, *settings, *sync);
+    }
+
+    ~CounterFixture() {
+        ctx.reset();
+        sync.reset();
+        settings.reset();
+    }
+
+    PosProvider& pos() { return ctx->get<PosProvider>(); }
+    InventoryProvider& inventory() { return ctx->get<InventoryProvider>(); }
+    CustomerProvider& customers() { return ctx->get<CustomerProvider>(); }
+
+    static DatabaseHelper& store() { return DatabaseHelper::instance(); }
+
+    MedicineModel addMedicine(const QString& name, const QString& unit, int packSize,
+                              const QString& schedule = QStringLiteral("Normal"),
+                              const QString& generic = QStringLiteral("Paracetamol")) {
+        MedicineModel m;
+        m.name = name;
+        m.genericName = generic;
+        m.manufacturer = QStringLiteral("Cipla");
+        m.category = QStringLiteral("Tablets");
+        m.unit = unit;
+        m.packSize = packSize;
+        m.scheduleType = schedule;
+        store().insertRow(QStringLiteral("medicines"), m.toMap());
+        return m;
+    }
+
+    BatchModel addBatch(const MedicineModel& medicine, const QString& number, const QString& expiry,
+                        double saleRate, int stock, double gst = 12) {
+        BatchModel b;
+        b.medicineId = medicine.id;
+        b.batchNumber = number;
+        b.expiryDate = expiry;
+        b.purchaseRate = saleRate * 0.7;
+        b.mrp = saleRate * 1.2;
+        b.saleRate = saleRate;
+        b.gstPercent = gst;
+        b.stockQuantity = stock;
+        store().insertRow(QStringLiteral("batches"), b.toMap());
+        return b;
+    }
+
+    CustomerModel addCustomer(const QString& name, const QString& phone, double balance = 0,
+                              double limit = 5000) {
+        CustomerModel c;
+        c.name = name;
+        c.phone = phone;
+        c.outstandingBalance = balance;
+        c.creditLimit = limit;
+        store().insertRow(QStringLiteral("customers"), c.toMap());
+        return c;
+    }
+
+    // Rows of a query, each as its row form.
+    static QList<Json> rows(const std::string& sql, const QStringList& values = {}) {
+        SQLite::Statement query(store().database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            SqlRow::bind(query, i + 1, values[i]);
+        QList<Json> result;
+        while (query.executeStep())
+            result << SqlRow::read(query);
+        return result;
+    }
+
+    static int count(const char* table) {
+        return rows(std::string("SELECT COUNT(*) AS n FROM ") + table)[0]["n"].get<int>();
+    }
+
+    TempStore temp;
+    MemoryCredentialStore credentials;
+    AuthService auth{credentials};
+    std::unique_ptr<SettingsService> settings;
+    std::unique_ptr<SyncService> sync;
+    std::unique_ptr<AppContext> ctx;
+
+private:
+    static QString guest() { return QStringLiteral("guest"); }
+    QString prefsFile() const { return _prefsDir.filePath(QStringLiteral("prefs.ini")); }
+
+    QTemporaryDir _prefsDir;
+};
