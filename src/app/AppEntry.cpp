@@ -1,29 +1,38 @@
 #include "AppEntry.h"
 
-#include "data/database/DatabaseHelper.h"
+#include "AppStartup.h"
+#include "KestoraApp.h"
 
 #include <QApplication>
-#include <QDebug>
-#include <QMainWindow>
+#include <QCoroTask>
+#include <QLayout>
+#include <QWindow>
+#include <QtDebug>
 
 int kestoraRun(int argc, char** argv) {
+    // The toolkit first: every platform service below needs it.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestora"));
     QApplication::setOrganizationName(QStringLiteral("Kestora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestora"));
 
-    // Open the signed-out store (creating it when new); a failure is logged and start-up goes on.
-    try {
-        DatabaseHelper::instance().database();
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "Database init: " + QString::fromUtf8(error.what());
-    }
+    AppStartup startup;
+    QCoro::waitFor(startup.start());
+    KestoraApp& window = startup.buildRoot();
+    window.setWindowTitle(QStringLiteral("Kestora"));
+    window.move(10, 10);
+    window.resize(1280, 720);
 
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("Kestora"));
-    window->move(10, 10);
-    window->resize(1280, 720);
-    window->show();
-    if (!window->isVisible())
+    // The native window first: without one there is nothing to show.
+    window.winId();
+    if (!window.windowHandle()) {
+        qCritical("Cannot create the main window");
         return 1;
+    }
+    // Lay out the first content before the window appears, so it never shows blank.
+    window.ensurePolished();
+    if (window.layout())
+        window.layout()->activate();
+    window.show();
     return app.exec();
 }

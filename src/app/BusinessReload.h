@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoroTask>
+
+class AppContext;
+
+// Brings the business state objects back in line with the local store after the store changed under
+// them (sign-in, sign-out, a wipe): optionally restores the user's data from the cloud first, then
+// reloads the catalogue, parties, register and ledger, optionally empties the cart, and recounts the
+// pending changes. A failing reload is logged and the others still run.
+class BusinessReload {
+public:
+    struct Steps {
+        bool pullFromCloud = false;
+        bool clearCart = false;
+    };
+    static QCoro::Task<void> run(AppContext& context, Steps steps);
+};

@@ -1,0 +1,164 @@
+#include "SyncDetailsDialog.h"
+
+#include "Icons.h"
+#include "Spinner.h"
+#include "app/AppContext.h"
+#include "core/AppTheme.h"
+#include "core/Formatters.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* infoRow(const QString& label, const QString& value, const QString& valueName, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto* left = new QLabel(label, row);
+    left->setProperty("role", "subtitle");
+    auto* right = new QLabel(value, row);
+    right->setObjectName(valueName);
+    right->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    layout->addWidget(left);
+    layout->addStretch();
+    layout->addWidget(right);
+    return row;
+}
+
+} // namespace
+
+SyncDetailsDialog::SyncDetailsDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), _context(context), _layout(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("syncDetailsDialog"));
+    setWindowTitle(QStringLiteral("Offline & Cloud Sync"));
+    setMinimumWidth(420);
+    redraw();
+}
+
+void SyncDetailsDialog::redraw() {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    _content = new QWidget(this);
+    _layout->addWidget(_content);
+    const SyncService& sync = _context.get<SyncService>();
+    const SettingsService& settings = _context.get<SettingsService>();
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* title = new QLabel(QStringLiteral("Offline & Cloud Sync"), _content);
+    title->setProperty("role", "sectionTitle");
+    column->addWidget(title);
+
+    const bool online = sync.isOnline();
+    const QColor color = AppTheme::status(online ? AppTheme::Status::Green : AppTheme::Status::Red);
+    auto* box = new QFrame(_content);
+    box->setObjectName(QStringLiteral("syncDialogStatusBox"));
+    box->setStyleSheet(
+        QStringLiteral("#syncDialogStatusBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(AppTheme::paleBackground(color)), AppTheme::css(color)));
+    auto* icon = new QLabel(box);
+    icon->setPixmap(Icons::icon(online ? Icons::Kind::Wifi : Icons::Kind::WifiOff, color, 24).pixmap(24, 24));
+    auto* headline = new QLabel(online ? QStringLiteral("Network Connected")
+                                       : QStringLiteral("Working Offline (Saved Locally)"),
+                                box);
+    headline->setObjectName(QStringLiteral("syncDialogStatusText"));
+    headline->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::css(color)));
+    auto* line =
+        new QLabel(online ? QStringLiteral("Transactions sync automatically when created")
+                          : QStringLiteral("All sales & entries stored in local SQLite database until "
+                                           "connection returns"),
+                   box);
+    line->setWordWrap(true);
+    line->setProperty("role", "subtitle");
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(headline);
+    texts->addWidget(line);
+    auto* boxLayout = new QHBoxLayout(box);
+    boxLayout->addWidget(icon);
+    boxLayout->addLayout(texts, 1);
+    column->addWidget(box);
+
+    column->addWidget(infoRow(QStringLiteral("Local Pending Records"),
+                              QStringLiteral("%1 transactions in queue").arg(sync.pendingCount()),
+                              QStringLiteral("syncDialogPending"), _content));
+    column->addWidget(infoRow(QStringLiteral("Last Synced"), Formatters::dateTime(sync.lastSyncTime()),
+                              QStringLiteral("syncDialogLastSynced"), _content));
+    column->addWidget(infoRow(QStringLiteral("Cloud Backend"), QStringLiteral("Google Firebase Firestore"),
+                              QStringLiteral("syncDialogBackend"), _content));
+
+    auto* separator = new QFrame(_content);
+    separator->setFrameShape(QFrame::HLine);
+    column->addWidget(separator);
+
+    auto* offline = new QCheckBox(QStringLiteral("Force Offline Mode"), _content);
+    offline->setObjectName(QStringLiteral("syncDialogForceOffline"));
+    offline->setAccessibleName(QStringLiteral("Force Offline Mode"));
+    offline->setChecked(settings.simulateOffline());
+    auto* offlineLine =
+        new QLabel(QStringLiteral("Queue all billing and ledger locally in outbox"), _content);
+    offlineLine->setProperty("role", "subtitle");
+    column->addWidget(offline);
+    column->addWidget(offlineLine);
+    connect(offline, &QCheckBox::toggled, this,
+            [this](bool checked) { QCoro::connect(setOffline(checked), this, [] {}); });
+
+    auto* close = new QPushButton(QStringLiteral("Close"), _content);
+    close->setObjectName(QStringLiteral("syncDialogClose"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    auto* syncButton = new QPushButton(_content);
+    syncButton->setObjectName(QStringLiteral("syncDialogSyncNow"));
+    syncButton->setProperty("role", "primary");
+    if (sync.isSyncing()) {
+        syncButton->setEnabled(false);
+        syncButton->setText(QStringLiteral("Syncing..."));
+        auto* spinner = new Spinner(Qt::white, 14, syncButton);
+        spinner->move(8, 8);
+    } else {
+        syncButton->setText(QStringLiteral("Sync Now"));
+        syncButton->setIcon(Icons::icon(Icons::Kind::Refresh, Qt::white, 16));
+    }
+    syncButton->setAccessibleName(syncButton->text());
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(syncButton, &QPushButton::clicked, this, [this] { QCoro::connect(syncNow(), this, [] {}); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    buttons->addWidget(syncButton);
+    column->addLayout(buttons);
+    setTabOrder(offline, close);
+    setTabOrder(close, syncButton);
+
+    ++_drawCount;
+    emit redrawn();
+}
+
+QCoro::Task<void> SyncDetailsDialog::setOffline(bool offline) {
+    QPointer<SyncDetailsDialog> self(this);
+    SettingsService& settings = _context.get<SettingsService>();
+    try {
+        co_await settings.setSimulateOffline(offline);
+    } catch (const std::exception& error) {
+        qWarning("Force offline failed: %s", error.what());
+    }
+    if (self)
+        self->redraw();
+}
+
+QCoro::Task<void> SyncDetailsDialog::syncNow() {
+    QPointer<SyncDetailsDialog> self(this);
+    SyncService& sync = _context.get<SyncService>();
+    co_await sync.syncNow();
+    if (self)
+        self->redraw();
+}

@@ -1,0 +1,298 @@
+#include "MainNavigationShell.h"
+
+#include "app/AppContext.h"
+#include "app/BusinessReload.h"
+#include "components/common/AppSidebar.h"
+#include "components/common/BottomNavBar.h"
+#include "components/common/Icons.h"
+#include "components/common/OverlayScreen.h"
+#include "components/common/PlaceholderPage.h"
+#include "components/common/ResponsiveWindow.h"
+#include "components/common/SyncStatusBadge.h"
+#include "core/AppTheme.h"
+#include "screens/settings/SettingsScreen.h"
+#include "services/AuthService.h"
+#include "services/SettingsService.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+namespace {
+
+QToolButton* iconButton(const QString& name, const QString& tip, Icons::Kind icon, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setProperty("role", "icon");
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setIcon(Icons::icon(icon, AppTheme::lightTheme().mutedText, 20));
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The dimmed window behind the open drawer; a click on it closes the drawer.
+class Scrim : public QWidget {
+public:
+    Scrim(std::function<void()> onClick, QWidget* parent) : QWidget(parent), _onClick(std::move(onClick)) {
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 90);"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { _onClick(); }
+
+private:
+    std::function<void()> _onClick;
+};
+
+} // namespace
+
+QString MainNavigationShell::pageTitle(int number) {
+    switch (number) {
+    case 1:
+        return QStringLiteral("Sales (POS)");
+    case 2:
+        return QStringLiteral("NRX Register");
+    case 3:
+        return QStringLiteral("Products & Stock");
+    case 4:
+        return QStringLiteral("Purchases");
+    case 5:
+        return QStringLiteral("Ledgers & Khata");
+    case 6:
+        return QStringLiteral("Customers");
+    case 7:
+        return QStringLiteral("Suppliers");
+    case 8:
+        return QStringLiteral("Settings");
+    case 9:
+        return QStringLiteral("Sales History");
+    default:
+        return QStringLiteral("Dashboard");
+    }
+}
+
+// One page of the shell by number. Pages whose screens are not built yet show their title only.
+QWidget* MainNavigationShell::makePage(int number) {
+    switch (number) {
+    case 8:
+        return new SettingsScreen(_context);
+    default:
+        return new PlaceholderPage(pageTitle(number));
+    }
+}
+
+MainNavigationShell::MainNavigationShell(AppContext& context, QWidget* parent)
+    : QWidget(parent), _context(context) {
+    setObjectName(QStringLiteral("mainNavigationShell"));
+    setProperty("role", "page");
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto navigateTo = [this](int page) { navigate(page); };
+    auto logoutNow = [this] { QCoro::connect(logout(), &_context, [] {}); };
+    _sidebar = new AppSidebar(_context, navigateTo, logoutNow, this);
+
+    auto* column = new QWidget(this);
+    auto* topBar = new QFrame(column);
+    topBar->setObjectName(QStringLiteral("shellTopBar"));
+    topBar->setFixedHeight(58);
+    topBar->setAttribute(Qt::WA_StyledBackground);
+    topBar->setStyleSheet(
+        QStringLiteral("#shellTopBar { background: palette(base); border-bottom: 1px solid %1; }")
+            .arg(AppTheme::css(AppTheme::lightTheme().border)));
+    _menuButton =
+        iconButton(QStringLiteral("shellMenuButton"), QStringLiteral("Open Menu"), Icons::Kind::Menu, topBar);
+    auto* home = new QLabel(topBar);
+    home->setPixmap(Icons::icon(Icons::Kind::Home, AppTheme::lightTheme().mutedText, 18).pixmap(18, 18));
+    auto* chevron = new QLabel(topBar);
+    chevron->setPixmap(
+        Icons::icon(Icons::Kind::Chevron, AppTheme::lightTheme().mutedText, 14).pixmap(14, 14));
+    _title = new QLabel(topBar);
+    _title->setObjectName(QStringLiteral("shellPageTitle"));
+    _title->setProperty("role", "sectionTitle");
+    _badge = new SyncStatusBadge(_context, topBar);
+    auto* notifications = iconButton(QStringLiteral("notificationsButton"),
+                                     QStringLiteral("Broadcasts & Notifications"), Icons::Kind::Bell, topBar);
+    auto* support = iconButton(QStringLiteral("supportButton"), QStringLiteral("Live Support Chat"),
+                               Icons::Kind::Support, topBar);
+    _avatar = new QLabel(topBar);
+    _avatar->setObjectName(QStringLiteral("shellAvatar"));
+    _avatar->setFixedSize(34, 34);
+    _avatar->setAlignment(Qt::AlignCenter);
+    _avatar->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: 700;")
+            .arg(AppTheme::css(AppTheme::lightTheme().primary)));
+    auto* topLayout = new QHBoxLayout(topBar);
+    topLayout->setContentsMargins(12, 0, 16, 0);
+    topLayout->setSpacing(8);
+    topLayout->addWidget(_menuButton);
+    topLayout->addWidget(home);
+    topLayout->addWidget(chevron);
+    topLayout->addWidget(_title, 1);
+    topLayout->addWidget(_badge);
+    topLayout->addWidget(notifications);
+    topLayout->addWidget(support);
+    topLayout->addWidget(_avatar);
+
+    _pages = new QStackedWidget(column);
+    _pages->setObjectName(QStringLiteral("shellPages"));
+    for (int number = 0; number < pageCount; ++number) {
+        QWidget* built = makePage(number);
+        built->setObjectName(built->objectName().isEmpty() ? QStringLiteral("page%1").arg(number)
+                                                           : built->objectName());
+        built->setProperty("pageNumber", number);
+        _pages->addWidget(built);
+    }
+    _bottomBar = new BottomNavBar(navigateTo, column);
+
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(topBar);
+    columnLayout->addWidget(_pages, 1);
+    columnLayout->addWidget(_bottomBar);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_sidebar);
+    layout->addWidget(column, 1);
+
+    // The drawer: a second sidebar that slides over the page from the left on narrow windows.
+    _scrim = new Scrim([this] { closeDrawer(); }, this);
+    _scrim->setObjectName(QStringLiteral("drawerScrim"));
+    _scrim->hide();
+    _drawer = new QWidget(this);
+    _drawer->setObjectName(QStringLiteral("navigationDrawer"));
+    auto* drawerLayout = new QVBoxLayout(_drawer);
+    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    _drawerSidebar = new AppSidebar(
+        _context,
+        [this](int page) {
+            navigate(page);
+            closeDrawer();
+        },
+        logoutNow, _drawer);
+    _drawerSidebar->setObjectName(QStringLiteral("drawerSidebar"));
+    drawerLayout->addWidget(_drawerSidebar);
+    _drawer->hide();
+
+    connect(_menuButton, &QToolButton::clicked, this, &MainNavigationShell::openDrawer);
+    connect(notifications, &QToolButton::clicked, this, &MainNavigationShell::openNotifications);
+    connect(support, &QToolButton::clicked, this, &MainNavigationShell::openSupport);
+    connect(&_context.get<SettingsService>(), &SettingsService::changed, this,
+            &MainNavigationShell::refreshAvatar);
+
+    // Ctrl+1 … Ctrl+9 and Ctrl+0 open the sidebar's entries in their order.
+    const auto& items = AppSidebar::items();
+    for (int i = 0; i < items.size() && i < 10; ++i) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + (i + 1) % 10)), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int page = items[i].page;
+        connect(shortcut, &QShortcut::activated, this, [this, page] { navigate(page); });
+    }
+
+    refreshAvatar();
+    navigate(0);
+    applyLayout();
+}
+
+QWidget* MainNavigationShell::page(int number) const {
+    return _pages->widget(number);
+}
+
+void MainNavigationShell::navigate(int page) {
+    if (page < 0 || page >= pageCount)
+        page = 0;
+    _currentPage = page;
+    _pages->setCurrentIndex(page);
+    _title->setText(pageTitle(page));
+    _sidebar->setCurrentPage(page);
+    _drawerSidebar->setCurrentPage(page);
+    _bottomBar->setCurrentPage(page);
+}
+
+void MainNavigationShell::applyLayout() {
+    _wide = Responsive::isDesktop(this);
+    _sidebar->setVisible(_wide);
+    _menuButton->setVisible(!_wide);
+    _bottomBar->setVisible(!_wide);
+    if (_wide)
+        closeDrawer();
+    _scrim->setGeometry(rect());
+    _drawer->setGeometry(0, 0, AppSidebar::width, height());
+}
+
+bool MainNavigationShell::drawerOpen() const {
+    return !_drawer->isHidden();
+}
+
+void MainNavigationShell::openDrawer() {
+    if (_wide)
+        return;
+    _scrim->setGeometry(rect());
+    _drawer->setGeometry(0, 0, AppSidebar::width, height());
+    _scrim->show();
+    _scrim->raise();
+    _drawer->show();
+    _drawer->raise();
+    _drawerSidebar->setFocus();
+}
+
+void MainNavigationShell::closeDrawer() {
+    _drawer->hide();
+    _scrim->hide();
+}
+
+void MainNavigationShell::refreshAvatar() {
+    QString letter = _context.get<SettingsService>().shopName().trimmed().left(1).toUpper();
+    if (letter.isEmpty())
+        letter = QStringLiteral("K");
+    _avatar->setText(letter);
+    _avatar->setAccessibleName(letter);
+}
+
+QString MainNavigationShell::avatarLetter() const {
+    return _avatar->text();
+}
+
+void MainNavigationShell::openNotifications() {
+    OverlayScreen::open(this, QStringLiteral("Notifications"),
+                        new PlaceholderPage(QStringLiteral("Notifications")));
+}
+
+void MainNavigationShell::openSupport() {
+    OverlayScreen::open(this, QStringLiteral("Live Support Chat"),
+                        new PlaceholderPage(QStringLiteral("Live Support Chat")));
+}
+
+void MainNavigationShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void MainNavigationShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyLayout();
+}
+
+QCoro::Task<void> MainNavigationShell::logout() {
+    AppContext& context = _context;
+    co_await context.get<AuthService>().signOut();
+    // The shell is already on its way out (the root switched on the announcement); the reset and the
+    // reloads run regardless, so the next person at the counter never sees this user's shop or cart.
+    try {
+        co_await context.get<SettingsService>().resetForUser();
+    } catch (const std::exception& error) {
+        qWarning("Settings after sign-out failed: %s", error.what());
+    }
+    co_await BusinessReload::run(context, {.pullFromCloud = false, .clearCart = true});
+}

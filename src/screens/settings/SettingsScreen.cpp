@@ -1,0 +1,471 @@
+#include "SettingsScreen.h"
+
+#include "app/AppContext.h"
+#include "app/BusinessReload.h"
+#include "components/common/BottomNotice.h"
+#include "components/common/Icons.h"
+#include "components/common/OverlayScreen.h"
+#include "components/common/PlaceholderPage.h"
+#include "components/common/Spinner.h"
+#include "core/AppTheme.h"
+#include "core/Formatters.h"
+#include "data/database/DatabaseHelper.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+namespace {
+
+QLabel* label(const QString& text, QWidget* parent, const char* role = "fieldLabel") {
+    auto* result = new QLabel(text, parent);
+    result->setProperty("role", role);
+    result->setWordWrap(true);
+    return result;
+}
+
+QPushButton* button(const QString& name, const QString& text, const char* role, QWidget* parent) {
+    auto* result = new QPushButton(text, parent);
+    result->setObjectName(name);
+    result->setAccessibleName(text);
+    if (role)
+        result->setProperty("role", role);
+    result->setCursor(Qt::PointingHandCursor);
+    return result;
+}
+
+// The address field: Enter saves like every other field of the form; Shift+Enter starts a new line.
+class AddressEdit : public QPlainTextEdit {
+public:
+    AddressEdit(std::function<void()> onSubmit, QWidget* parent)
+        : QPlainTextEdit(parent), _onSubmit(std::move(onSubmit)) {
+        setTabChangesFocus(true);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & Qt::ShiftModifier)) {
+            _onSubmit();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> _onSubmit;
+};
+
+} // namespace
+
+SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(parent), _context(context) {
+    setObjectName(QStringLiteral("settingsScreen"));
+    setProperty("role", "page");
+    setAttribute(Qt::WA_StyledBackground);
+    const SettingsService& settings = _context.get<SettingsService>();
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(28, 24, 28, 28);
+    column->setSpacing(18);
+
+    // Header.
+    auto* headerIcon = new QLabel(body);
+    headerIcon->setPixmap(
+        Icons::icon(Icons::Kind::Settings, AppTheme::lightTheme().primary, 30).pixmap(30, 30));
+    auto* headerTexts = new QVBoxLayout;
+    headerTexts->addWidget(label(QStringLiteral("Store Settings & Offline Engine"), body, "title"));
+    headerTexts->addWidget(
+        label(QStringLiteral("Configure pharmacy details, drug license, thermal receipts, and sync backend"),
+              body, "subtitle"));
+    auto* header = new QHBoxLayout;
+    header->addWidget(headerIcon);
+    header->addLayout(headerTexts, 1);
+    column->addLayout(header);
+
+    auto submitDetails = [this] { QCoro::connect(saveShopDetails(), this, [] {}); };
+
+    // Profile card.
+    auto* save = button(QStringLiteral("saveDetailsButton"), QStringLiteral("Save Details"), "primary", body);
+    QFrame* profile =
+        card(QStringLiteral("profileCard"), QStringLiteral("Pharmacy Profile & Legal Credentials"), save);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(6);
+    _nameCtrl = textField(QStringLiteral("shopNameField"), QStringLiteral("Pharmacy / Medical Shop Name *"),
+                          settings.shopName());
+    _phoneCtrl = textField(QStringLiteral("shopPhoneField"), QStringLiteral("Contact Phone Number *"),
+                           settings.shopPhone());
+    _emailCtrl =
+        textField(QStringLiteral("shopEmailField"), QStringLiteral("Store Email"), settings.shopEmail());
+    _upiCtrl = textField(QStringLiteral("shopUpiField"),
+                         QStringLiteral("Shop UPI VPA (for Dynamic QR codes)"), settings.shopUpiId());
+    _gstinCtrl = textField(QStringLiteral("shopGstinField"), QStringLiteral("GSTIN Registration Number *"),
+                           settings.shopGstin());
+    _dlCtrl = textField(QStringLiteral("shopDlField"), QStringLiteral("Drug License (D.L. 20B / 21B) *"),
+                        settings.shopDlNumber());
+    _addressCtrl = new AddressEdit(submitDetails, profile);
+    _addressCtrl->setObjectName(QStringLiteral("shopAddressField"));
+    _addressCtrl->setAccessibleName(QStringLiteral("Store Physical Address *"));
+    _addressCtrl->setPlainText(settings.shopAddress());
+    _addressCtrl->setFixedHeight(64);
+    auto* addressError = new QLabel(profile);
+    addressError->setObjectName(QStringLiteral("shopAddressFieldError"));
+    addressError->setProperty("role", "fieldError");
+    addressError->hide();
+    _errors.insert(_addressCtrl, addressError);
+
+    const QList<QPair<QWidget*, QString>> cells{
+        {_nameCtrl, QStringLiteral("Pharmacy / Medical Shop Name *")},
+        {_phoneCtrl, QStringLiteral("Contact Phone Number *")},
+        {_emailCtrl, QStringLiteral("Store Email")},
+        {_upiCtrl, QStringLiteral("Shop UPI VPA (for Dynamic QR codes)")},
+        {_gstinCtrl, QStringLiteral("GSTIN Registration Number *")},
+        {_dlCtrl, QStringLiteral("Drug License (D.L. 20B / 21B) *")},
+    };
+    for (int i = 0; i < cells.size(); ++i) {
+        const int row = (i / 2) * 3;
+        const int col = i % 2;
+        grid->addWidget(label(cells[i].second, profile), row, col);
+        grid->addWidget(cells[i].first, row + 1, col);
+        grid->addWidget(_errors.value(cells[i].first), row + 2, col);
+    }
+    grid->addWidget(label(QStringLiteral("Store Physical Address *"), profile), 9, 0, 1, 2);
+    grid->addWidget(_addressCtrl, 10, 0, 1, 2);
+    grid->addWidget(addressError, 11, 0, 1, 2);
+    static_cast<QVBoxLayout*>(profile->layout())->addLayout(grid);
+    column->addWidget(profile);
+    for (QLineEdit* edit : {_nameCtrl, _phoneCtrl, _emailCtrl, _upiCtrl, _gstinCtrl, _dlCtrl})
+        connect(edit, &QLineEdit::returnPressed, this, submitDetails);
+    connect(save, &QPushButton::clicked, this, submitDetails);
+
+    // Thermal roll card.
+    QFrame* roll =
+        card(QStringLiteral("thermalCard"), QStringLiteral("POS Thermal Receipt Roll Configuration"));
+    _width80 = new QRadioButton(QStringLiteral("80mm (Standard POS)"), roll);
+    _width80->setObjectName(QStringLiteral("thermal80Option"));
+    _width80->setAccessibleName(_width80->text());
+    _width58 = new QRadioButton(QStringLiteral("58mm (Compact Roll)"), roll);
+    _width58->setObjectName(QStringLiteral("thermal58Option"));
+    _width58->setAccessibleName(_width58->text());
+    auto* widths = new QButtonGroup(roll);
+    widths->addButton(_width80, 80);
+    widths->addButton(_width58, 58);
+    auto* rollRow = new QHBoxLayout;
+    rollRow->addWidget(label(QStringLiteral("Thermal Paper Roll Width:"), roll));
+    rollRow->addWidget(_width80);
+    rollRow->addWidget(_width58);
+    rollRow->addStretch();
+    static_cast<QVBoxLayout*>(roll->layout())->addLayout(rollRow);
+    column->addWidget(roll);
+    connect(widths, &QButtonGroup::idClicked, this, [this](int width) {
+        if (width == _context.get<SettingsService>().thermalWidth())
+            return;
+        auto task = [](SettingsService& service, int chosen) -> QCoro::Task<void> {
+            try {
+                co_await service.setThermalWidth(chosen);
+            } catch (const std::exception& error) {
+                qWarning("Thermal width failed: %s", error.what());
+            }
+        };
+        QCoro::connect(task(_context.get<SettingsService>(), width), this, [] {});
+    });
+
+    // API key card.
+    auto* saveKeyButton =
+        button(QStringLiteral("saveKeyButton"), QStringLiteral("Save Key"), "primary", body);
+    QFrame* ocr = card(QStringLiteral("ocrCard"),
+                       QStringLiteral("AI Invoice OCR Scanner (Gemini 2.5 Flash-Lite)"), saveKeyButton);
+    auto* ocrLayout = static_cast<QVBoxLayout*>(ocr->layout());
+    ocrLayout->addWidget(
+        label(QStringLiteral("Enables smart purchase entry from distributor invoice photos. Powered "
+                             "by Google Gemini 2.5 Flash-Lite via OpenRouter."),
+              ocr, "subtitle"));
+    ocrLayout->addWidget(label(QStringLiteral("OpenRouter API Key *"), ocr));
+    _openRouterKeyCtrl = textField(QStringLiteral("openRouterKeyField"),
+                                   QStringLiteral("OpenRouter API Key *"), settings.openRouterApiKey());
+    _openRouterKeyCtrl->setEchoMode(QLineEdit::Password);
+    _openRouterKeyCtrl->setPlaceholderText(QStringLiteral("sk-or-v1-…"));
+    _openRouterKeyCtrl->addAction(Icons::icon(Icons::Kind::Key, AppTheme::lightTheme().mutedText, 16),
+                                  QLineEdit::LeadingPosition);
+    ocrLayout->addWidget(_openRouterKeyCtrl);
+    column->addWidget(ocr);
+    auto submitKey = [this] { QCoro::connect(saveKey(), this, [] {}); };
+    connect(saveKeyButton, &QPushButton::clicked, this, submitKey);
+    connect(_openRouterKeyCtrl, &QLineEdit::returnPressed, this, submitKey);
+
+    // Sync card.
+    _forceSync = button(QStringLiteral("forceSyncButton"), QStringLiteral("Force Sync Now"), "primary", body);
+    _forceSyncSpinner = new Spinner(Qt::white, 14, _forceSync);
+    _forceSyncSpinner->move(8, 9);
+    _forceSyncSpinner->hide();
+    QFrame* syncCard = card(QStringLiteral("syncCard"),
+                            QStringLiteral("Offline-First Architecture & Cloud Sync"), _forceSync);
+    auto* syncLayout = static_cast<QVBoxLayout*>(syncCard->layout());
+    _statusBox = new QFrame(syncCard);
+    _statusBox->setObjectName(QStringLiteral("syncStatusBox"));
+    _statusIcon = new QLabel(_statusBox);
+    _statusText = new QLabel(_statusBox);
+    _statusText->setObjectName(QStringLiteral("syncStatusBoxText"));
+    _queueLine = new QLabel(_statusBox);
+    _queueLine->setObjectName(QStringLiteral("syncQueueLine"));
+    _queueLine->setProperty("role", "subtitle");
+    auto* statusTexts = new QVBoxLayout;
+    statusTexts->addWidget(_statusText);
+    statusTexts->addWidget(_queueLine);
+    auto* statusLayout = new QHBoxLayout(_statusBox);
+    statusLayout->addWidget(_statusIcon);
+    statusLayout->addLayout(statusTexts, 1);
+    syncLayout->addWidget(_statusBox);
+    _forceOffline = new QCheckBox(QStringLiteral("Force Offline Mode"), syncCard);
+    _forceOffline->setObjectName(QStringLiteral("forceOfflineSwitch"));
+    _forceOffline->setAccessibleName(QStringLiteral("Force Offline Mode"));
+    syncLayout->addWidget(_forceOffline);
+    syncLayout->addWidget(
+        label(QStringLiteral("Keeps all billing and ledger records locally in outbox queue until re-enabled"),
+              syncCard, "subtitle"));
+    syncLayout->addWidget(label(QStringLiteral("Cloud Storage & Sync Mode"), syncCard));
+    _syncUrlCtrl = textField(QStringLiteral("syncEndpointField"), QStringLiteral("Cloud Storage & Sync Mode"),
+                             settings.syncEndpointUrl());
+    _syncUrlCtrl->setReadOnly(true);
+    _syncUrlCtrl->setPlaceholderText(QStringLiteral("Firebase Firestore Cloud (Real-time)"));
+    syncLayout->addWidget(_syncUrlCtrl);
+    column->addWidget(syncCard);
+    connect(_forceSync, &QPushButton::clicked, this,
+            [this] { QCoro::connect(_context.get<SyncService>().syncNow(), this, [] {}); });
+    connect(_forceOffline, &QCheckBox::clicked, this, [this](bool checked) {
+        auto task = [](SettingsService& service, bool offline) -> QCoro::Task<void> {
+            try {
+                co_await service.setSimulateOffline(offline);
+            } catch (const std::exception& error) {
+                qWarning("Force offline failed: %s", error.what());
+            }
+        };
+        QCoro::connect(task(_context.get<SettingsService>(), checked), this, [] {});
+    });
+
+    // About card.
+    QFrame* about = card(QStringLiteral("aboutCard"), QStringLiteral("About, Terms & Live Support"));
+    struct Entry {
+        const char* name;
+        QString title;
+        QString line;
+        QString screen;
+    };
+    const QList<Entry> entries{
+        {"supportEntry", QStringLiteral("Live Support Chat"),
+         QStringLiteral("Connect directly with Tarnwell engineers for inquiries & billing"),
+         QStringLiteral("Live Support Chat")},
+        {"termsEntry", QStringLiteral("Terms & Conditions"),
+         QStringLiteral("Software license agreement and pharmacy usage guidelines"), QStringLiteral("Legal")},
+        {"refundEntry", QStringLiteral("Cancellation & Refund Policy"), QString(), QStringLiteral("Legal")},
+        {"aboutEntry", QStringLiteral("About Kestora & Tarnwell"),
+         QStringLiteral("Software version 2.0.0, architecture notes and company contact"),
+         QStringLiteral("Legal")},
+    };
+    for (const Entry& entry : entries) {
+        auto* item = button(QString::fromLatin1(entry.name), entry.title, nullptr, about);
+        item->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 12px;"));
+        if (!entry.line.isEmpty())
+            item->setToolTip(entry.line);
+        about->layout()->addWidget(item);
+        if (!entry.line.isEmpty())
+            about->layout()->addWidget(label(entry.line, about, "subtitle"));
+        const QString screenTitle = entry.screen;
+        connect(item, &QPushButton::clicked, this, [this, screenTitle] {
+            OverlayScreen::open(this, screenTitle, new PlaceholderPage(screenTitle));
+        });
+    }
+    column->addWidget(about);
+
+    // Wipe card.
+    auto* wipe =
+        button(QStringLiteral("clearDataButton"), QStringLiteral("Clear All Data"), "dangerOutline", body);
+    QFrame* wipeCard = card(QStringLiteral("wipeCard"), QStringLiteral("Clear Local Store Data"), wipe);
+    wipeCard->layout()->addWidget(label(
+        QStringLiteral("Permanently erases all local records, invoices, and inventory from this device"),
+        wipeCard, "subtitle"));
+    column->addWidget(wipeCard);
+    column->addStretch();
+    connect(wipe, &QPushButton::clicked, this, [this] { QCoro::connect(clearStoreData(), this, [] {}); });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    // Reading order: the header's action first, then each card's fields left to right, top to bottom.
+    QWidget* order[] = {save,       _nameCtrl,     _phoneCtrl,  _emailCtrl, _upiCtrl,      _gstinCtrl,
+                        _dlCtrl,    _addressCtrl,  _width80,    _width58,   saveKeyButton, _openRouterKeyCtrl,
+                        _forceSync, _forceOffline, _syncUrlCtrl};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(&_context.get<SettingsService>(), &SettingsService::changed, this, &SettingsScreen::refresh);
+    connect(&_context.get<SyncService>(), &SyncService::changed, this, &SettingsScreen::refresh);
+    refresh();
+}
+
+QFrame* SettingsScreen::card(const QString& name, const QString& title, QWidget* action) {
+    auto* frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setProperty("role", "card");
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(20, 16, 20, 18);
+    layout->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->addWidget(label(title, frame, "sectionTitle"), 1);
+    if (action) {
+        action->setParent(frame);
+        top->addWidget(action);
+    }
+    layout->addLayout(top);
+    return frame;
+}
+
+QLineEdit* SettingsScreen::textField(const QString& name, const QString& fieldLabel, const QString& text) {
+    auto* edit = new QLineEdit(text, this);
+    edit->setObjectName(name);
+    edit->setAccessibleName(fieldLabel);
+    auto* error = new QLabel(this);
+    error->setObjectName(name + QStringLiteral("Error"));
+    error->setProperty("role", "fieldError");
+    error->hide();
+    _errors.insert(edit, error);
+    return edit;
+}
+
+bool SettingsScreen::validate() {
+    const QList<QPair<QWidget*, QString>> rules{
+        {_nameCtrl, QStringLiteral("Shop name required")},  {_phoneCtrl, QStringLiteral("Phone required")},
+        {_gstinCtrl, QStringLiteral("GSTIN required")},     {_dlCtrl, QStringLiteral("DL required")},
+        {_addressCtrl, QStringLiteral("Address required")},
+    };
+    bool valid = true;
+    for (const auto& [widget, message] : rules) {
+        const QString text =
+            widget == _addressCtrl ? _addressCtrl->toPlainText() : static_cast<QLineEdit*>(widget)->text();
+        QLabel* error = _errors.value(widget);
+        const bool missing = text.trimmed().isEmpty();
+        error->setText(missing ? message : QString());
+        error->setVisible(missing);
+        widget->setProperty("invalid", missing);
+        widget->style()->polish(widget);
+        valid = valid && !missing;
+    }
+    return valid;
+}
+
+QCoro::Task<void> SettingsScreen::saveShopDetails() {
+    if (!validate())
+        co_return;
+    QPointer<SettingsScreen> self(this);
+    try {
+        co_await _context.get<SettingsService>().updateShopDetails(
+            _nameCtrl->text().trimmed(), _addressCtrl->toPlainText().trimmed(), _phoneCtrl->text().trimmed(),
+            _emailCtrl->text().trimmed(), _gstinCtrl->text().trimmed(), _dlCtrl->text().trimmed(),
+            _upiCtrl->text().trimmed());
+    } catch (const std::exception& error) {
+        qWarning("Saving the shop details failed: %s", error.what());
+        co_return;
+    }
+    if (self)
+        BottomNotice::showSuccess(self, QStringLiteral("Shop settings updated!"));
+}
+
+QCoro::Task<void> SettingsScreen::saveKey() {
+    QPointer<SettingsScreen> self(this);
+    try {
+        co_await _context.get<SettingsService>().setOpenRouterApiKey(_openRouterKeyCtrl->text().trimmed());
+    } catch (const std::exception& error) {
+        qWarning("Saving the OpenRouter key failed: %s", error.what());
+        co_return;
+    }
+    if (self)
+        BottomNotice::showSuccess(self, QStringLiteral("OpenRouter API key saved successfully!"));
+}
+
+bool SettingsScreen::askWipe() {
+    if (_confirmWipe)
+        return _confirmWipe();
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("clearDataDialog"));
+    box.setWindowTitle(QStringLiteral("Clear All Local Store Data?"));
+    box.setText(QStringLiteral("Clear All Local Store Data?"));
+    box.setInformativeText(
+        QStringLiteral("This will permanently erase all local products, invoices, customers, and "
+                       "ledger records from this device.\n\nAre you sure you want to proceed?"));
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* clear = box.addButton(QStringLiteral("Clear Data"), QMessageBox::DestructiveRole);
+    clear->setProperty("role", "danger");
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == clear;
+}
+
+QCoro::Task<void> SettingsScreen::clearStoreData() {
+    if (!askWipe())
+        co_return;
+    try {
+        DatabaseHelper::instance().resetDatabase();
+    } catch (const std::exception& error) {
+        qWarning("Clearing the local store failed: %s", error.what());
+        BottomNotice::showError(this, QStringLiteral("Clear data error: ") + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    QPointer<SettingsScreen> self(this);
+    co_await BusinessReload::run(_context, {.pullFromCloud = false, .clearCart = false});
+    if (self)
+        BottomNotice::showSuccess(self, QStringLiteral("Store data wiped successfully."));
+}
+
+void SettingsScreen::refresh() {
+    const SettingsService& settings = _context.get<SettingsService>();
+    const SyncService& sync = _context.get<SyncService>();
+    _width80->setChecked(settings.thermalWidth() != 58);
+    _width58->setChecked(settings.thermalWidth() == 58);
+    _forceOffline->setChecked(settings.simulateOffline());
+
+    const bool syncing = sync.isSyncing();
+    _forceSync->setEnabled(!syncing);
+    _forceSync->setText(syncing ? QStringLiteral("      Syncing...") : QStringLiteral("Force Sync Now"));
+    _forceSync->setIcon(syncing ? QIcon() : Icons::icon(Icons::Kind::Refresh, Qt::white, 16));
+    _forceSync->setAccessibleName(syncing ? QStringLiteral("Syncing...") : QStringLiteral("Force Sync Now"));
+    _forceSyncSpinner->setVisible(syncing);
+
+    const bool online = sync.isOnline() && !settings.simulateOffline();
+    const QColor color = AppTheme::status(online ? AppTheme::Status::Green : AppTheme::Status::Amber);
+    _statusBox->setProperty("statusColor", color.name());
+    _statusBox->setStyleSheet(
+        QStringLiteral("#syncStatusBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(AppTheme::paleBackground(color)), AppTheme::css(color)));
+    _statusIcon->setPixmap(
+        Icons::icon(online ? Icons::Kind::Wifi : Icons::Kind::WifiOff, color, 22).pixmap(22, 22));
+    _statusText->setText(online ? QStringLiteral("Online Engine Active")
+                                : QStringLiteral("Operating Completely Offline"));
+    _statusText->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::css(color)));
+    _queueLine->setText(QString::number(sync.pendingCount()) +
+                        QStringLiteral(" transactions in local outbox queue • Last sync: ") +
+                        Formatters::dateTime(sync.lastSyncTime()));
+}
