@@ -4,6 +4,7 @@
 #include "KestoraApp.h"
 #include "data/database/DatabaseHelper.h"
 #include "services/AuthService.h"
+#include "services/FirebaseSyncService.h"
 #include "services/KeychainCredentialStore.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
@@ -33,6 +34,8 @@ AppStartup::AppStartup(std::unique_ptr<CredentialStore> credentials, QString pre
         logFailure("SQLite init: ", QString::fromUtf8(error.what()));
     }
     _auth = std::make_unique<AuthService>(*_credentials);
+    // The cloud document client signs its requests with the signed-in user's token.
+    FirebaseSyncService::instance().setTokenSource(_auth.get());
     AuthService* auth = _auth.get();
     auto currentUserId = [auth] { return auth->currentUserId(); };
     _settings = std::make_unique<SettingsService>(currentUserId, *_credentials, std::move(preferencesFile));

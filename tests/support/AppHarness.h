@@ -1,0 +1,68 @@
+#pragma once
+
+// The whole application for screen tests: a fresh documents folder, secrets in memory, preferences
+// in a temporary INI file, the document-store stand-in on loopback as the cloud, and the real
+// start-up sequence. Header-only: only tests that link kestora_app include it.
+
+#include "FirestoreStandIn.h"
+#include "support/TempStore.h"
+#include "app/AppContext.h"
+#include "app/AppStartup.h"
+#include "app/KestoraApp.h"
+#include "core/Config.h"
+#include "services/MemoryCredentialStore.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class AppHarness {
+public:
+    // `prepare` runs on the credential store before start-up (a saved sign-in, for example).
+    explicit AppHarness(const std::function<void(MemoryCredentialStore&)>& prepare = {}) {
+        if (qEnvironmentVariableIsEmpty("KESTORA_WEB_API_KEY"))
+            qputenv("KESTORA_WEB_API_KEY", "test-web-api-key");
+        qputenv("KESTORA_PROJECT_ID", "demo-kestora");
+        Config::reload();
+        cloud = std::make_unique<FirestoreStandIn>(QStringLiteral("demo-kestora"),
+                                                   Config::instance().webApiKey());
+        cloud->setAccessRules(false);
+        if (!cloud->listenOnLoopback())
+            qFatal("cannot start the document-store stand-in");
+        qputenv("KESTORA_FIRESTORE_ENDPOINT", cloud->baseUrl().toEncoded());
+        Config::reload();
+
+        auto credentials = std::make_unique<MemoryCredentialStore>();
+        secrets = credentials.get();
+        if (prepare)
+            prepare(*credentials);
+        startup = std::make_unique<AppStartup>(std::move(credentials), preferences.filePath("prefs.ini"));
+        QCoro::waitFor(startup->start());
+        root = &startup->buildRoot();
+        root->resize(1280, 720);
+    }
+
+    AppContext& context() { return startup->context(); }
+    template <class T> T& get() { return startup->context().get<T>(); }
+
+    // Shows the window at the given size and lets it lay out.
+    void show(int width = 1280, int height = 720) {
+        root->resize(width, height);
+        root->show();
+        QVERIFY_WAIT_EXPOSED();
+    }
+
+    TempStore store;
+    QTemporaryDir preferences;
+    std::unique_ptr<FirestoreStandIn> cloud;
+    MemoryCredentialStore* secrets = nullptr;
+    std::unique_ptr<AppStartup> startup;
+    KestoraApp* root = nullptr;
+
+private:
+    void QVERIFY_WAIT_EXPOSED() {
+        (void)QTest::qWaitForWindowExposed(root);
+        QCoreApplication::processEvents();
+    }
+};
