@@ -41,7 +41,7 @@ AppSidebar::AppSidebar(AppContext& context, std::function<void(int)> onNavigate,
                        std::function<void()> onLogout, QWidget* parent)
     : QFrame(parent), _context(context), _onNavigate(std::move(onNavigate)) {
     setObjectName(QStringLiteral("appSidebar"));
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     setAttribute(Qt::WA_StyledBackground);
     const auto& theme = AppTheme::lightTheme();
     setStyleSheet(

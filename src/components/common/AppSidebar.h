@@ -15,7 +15,7 @@ class AppSidebar : public QFrame {
     Q_OBJECT
 
 public:
-    static constexpr int width = 248;
+    static constexpr int fixedWidth = 248;
 
     struct NavItem {
         int page;

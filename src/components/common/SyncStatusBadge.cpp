@@ -5,6 +5,7 @@
 #include "SyncDetailsDialog.h"
 #include "app/AppContext.h"
 #include "core/AppTheme.h"
+#include "services/SettingsService.h"
 #include "services/SyncService.h"
 
 #include <QHBoxLayout>
@@ -27,6 +28,8 @@ SyncStatusBadge::SyncStatusBadge(AppContext& context, QWidget* parent)
     layout->addWidget(_spinner);
     layout->addWidget(_text);
     connect(&_context.get<SyncService>(), &SyncService::changed, this, &SyncStatusBadge::refresh);
+    // The offline switch lives in the settings and changes the state without a sync announcement.
+    connect(&_context.get<SettingsService>(), &SettingsService::changed, this, &SyncStatusBadge::refresh);
     connect(this, &SyncStatusBadge::clicked, this, &SyncStatusBadge::openDetails);
     refresh();
 }

@@ -228,7 +228,7 @@ void MainNavigationShell::applyLayout() {
     if (_wide)
         closeDrawer();
     _scrim->setGeometry(rect());
-    _drawer->setGeometry(0, 0, AppSidebar::width, height());
+    _drawer->setGeometry(0, 0, AppSidebar::fixedWidth, height());
 }
 
 bool MainNavigationShell::drawerOpen() const {
@@ -239,7 +239,7 @@ void MainNavigationShell::openDrawer() {
     if (_wide)
         return;
     _scrim->setGeometry(rect());
-    _drawer->setGeometry(0, 0, AppSidebar::width, height());
+    _drawer->setGeometry(0, 0, AppSidebar::fixedWidth, height());
     _scrim->show();
     _scrim->raise();
     _drawer->show();

@@ -1,0 +1,274 @@
+#include "components/common/AppSidebar.h"
+#include "components/common/BottomNavBar.h"
+#include "components/common/SyncDetailsDialog.h"
+#include "components/common/SyncStatusBadge.h"
+#include "data/database/DatabaseHelper.h"
+#include "providers/PosProvider.h"
+#include "screens/home/MainNavigationShell.h"
+#include "services/AuthService.h"
+#include "services/AuthUser.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+#include "support/AppHarness.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QtTest>
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void widthRule_data();
+    void widthRule();
+    void drawerShowsSalesHistoryWithHomeHighlighted();
+    void menuDestinationShowsPurchases();
+    void keyboardReachesEveryPage();
+    void pagesKeepTheirStateWhileHidden();
+    void avatarLetter_data();
+    void avatarLetter();
+    void badgeTexts();
+    void badgeOpensTheDetailsDialog();
+    void syncingBadge();
+    void logoutEmptiesTheCart();
+
+private:
+    MainNavigationShell* shell() { return _app->root->shell(); }
+    std::unique_ptr<AppHarness> _app;
+};
+
+namespace {
+
+void addPendingCustomers(int count) {
+    for (int i = 0; i < count; ++i) {
+        CustomerModel customer;
+        customer.name = QStringLiteral("Customer %1").arg(i);
+        customer.phone = QStringLiteral("98%1").arg(i);
+        DatabaseHelper::instance().insertCustomer(customer);
+    }
+}
+
+} // namespace
+
+void TestShell::init() {
+    _app = std::make_unique<AppHarness>([](MemoryCredentialStore& store) {
+        const AuthUser user{.uid = QStringLiteral("uidShell1"),
+                            .email = QStringLiteral("meera@example.com"),
+                            .displayName = QStringLiteral("Meera"),
+                            .idToken = FirestoreStandIn::makeIdToken(
+                                QStringLiteral("uidShell1"), QStringLiteral("demo-kestora"),
+                                QDateTime::currentDateTimeUtc().addSecs(3600))};
+        store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
+                       QString::fromStdString(user.toMap().dump()));
+    });
+    QVERIFY(shell());
+}
+
+void TestShell::cleanup() {
+    _app.reset();
+}
+
+void TestShell::widthRule_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("1100") << 1100 << true;
+    QTest::newRow("1099") << 1099 << false;
+    QTest::newRow("1280") << 1280 << true;
+    QTest::newRow("800") << 800 << false;
+}
+
+void TestShell::widthRule() {
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    _app->show(width, 720);
+    QCOMPARE(shell()->isWide(), wide);
+    QCOMPARE(shell()->findChild<AppSidebar*>(QStringLiteral("appSidebar"))->isVisible(), wide);
+    QCOMPARE(shell()->findChild<BottomNavBar*>()->isVisible(), !wide);
+    QCOMPARE(shell()->findChild<QWidget*>(QStringLiteral("shellMenuButton"))->isVisible(), !wide);
+    if (wide)
+        QCOMPARE(shell()->findChild<AppSidebar*>(QStringLiteral("appSidebar"))->width(),
+                 AppSidebar::fixedWidth);
+}
+
+void TestShell::drawerShowsSalesHistoryWithHomeHighlighted() {
+    _app->show(900, 700);
+    QVERIFY(!shell()->drawerOpen());
+    QTest::mouseClick(shell()->findChild<QAbstractButton*>(QStringLiteral("shellMenuButton")),
+                      Qt::LeftButton);
+    QVERIFY(shell()->drawerOpen());
+    auto* drawer = shell()->findChild<AppSidebar*>(QStringLiteral("drawerSidebar"));
+    QVERIFY(drawer->isVisible());
+    QTest::mouseClick(drawer->findChild<QAbstractButton*>(QStringLiteral("navEntry9")), Qt::LeftButton);
+    QCOMPARE(shell()->currentPage(), 9);
+    QVERIFY(!shell()->drawerOpen());
+    QCOMPARE(shell()->findChild<QLabel*>(QStringLiteral("shellPageTitle"))->text(),
+             QStringLiteral("Sales History"));
+    QCOMPARE(shell()->findChild<BottomNavBar*>()->highlighted(), QStringLiteral("Home"));
+    QVERIFY(shell()->page(9)->isVisible());
+}
+
+void TestShell::menuDestinationShowsPurchases() {
+    _app->show(900, 700);
+    QTest::mouseClick(shell()->findChild<QAbstractButton*>(QStringLiteral("bottomNavMenu")), Qt::LeftButton);
+    QCOMPARE(shell()->currentPage(), 4);
+    QCOMPARE(shell()->findChild<QLabel*>(QStringLiteral("shellPageTitle"))->text(),
+             QStringLiteral("Purchases"));
+    QCOMPARE(shell()->findChild<BottomNavBar*>()->highlighted(), QStringLiteral("Menu"));
+}
+
+void TestShell::keyboardReachesEveryPage() {
+    _app->show();
+    const int expected[] = {0, 1, 9, 4, 3, 2, 6, 7, 5, 8};
+    const Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                            Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(shell()->findChild<QStackedWidget*>(QStringLiteral("shellPages"))->currentWidget(),
+                        keys[i], Qt::ControlModifier);
+        QCOMPARE(shell()->currentPage(), expected[i]);
+        QCOMPARE(shell()->findChild<QLabel*>(QStringLiteral("shellPageTitle"))->text(),
+                 MainNavigationShell::pageTitle(expected[i]));
+        // The sidebar marks the same entry.
+        auto* entry = shell()
+                          ->findChild<AppSidebar*>(QStringLiteral("appSidebar"))
+                          ->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(expected[i]));
+        QVERIFY(entry->isChecked());
+        QCOMPARE(entry->accessibleName(), AppSidebar::items()[i].label);
+    }
+}
+
+void TestShell::pagesKeepTheirStateWhileHidden() {
+    _app->show();
+    shell()->navigate(8);
+    auto* name = shell()->page(8)->findChild<QLineEdit*>(QStringLiteral("shopNameField"));
+    name->setText(QStringLiteral("Typed but not saved"));
+    shell()->navigate(0);
+    QVERIFY(!name->isVisible());
+    shell()->navigate(8);
+    QCOMPARE(name->text(), QStringLiteral("Typed but not saved"));
+}
+
+void TestShell::avatarLetter_data() {
+    QTest::addColumn<QString>("shopName");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("small m") << "medplus chemists"
+                             << "M";
+    QTest::newRow("empty") << ""
+                           << "K";
+    QTest::newRow("spaces") << "   "
+                            << "K";
+}
+
+void TestShell::avatarLetter() {
+    QFETCH(QString, shopName);
+    QFETCH(QString, letter);
+    QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(shopName, {}, {}, {}, {}, {}, {}));
+    QCOMPARE(shell()->avatarLetter(), letter);
+    QCOMPARE(shell()->findChild<QLabel*>(QStringLiteral("shellAvatar"))->text(), letter);
+}
+
+void TestShell::badgeTexts() {
+    auto& sync = _app->get<SyncService>();
+    auto& settings = _app->get<SettingsService>();
+    auto* badge = shell()->findChild<SyncStatusBadge*>();
+    const QColor green(0x10, 0xB9, 0x81), amber(0xF5, 0x9E, 0x0B), grey(0x6B, 0x72, 0x80);
+
+    QCoro::waitFor(sync.refreshPendingCount());
+    QCOMPARE(badge->text(), QStringLiteral("Online • Synced"));
+    QCOMPARE(badge->color(), green);
+
+    addPendingCustomers(3);
+    QCoro::waitFor(sync.refreshPendingCount());
+    QCOMPARE(badge->text(), QStringLiteral("3 Pending Sync"));
+    QCOMPARE(badge->color(), amber);
+
+    QCoro::waitFor(settings.setSimulateOffline(true));
+    QCOMPARE(badge->text(), QStringLiteral("Offline (3 Saved)"));
+    QCOMPARE(badge->color(), amber);
+
+    DatabaseHelper::instance().resetDatabase();
+    QCoro::waitFor(sync.refreshPendingCount());
+    QCOMPARE(badge->text(), QStringLiteral("Offline Mode"));
+    QCOMPARE(badge->color(), grey);
+}
+
+void TestShell::badgeOpensTheDetailsDialog() {
+    _app->show();
+    addPendingCustomers(3);
+    QCoro::waitFor(_app->get<SettingsService>().setSimulateOffline(true));
+    QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
+    auto* badge = shell()->findChild<SyncStatusBadge*>();
+    QTest::mouseClick(badge, Qt::LeftButton);
+    auto* dialog = _app->root->findChild<SyncDetailsDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Offline & Cloud Sync"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("syncDialogStatusText"))->text(),
+             QStringLiteral("Working Offline (Saved Locally)"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("syncDialogPending"))->text(),
+             QStringLiteral("3 transactions in queue"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("syncDialogLastSynced"))->text(), QStringLiteral("-"));
+
+    // "Sync Now" while offline sends nothing but draws the dialog again.
+    const int before = dialog->drawCount();
+    QSignalSpy redrawn(dialog, &SyncDetailsDialog::redrawn);
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("syncDialogSyncNow")),
+                      Qt::LeftButton);
+    QVERIFY(redrawn.wait(2000) || dialog->drawCount() > before);
+    QCOMPARE(_app->cloud->documentCount(), 0);
+    QCOMPARE(_app->get<SyncService>().pendingCount(), 3);
+
+    // The switch turns the setting off and the dialog reads the network again.
+    auto* offline = dialog->findChild<QAbstractButton*>(QStringLiteral("syncDialogForceOffline"));
+    QVERIFY(offline->isChecked());
+    offline->click();
+    QTRY_VERIFY(!_app->get<SettingsService>().simulateOffline());
+    QTRY_COMPARE(dialog->findChild<QLabel*>(QStringLiteral("syncDialogStatusText"))->text(),
+                 QStringLiteral("Network Connected"));
+    dialog->findChild<QAbstractButton*>(QStringLiteral("syncDialogClose"))->click();
+    QTRY_VERIFY(!_app->root->findChild<SyncDetailsDialog*>());
+}
+
+void TestShell::syncingBadge() {
+    addPendingCustomers(1);
+    QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
+    _app->cloud->setDelay(std::chrono::milliseconds(400));
+    auto* badge = shell()->findChild<SyncStatusBadge*>();
+    bool sawSyncing = false;
+    auto connection = connect(&_app->get<SyncService>(), &SyncService::changed, this, [&] {
+        if (_app->get<SyncService>().isSyncing())
+            sawSyncing = sawSyncing || badge->text() == QStringLiteral("Syncing...");
+    });
+    QCoro::waitFor(_app->get<SyncService>().syncNow());
+    disconnect(connection);
+    QVERIFY(sawSyncing);
+    QCOMPARE(badge->text(), QStringLiteral("Online • Synced"));
+}
+
+void TestShell::logoutEmptiesTheCart() {
+    _app->show();
+    auto& pos = _app->get<PosProvider>();
+    MedicineModel medicine;
+    medicine.name = QStringLiteral("Paracetamol 500");
+    BatchModel batch;
+    batch.medicineId = medicine.id;
+    batch.batchNumber = QStringLiteral("B1");
+    batch.expiryDate = QStringLiteral("12/2030");
+    batch.mrp = 30;
+    batch.saleRate = 28;
+    batch.stockQuantity = 100;
+    pos.addItem(medicine, batch);
+    QCOMPARE(pos.totalItemCount() > 0, true);
+    QTest::mouseClick(shell()
+                          ->findChild<AppSidebar*>(QStringLiteral("appSidebar"))
+                          ->findChild<QAbstractButton*>(QStringLiteral("logoutButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(_app->root->authScreen());
+    QTRY_COMPARE(pos.totalItemCount(), 0);
+    QVERIFY(!DatabaseHelper::instance().localId());
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
