@@ -90,6 +90,8 @@ void fillCloud() {
     int made = 0;
     for (int i = 0; made < kRestoreDocuments; ++i) {
         const std::string n = std::to_string(i);
+        // Batches and lines belong to the medicine made at the start of their group of ten.
+        const std::string medicineId = "med-" + std::to_string(i - i % 10);
         switch (i % 10) {
         case 0:
         case 1:
@@ -109,7 +111,7 @@ void fillCloud() {
         case 4:
             put("batch", QStringLiteral("bat-%1").arg(i),
                 Json{{"id", "bat-" + n},
-                     {"medicine_id", "med-" + n},
+                     {"medicine_id", medicineId},
                      {"batch_number", "B" + n},
                      {"expiry_date", "2027-06"},
                      {"purchase_rate", 21.0},
@@ -123,7 +125,7 @@ void fillCloud() {
             for (int k = 0; k < 2; ++k)
                 items.push_back(Json{{"id", "it-" + n + "-" + std::to_string(k)},
                                      {"invoice_id", "inv-" + n},
-                                     {"medicine_id", "med-" + n},
+                                     {"medicine_id", medicineId},
                                      {"medicine_name", "Medicine " + n},
                                      {"batch_id", "bat-" + n},
                                      {"quantity", 2},
@@ -140,7 +142,7 @@ void fillCloud() {
             Json items = Json::array();
             for (int k = 0; k < 3; ++k)
                 items.push_back(Json{{"id", "pi-" + n + "-" + std::to_string(k)},
-                                     {"medicine_id", "med-" + n},
+                                     {"medicine_id", medicineId},
                                      {"batch_number", "B" + n},
                                      {"quantity", 10},
                                      {"purchase_rate", 21.0},
@@ -174,6 +176,23 @@ void BM_Restore20000Documents(benchmark::State& state) {
         QCoro::waitFor(engineUnderTest->pullAllFromCloud());
         if (!engineUnderTest->lastSyncTime())
             state.SkipWithError("the restore did not finish");
+    }
+    // Every document (and every line it carries) must have arrived.
+    const int rows =
+        store()
+            .database()
+            .execAndGet("SELECT (SELECT COUNT(*) FROM medicines) + (SELECT COUNT(*) FROM batches) + "
+                        "(SELECT COUNT(*) FROM invoices) + (SELECT COUNT(*) FROM purchases) + "
+                        "(SELECT COUNT(*) FROM ledger_entries) + (SELECT COUNT(*) FROM customers)")
+            .getInt();
+    const int lines =
+        store()
+            .database()
+            .execAndGet("SELECT (SELECT COUNT(*) FROM invoice_items) + (SELECT COUNT(*) FROM purchase_items)")
+            .getInt();
+    if (rows != kRestoreDocuments || lines != 14000) {
+        std::fprintf(stderr, "restored %d rows and %d lines\n", rows, lines);
+        state.SkipWithError("the restore missed documents");
     }
     state.counters["documents"] = kRestoreDocuments;
 }

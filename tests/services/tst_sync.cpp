@@ -560,6 +560,16 @@ private Q_SLOTS:
         QCOMPARE(countOf("SELECT COUNT(*) FROM sync_queue"), 0);
     }
 
+    void restoreReadsEveryPage() {
+        // More documents than one listing page holds.
+        const int count = FirebaseSyncService::listPageSize + 1;
+        for (int i = 0; i < count; ++i)
+            putCloud(QStringLiteral("customer"), QStringLiteral("c%1").arg(i),
+                     Json{{"name", "Customer " + std::to_string(i)}, {"phone", "98"}});
+        QCoro::waitFor(_sync->pullAllFromCloud());
+        QCOMPARE(countOf("SELECT COUNT(*) FROM customers"), count);
+    }
+
     void restoreStopsAtAFailedWrite() {
         putCloud(QStringLiteral("medicines"), QStringLiteral("m1"), Json{{"name", "Dolo"}});
         putCloud(QStringLiteral("expenses"), QStringLiteral("e1"), Json{{"title", "Tea"}});
