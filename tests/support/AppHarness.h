@@ -5,12 +5,13 @@
 // start-up sequence. Header-only: only tests that link kestora_app include it.
 
 #include "FirestoreStandIn.h"
-#include "support/TempStore.h"
 #include "app/AppContext.h"
 #include "app/AppStartup.h"
 #include "app/KestoraApp.h"
 #include "core/Config.h"
 #include "services/MemoryCredentialStore.h"
+#include "services/SyncService.h"
+#include "support/TempStore.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -39,6 +40,8 @@ public:
             prepare(*credentials);
         startup = std::make_unique<AppStartup>(std::move(credentials), preferences.filePath("prefs.ini"));
         QCoro::waitFor(startup->start());
+        // Passes run only when a test asks for one.
+        startup->sync().setCheckInterval(std::chrono::hours(1));
         root = &startup->buildRoot();
         root->resize(1280, 720);
     }

@@ -1,0 +1,234 @@
+#include "components/common/BottomNotice.h"
+#include "data/database/DatabaseHelper.h"
+#include "providers/CustomerProvider.h"
+#include "screens/home/MainNavigationShell.h"
+#include "screens/settings/SettingsScreen.h"
+#include "services/AuthService.h"
+#include "services/AuthUser.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+#include "support/AppHarness.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QtTest>
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void validation_data();
+    void validation();
+    void savesWithEmptyEmailAndUpi();
+    void enterSubmitsTheForm();
+    void rollWidthIsStoredAtOnce();
+    void forceOfflineTurnsTheBoxAmberAndSendsNothing();
+    void wipeCancelKeepsData();
+    void wipeConfirmEmptiesEverything();
+
+private:
+    SettingsScreen* screen() { return static_cast<SettingsScreen*>(_app->root->shell()->page(8)); }
+    template <class T> T* find(const char* name) {
+        return screen()->findChild<T*>(QString::fromLatin1(name));
+    }
+    void fill(const QString& name, const QString& phone, const QString& gstin, const QString& dl,
+              const QString& address);
+    std::unique_ptr<AppHarness> _app;
+};
+
+namespace {
+void addCustomers(int count) {
+    for (int i = 0; i < count; ++i) {
+        CustomerModel customer;
+        customer.name = QStringLiteral("Customer %1").arg(i);
+        customer.phone = QStringLiteral("98%1").arg(i);
+        DatabaseHelper::instance().insertCustomer(customer);
+    }
+}
+} // namespace
+
+void TestSettingsScreen::init() {
+    _app = std::make_unique<AppHarness>([](MemoryCredentialStore& store) {
+        const AuthUser user{.uid = QStringLiteral("uidSettings1"),
+                            .email = QStringLiteral("shop@example.com"),
+                            .displayName = QStringLiteral("Shop"),
+                            .idToken = FirestoreStandIn::makeIdToken(
+                                QStringLiteral("uidSettings1"), QStringLiteral("demo-kestora"),
+                                QDateTime::currentDateTimeUtc().addSecs(3600))};
+        store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
+                       QString::fromStdString(user.toMap().dump()));
+    });
+    _app->show();
+    _app->root->shell()->navigate(8);
+}
+
+void TestSettingsScreen::cleanup() {
+    _app.reset();
+}
+
+void TestSettingsScreen::fill(const QString& name, const QString& phone, const QString& gstin,
+                              const QString& dl, const QString& address) {
+    find<QLineEdit>("shopNameField")->setText(name);
+    find<QLineEdit>("shopPhoneField")->setText(phone);
+    find<QLineEdit>("shopGstinField")->setText(gstin);
+    find<QLineEdit>("shopDlField")->setText(dl);
+    find<QPlainTextEdit>("shopAddressField")->setPlainText(address);
+}
+
+void TestSettingsScreen::validation_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("gstin");
+    QTest::addColumn<QString>("dl");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("errorField");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("name") << " "
+                          << "98"
+                          << "27AB"
+                          << "DL1"
+                          << "Pune"
+                          << "shopNameFieldError"
+                          << "Shop name required";
+    QTest::newRow("phone") << "A"
+                           << ""
+                           << "27AB"
+                           << "DL1"
+                           << "Pune"
+                           << "shopPhoneFieldError"
+                           << "Phone required";
+    QTest::newRow("gstin spaces") << "A"
+                                  << "98"
+                                  << "   "
+                                  << "DL1"
+                                  << "Pune"
+                                  << "shopGstinFieldError"
+                                  << "GSTIN required";
+    QTest::newRow("dl") << "A"
+                        << "98"
+                        << "27AB"
+                        << ""
+                        << "Pune"
+                        << "shopDlFieldError"
+                        << "DL required";
+    QTest::newRow("address") << "A"
+                             << "98"
+                             << "27AB"
+                             << "DL1"
+                             << "\n "
+                             << "shopAddressFieldError"
+                             << "Address required";
+}
+
+void TestSettingsScreen::validation() {
+    QFETCH(QString, name);
+    QFETCH(QString, phone);
+    QFETCH(QString, gstin);
+    QFETCH(QString, dl);
+    QFETCH(QString, address);
+    QFETCH(QString, errorField);
+    QFETCH(QString, message);
+    QSignalSpy changed(&_app->get<SettingsService>(), &SettingsService::changed);
+    fill(name, phone, gstin, dl, address);
+    QTest::mouseClick(find<QAbstractButton>("saveDetailsButton"), Qt::LeftButton);
+    auto* error = screen()->findChild<QLabel*>(errorField);
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), message);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(_app->get<SettingsService>().shopName().isEmpty());
+    QVERIFY(!BottomNotice::current(screen()));
+}
+
+void TestSettingsScreen::savesWithEmptyEmailAndUpi() {
+    fill(QStringLiteral("  Sharma Medical  "), QStringLiteral("9822"), QStringLiteral("27ABCDE1234F1Z5"),
+         QStringLiteral("MH-20B-1"), QStringLiteral("12 MG Road, Pune"));
+    find<QLineEdit>("shopEmailField")->clear();
+    find<QLineEdit>("shopUpiField")->clear();
+    QTest::mouseClick(find<QAbstractButton>("saveDetailsButton"), Qt::LeftButton);
+    QTRY_VERIFY(BottomNotice::current(screen()));
+    QCOMPARE(BottomNotice::current(screen())->text(), QStringLiteral("Shop settings updated!"));
+    QCOMPARE(BottomNotice::current(screen())->kind(), BottomNotice::Kind::Success);
+    const auto& settings = _app->get<SettingsService>();
+    QCOMPARE(settings.shopName(), QStringLiteral("Sharma Medical"));
+    QCOMPARE(settings.shopEmail(), QString());
+    QCOMPARE(settings.shopUpiId(), QString());
+    QCOMPARE(settings.shopGstin(), QStringLiteral("27ABCDE1234F1Z5"));
+    // On disk, not only in memory.
+    QSettings file(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat);
+    QCOMPARE(file.value("shop_name").toString(), QStringLiteral("Sharma Medical"));
+    QCOMPARE(file.value("shop_email").toString(), QString());
+    QCOMPARE(_app->root->shell()->avatarLetter(), QStringLiteral("S"));
+}
+
+void TestSettingsScreen::enterSubmitsTheForm() {
+    fill(QStringLiteral("Apollo"), QStringLiteral("98"), QStringLiteral("27AB"), QStringLiteral("DL"),
+         QStringLiteral("Pune"));
+    QTest::keyClick(find<QLineEdit>("shopDlField"), Qt::Key_Return);
+    // The notice comes once the details are stored and copied to the cloud.
+    QTRY_VERIFY(BottomNotice::current(screen()));
+    QCOMPARE(_app->get<SettingsService>().shopName(), QStringLiteral("Apollo"));
+}
+
+void TestSettingsScreen::rollWidthIsStoredAtOnce() {
+    QVERIFY(find<QAbstractButton>("thermal80Option")->isChecked());
+    QTest::mouseClick(find<QAbstractButton>("thermal58Option"), Qt::LeftButton);
+    QTRY_COMPARE(_app->get<SettingsService>().thermalWidth(), 58);
+    QSettings file(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat);
+    QCOMPARE(file.value("thermal_width").toInt(), 58);
+    QVERIFY(find<QAbstractButton>("thermal58Option")->isChecked());
+}
+
+void TestSettingsScreen::forceOfflineTurnsTheBoxAmberAndSendsNothing() {
+    addCustomers(2);
+    QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
+    QCOMPARE(find<QLabel>("syncStatusBoxText")->text(), QStringLiteral("Online Engine Active"));
+    QCOMPARE(find<QWidget>("syncStatusBox")->property("statusColor").toString(), QStringLiteral("#10b981"));
+    QVERIFY(find<QLabel>("syncQueueLine")
+                ->text()
+                .startsWith(QStringLiteral("2 transactions in local outbox queue • Last sync: -")));
+
+    auto* offline = find<QAbstractButton>("forceOfflineSwitch");
+    QTest::mouseClick(offline, Qt::LeftButton, {}, QPoint(8, offline->height() / 2));
+    QTRY_VERIFY(_app->get<SettingsService>().simulateOffline());
+    QCOMPARE(find<QLabel>("syncStatusBoxText")->text(), QStringLiteral("Operating Completely Offline"));
+    QCOMPARE(find<QWidget>("syncStatusBox")->property("statusColor").toString(), QStringLiteral("#f59e0b"));
+
+    QTest::mouseClick(find<QAbstractButton>("forceSyncButton"), Qt::LeftButton);
+    QTest::qWait(200);
+    QCOMPARE(_app->cloud->documentCount(), 0);
+    QCOMPARE(_app->get<SyncService>().pendingCount(), 2);
+}
+
+void TestSettingsScreen::wipeCancelKeepsData() {
+    addCustomers(3);
+    _app->get<CustomerProvider>().loadCustomers();
+    screen()->setWipeConfirmationForTesting([] { return false; });
+    QTest::mouseClick(find<QAbstractButton>("clearDataButton"), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(DatabaseHelper::instance().getCustomers().size(), 3);
+    QVERIFY(!BottomNotice::current(screen()));
+}
+
+void TestSettingsScreen::wipeConfirmEmptiesEverything() {
+    addCustomers(3);
+    _app->get<CustomerProvider>().loadCustomers();
+    QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
+    QCOMPARE(_app->get<SyncService>().pendingCount(), 3);
+    screen()->setWipeConfirmationForTesting([] { return true; });
+    QTest::mouseClick(find<QAbstractButton>("clearDataButton"), Qt::LeftButton);
+    QTRY_VERIFY(BottomNotice::current(screen()));
+    QCOMPARE(BottomNotice::current(screen())->text(), QStringLiteral("Store data wiped successfully."));
+    QCOMPARE(DatabaseHelper::instance().getCustomers().size(), 0);
+    QCOMPARE(_app->get<CustomerProvider>().customers().size(), 0);
+    QCOMPARE(_app->get<SyncService>().pendingCount(), 0);
+    // The settings are untouched by the wipe.
+    QCOMPARE(_app->get<SettingsService>().thermalWidth(), 80);
+}
+
+QTEST_MAIN(TestSettingsScreen)
+#include "tst_settingsscreen.moc"
