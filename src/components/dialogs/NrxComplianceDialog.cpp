@@ -1,5 +1,6 @@
 #include "NrxComplianceDialog.h"
 
+#include "components/common/Icons.h"
 #include "core/AppTheme.h"
 #include "providers/PosProvider.h"
 
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,7 +66,8 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout;
     auto* shield = new QLabel;
-    shield->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    shield->setPixmap(
+        Icons::icon(Icons::Kind::ShieldFilled, AppTheme::status(AppTheme::Status::Red), 32).pixmap(32, 32));
     titleRow->addWidget(shield);
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("NRX & Schedule H1 Compliance"));
