@@ -1,0 +1,494 @@
+#include "AddMedicineDialog.h"
+
+#include "components/common/BottomNotice.h"
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "data/models/BatchModel.h"
+#include "providers/InventoryProvider.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringListModel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDialogWidth = 680;
+
+// A whole number as typed (surrounding spaces ignored), or none.
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+double realOrZero(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("role", QStringLiteral("fieldLabel"));
+    return label;
+}
+
+QLabel* errorLabel(const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setProperty("role", QStringLiteral("fieldError"));
+    label->setVisible(false);
+    return label;
+}
+
+QLineEdit* lineEdit(const QString& objectName, const QString& label, const QString& hint, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(hint);
+    edit->setAccessibleName(label);
+    return edit;
+}
+
+// A label above its field, and an optional message and note below it.
+QWidget* column(QLabel* label, QWidget* field, const QList<QLabel*>& below, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    label->setBuddy(field);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    for (QLabel* extra : below)
+        layout->addWidget(extra);
+    layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+const QStringList& AddMedicineDialog::scheduleTypes() {
+    static const QStringList list{QStringLiteral("Normal"), QStringLiteral("Schedule H"),
+                                  QStringLiteral("Schedule H1"), QStringLiteral("Narcotic / NRX")};
+    return list;
+}
+
+const QStringList& AddMedicineDialog::units() {
+    static const QStringList list{QStringLiteral("Tablet"),
+                                  QStringLiteral("Strip"),
+                                  QStringLiteral("Syrup"),
+                                  QStringLiteral("Capsule"),
+                                  QStringLiteral("Bottle"),
+                                  QStringLiteral("Injection / Vial"),
+                                  QStringLiteral("Ointment / Tube"),
+                                  QStringLiteral("Drops"),
+                                  QStringLiteral("Suspension"),
+                                  QStringLiteral("Inhaler"),
+                                  QStringLiteral("Box"),
+                                  QStringLiteral("Sachet"),
+                                  QStringLiteral("Pcs")};
+    return list;
+}
+
+const QStringList& AddMedicineDialog::categorySuggestions() {
+    static const QStringList list{QStringLiteral("General"),
+                                  QStringLiteral("Antibiotics"),
+                                  QStringLiteral("Analgesic / Pain Relief"),
+                                  QStringLiteral("Antipyretic"),
+                                  QStringLiteral("Antacid & Gastro"),
+                                  QStringLiteral("Cardiac & Hypertension"),
+                                  QStringLiteral("Diabetic Care"),
+                                  QStringLiteral("Cough & Cold"),
+                                  QStringLiteral("Vitamins & Supplements"),
+                                  QStringLiteral("Dermatology"),
+                                  QStringLiteral("Eye & Ear Drops"),
+                                  QStringLiteral("Pediatric Care"),
+                                  QStringLiteral("Neurology & Psych"),
+                                  QStringLiteral("Orthopedic"),
+                                  QStringLiteral("Respiratory / Asthma"),
+                                  QStringLiteral("Surgical & Devices")};
+    return list;
+}
+
+const QList<int>& AddMedicineDialog::gstSlabs() {
+    static const QList<int> list{0, 5, 6, 12, 18, 28};
+    return list;
+}
+
+bool AddMedicineDialog::isStripLike(const QString& unit) {
+    return unit == QLatin1String("Tablet") || unit == QLatin1String("Strip") ||
+           unit == QLatin1String("Capsule");
+}
+
+AddMedicineDialog::AddMedicineDialog(InventoryProvider& inventory, std::optional<MedicineModel> medicine,
+                                     QWidget* parent)
+    : QDialog(parent), _inventory(inventory), _original(std::move(medicine)) {
+    setObjectName(QStringLiteral("addMedicineDialog"));
+    setModal(true);
+    setWindowTitle(isEditMode() ? QStringLiteral("Edit Product in Inventory")
+                                : QStringLiteral("Add Medicine to Inventory"));
+    setMinimumWidth(kDialogWidth);
+    setMaximumWidth(kDialogWidth);
+    _buildForm();
+    _loadRecord();
+    _refreshUnitTexts();
+}
+
+void AddMedicineDialog::_buildForm() {
+    auto* outer = new QVBoxLayout(this);
+
+    // Header: icon, title, close.
+    auto* header = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        style()
+            ->standardIcon(isEditMode() ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogNewFolder)
+            .pixmap(24, 24));
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setProperty("role", QStringLiteral("sectionTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    title->setFont(titleFont);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(icon);
+    header->addWidget(title, 1);
+    header->addWidget(close);
+    outer->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* form = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    auto* section = new QLabel(QStringLiteral("Formulation, Category & Schedule Details"), body);
+    section->setObjectName(QStringLiteral("sectionHeading"));
+    section->setProperty("role", QStringLiteral("sectionTitle"));
+    QFont sectionFont = section->font();
+    sectionFont.setBold(true);
+    section->setFont(sectionFont);
+    form->addWidget(section);
+
+    // Name (three fifths) and schedule type (two fifths).
+    _name = lineEdit(QStringLiteral("nameField"), QStringLiteral("Medicine / Brand Name *"),
+                     QStringLiteral("e.g. Paracetamol 650mg / Dolo 650"), body);
+    _nameError = errorLabel(QStringLiteral("nameError"), body);
+    _schedule = new QComboBox(body);
+    _schedule->setObjectName(QStringLiteral("scheduleField"));
+    _schedule->setAccessibleName(QStringLiteral("Schedule Type *"));
+    _schedule->addItems(scheduleTypes());
+    connect(_schedule, &QComboBox::activated, this,
+            [this](int index) { _scheduleType = _schedule->itemText(index); });
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(
+        column(fieldLabel(QStringLiteral("Medicine / Brand Name *"), body), _name, {_nameError}, body), 3);
+    row1->addWidget(column(fieldLabel(QStringLiteral("Schedule Type *"), body), _schedule, {}, body), 2);
+    form->addLayout(row1);
+
+    // Unit (three fifths) and pack size (two fifths).
+    _unitBox = new QComboBox(body);
+    _unitBox->setObjectName(QStringLiteral("unitField"));
+    _unitBox->setAccessibleName(QStringLiteral("Dosage Form / Unit *"));
+    _unitBox->setPlaceholderText(QStringLiteral("Select Tablet, Syrup, etc."));
+    _unitBox->addItems(units());
+    connect(_unitBox, &QComboBox::activated, this, &AddMedicineDialog::_onUnitChosen);
+    _packSizeLabel = fieldLabel(QString(), body);
+    _packSizeLabel->setObjectName(QStringLiteral("packSizeLabel"));
+    _packSize = lineEdit(QStringLiteral("packSizeField"), QString(), QString(), body);
+    _packSize->setInputMethodHints(Qt::ImhDigitsOnly);
+    _packSizeNote = new QLabel(QStringLiteral("For loose tablet selling"), body);
+    _packSizeNote->setObjectName(QStringLiteral("packSizeNote"));
+    _packSizeNote->setProperty("role", QStringLiteral("subtitle"));
+    _packSizeError = errorLabel(QStringLiteral("packSizeError"), body);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(column(fieldLabel(QStringLiteral("Dosage Form / Unit *"), body), _unitBox, {}, body), 3);
+    row2->addWidget(column(_packSizeLabel, _packSize, {_packSizeError, _packSizeNote}, body), 2);
+    form->addLayout(row2);
+
+    // Category (free text with the suggestions that contain what is typed) and generic name.
+    _category = new QComboBox(body);
+    _category->setObjectName(QStringLiteral("categoryField"));
+    _category->setAccessibleName(QStringLiteral("Category *"));
+    _category->setEditable(true);
+    _category->setInsertPolicy(QComboBox::NoInsert);
+    _category->addItems(categorySuggestions());
+    _category->lineEdit()->setPlaceholderText(QStringLiteral("Select or type (e.g. Antibiotics)"));
+    auto* completer = new QCompleter(new QStringListModel(categorySuggestions(), _category), _category);
+    completer->setObjectName(QStringLiteral("categoryCompleter"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    _category->setCompleter(completer);
+    _generic = lineEdit(QStringLiteral("genericField"), QStringLiteral("Generic Salt / Active Compound"),
+                        QStringLiteral("e.g. Paracetamol IP"), body);
+    auto* row3 = new QHBoxLayout;
+    row3->addWidget(column(fieldLabel(QStringLiteral("Category *"), body), _category, {}, body), 1);
+    row3->addWidget(
+        column(fieldLabel(QStringLiteral("Generic Salt / Active Compound"), body), _generic, {}, body), 1);
+    form->addLayout(row3);
+
+    // Manufacturer, rack, minimum stock alert.
+    _manufacturer = lineEdit(QStringLiteral("manufacturerField"), QStringLiteral("Manufacturer / Brand"),
+                             QStringLiteral("e.g. Cipla / Sun Pharma"), body);
+    _rack = lineEdit(QStringLiteral("rackField"), QStringLiteral("Rack / Shelf Location"),
+                     QStringLiteral("e.g. Rack A-04"), body);
+    _minStock = lineEdit(QStringLiteral("minStockField"), QStringLiteral("Low Stock Alert"), QString(), body);
+    _minStock->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto* row4 = new QHBoxLayout;
+    row4->addWidget(column(fieldLabel(QStringLiteral("Manufacturer / Brand"), body), _manufacturer, {}, body),
+                    1);
+    row4->addWidget(column(fieldLabel(QStringLiteral("Rack / Shelf Location"), body), _rack, {}, body), 1);
+    row4->addWidget(column(fieldLabel(QStringLiteral("Low Stock Alert"), body), _minStock, {}, body), 1);
+    form->addLayout(row4);
+
+    if (!isEditMode()) {
+        _addBatch = new QCheckBox(QStringLiteral("Add Initial Batch & Opening Stock"), body);
+        _addBatch->setObjectName(QStringLiteral("addBatchCheck"));
+        _addBatch->setChecked(true);
+        form->addWidget(_addBatch);
+
+        _batchGroup = new QGroupBox(body);
+        _batchGroup->setObjectName(QStringLiteral("batchGroup"));
+        auto* grid = new QGridLayout(_batchGroup);
+        _batchNumber = lineEdit(QStringLiteral("batchNumberField"), QStringLiteral("Batch Number"),
+                                QStringLiteral("e.g. BAT-2026"), _batchGroup);
+        _expiry = lineEdit(QStringLiteral("expiryField"), QStringLiteral("Expiry (MM/YY)"),
+                           QStringLiteral("12/28"), _batchGroup);
+        _openingStockLabel = fieldLabel(QString(), _batchGroup);
+        _openingStockLabel->setObjectName(QStringLiteral("openingStockLabel"));
+        _openingStock = lineEdit(QStringLiteral("openingStockField"), QString(), QString(), _batchGroup);
+        _openingStock->setText(QStringLiteral("10"));
+        _purchaseRate = lineEdit(QStringLiteral("purchaseRateField"), QStringLiteral("Purchase Rate (₹)"),
+                                 QString(), _batchGroup);
+        _mrp = lineEdit(QStringLiteral("mrpField"), QStringLiteral("MRP (₹)"), QString(), _batchGroup);
+        _saleRate = lineEdit(QStringLiteral("saleRateField"), QStringLiteral("Sale Rate (₹)"), QString(),
+                             _batchGroup);
+        _gst = new QComboBox(_batchGroup);
+        _gst->setObjectName(QStringLiteral("gstField"));
+        _gst->setAccessibleName(QStringLiteral("GST %"));
+        for (int slab : gstSlabs())
+            _gst->addItem(QStringLiteral("%1%").arg(slab), slab);
+        _gst->setCurrentIndex(static_cast<int>(gstSlabs().indexOf(12)));
+        grid->addWidget(
+            column(fieldLabel(QStringLiteral("Batch Number"), _batchGroup), _batchNumber, {}, _batchGroup), 0,
+            0);
+        grid->addWidget(
+            column(fieldLabel(QStringLiteral("Expiry (MM/YY)"), _batchGroup), _expiry, {}, _batchGroup), 0,
+            1);
+        grid->addWidget(column(_openingStockLabel, _openingStock, {}, _batchGroup), 0, 2);
+        grid->addWidget(column(fieldLabel(QStringLiteral("Purchase Rate (₹)"), _batchGroup), _purchaseRate,
+                               {}, _batchGroup),
+                        1, 0);
+        grid->addWidget(column(fieldLabel(QStringLiteral("MRP (₹)"), _batchGroup), _mrp, {}, _batchGroup), 1,
+                        1);
+        grid->addWidget(
+            column(fieldLabel(QStringLiteral("Sale Rate (₹)"), _batchGroup), _saleRate, {}, _batchGroup), 1,
+            2);
+        grid->addWidget(column(fieldLabel(QStringLiteral("GST %"), _batchGroup), _gst, {}, _batchGroup), 2,
+                        0);
+        form->addWidget(_batchGroup);
+        connect(_addBatch, &QCheckBox::toggled, _batchGroup, &QWidget::setVisible);
+    }
+    form->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    _saveButton = new QPushButton(this);
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setDefault(true);
+    _saveButton->setProperty("role", QStringLiteral("primary"));
+    connect(_saveButton, &QPushButton::clicked, this, &AddMedicineDialog::save);
+    buttons->addWidget(cancel);
+    buttons->addWidget(_saveButton);
+    outer->addLayout(buttons);
+    _setSaving(false);
+
+    resize(kDialogWidth, 640);
+}
+
+void AddMedicineDialog::_loadRecord() {
+    if (!_original) {
+        _unitBox->setCurrentIndex(static_cast<int>(units().indexOf(_unit)));
+        _packSize->setText(QStringLiteral("10"));
+        _category->setEditText(QStringLiteral("General"));
+        _rack->setText(QStringLiteral("Rack A-1"));
+        _minStock->setText(QStringLiteral("15"));
+        return;
+    }
+    const MedicineModel& m = *_original;
+    _name->setText(m.name);
+    _scheduleType = m.scheduleType;
+    _schedule->setCurrentIndex(std::max(0, static_cast<int>(scheduleTypes().indexOf(m.scheduleType))));
+    _unit = m.unit;
+    _unitBox->setCurrentIndex(std::max(0, static_cast<int>(units().indexOf(m.unit))));
+    _packSize->setText(QString::number(m.packSize));
+    _category->setEditText(m.category);
+    _generic->setText(m.genericName);
+    _manufacturer->setText(m.manufacturer);
+    _rack->setText(m.rackLocation);
+    _minStock->setText(QString::number(m.minStockAlert));
+}
+
+void AddMedicineDialog::_onUnitChosen(int index) {
+    _unit = _unitBox->itemText(index);
+    _refreshUnitTexts();
+}
+
+void AddMedicineDialog::_refreshUnitTexts() {
+    const bool strip = isStripLike(_unit);
+    const QString label = strip ? QStringLiteral("Tabs / Strip *") : QStringLiteral("Pack Quantity");
+    _packSizeLabel->setText(label);
+    _packSize->setAccessibleName(label);
+    _packSize->setPlaceholderText(strip ? QStringLiteral("e.g. 10 or 15") : QStringLiteral("e.g. 1"));
+    _packSizeNote->setVisible(strip);
+    if (!strip)
+        _packSizeError->setVisible(false);
+    if (_openingStockLabel) {
+        const QString stockLabel = QStringLiteral("Opening Stock (%1s)").arg(_unit);
+        _openingStockLabel->setText(stockLabel);
+        _openingStock->setAccessibleName(stockLabel);
+    }
+}
+
+bool AddMedicineDialog::_validate() {
+    bool valid = true;
+    if (_name->text().trimmed().isEmpty()) {
+        _nameError->setText(QStringLiteral("Medicine name required"));
+        _nameError->setVisible(true);
+        valid = false;
+    } else {
+        _nameError->setVisible(false);
+    }
+    // A strip of no tablets would make every loose-tablet price a division by zero, so a strip
+    // pack must hold at least one.
+    const std::optional<int> pack = wholeNumber(_packSize->text());
+    if (isStripLike(_unit) && (!pack || *pack < 1)) {
+        _packSizeError->setText(QStringLiteral("Enter tabs/strip"));
+        _packSizeError->setVisible(true);
+        valid = false;
+    } else {
+        _packSizeError->setVisible(false);
+    }
+    return valid;
+}
+
+void AddMedicineDialog::_setSaving(bool saving) {
+    _saveButton->setEnabled(!saving);
+    if (saving)
+        _saveButton->setText(QStringLiteral("Saving..."));
+    else
+        _saveButton->setText(isEditMode() ? QStringLiteral("Update Medicine")
+                                          : QStringLiteral("Save Medicine"));
+    _saveButton->setAccessibleName(_saveButton->text());
+}
+
+MedicineModel AddMedicineDialog::_medicineFromForm() const {
+    // A pack of no units, or fewer, is no pack: other units fall back to 10 as for unreadable text.
+    const std::optional<int> pack = wholeNumber(_packSize->text());
+    const int packSize = pack && *pack >= 1 ? *pack : 10;
+    const QString category = _category->currentText().trimmed();
+    const QString rack = _rack->text().trimmed();
+    const std::optional<int> minStock = wholeNumber(_minStock->text());
+
+    MedicineModel::Changes changes;
+    changes.name = _name->text().trimmed();
+    changes.genericName = _generic->text().trimmed();
+    changes.manufacturer = _manufacturer->text().trimmed();
+    changes.category = category.isEmpty() ? QStringLiteral("General") : category;
+    changes.scheduleType = _scheduleType;
+    changes.unit = _unit;
+    changes.packSize = packSize;
+    changes.rackLocation = rack.isEmpty() ? QStringLiteral("Unassigned") : rack;
+    changes.minStockAlert = minStock.value_or(10);
+    if (_original)
+        return _original->copyWith(changes);
+
+    const QDateTime now = Clock::now();
+    return MedicineModel{.name = *changes.name,
+                         .genericName = *changes.genericName,
+                         .manufacturer = *changes.manufacturer,
+                         .category = *changes.category,
+                         .scheduleType = *changes.scheduleType,
+                         .packSize = *changes.packSize,
+                         .unit = *changes.unit,
+                         .minStockAlert = *changes.minStockAlert,
+                         .rackLocation = *changes.rackLocation,
+                         .createdAt = now,
+                         .updatedAt = now,
+                         .currentStock = 0};
+}
+
+bool AddMedicineDialog::save() {
+    if (!_saveButton->isEnabled() || !_validate())
+        return false;
+    _setSaving(true);
+    _errorMessage.clear();
+    const MedicineModel medicine = _medicineFromForm();
+    bool saved = false;
+    try {
+        if (_original) {
+            _inventory.updateMedicine(medicine);
+        } else {
+            std::optional<BatchModel> batch;
+            const QString batchNumber = _batchNumber->text().trimmed().toUpper();
+            if (_addBatch->isChecked() && !batchNumber.isEmpty()) {
+                const QDateTime now = Clock::now();
+                const std::optional<int> stock = wholeNumber(_openingStock->text());
+                batch = BatchModel{.medicineId = medicine.id,
+                                   .batchNumber = batchNumber,
+                                   .expiryDate = _expiry->text().trimmed(),
+                                   .purchaseRate = realOrZero(_purchaseRate->text()),
+                                   .mrp = realOrZero(_mrp->text()),
+                                   .saleRate = realOrZero(_saleRate->text()),
+                                   .gstPercent = _gst->currentData().toDouble(),
+                                   .stockQuantity = stock.value_or(0),
+                                   .supplierId = std::nullopt,
+                                   .createdAt = now,
+                                   .updatedAt = now};
+            }
+            _inventory.addMedicine(medicine, batch);
+        }
+        saved = true;
+    } catch (const KestoraError& error) {
+        _errorMessage = QStringLiteral("Error: ") + error.message();
+    } catch (const std::exception& error) {
+        _errorMessage = QStringLiteral("Error: ") + QString::fromUtf8(error.what());
+    }
+    _setSaving(false);
+    if (!saved) {
+        BottomNotice::showError(this, _errorMessage);
+        emit saveFailed(_errorMessage);
+        return false;
+    }
+    _successMessage = medicine.name +
+                      (_original ? QStringLiteral(" updated") : QStringLiteral(" added to inventory")) +
+                      QStringLiteral(" successfully!");
+    accept();
+    return true;
+}

@@ -1,0 +1,489 @@
+#include "components/dialogs/AddMedicineDialog.h"
+#include "core/Clock.h"
+#include "data/database/DatabaseHelper.h"
+#include "providers/InventoryProvider.h"
+#include "support/TempStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+
+// The medicine form driven through its widgets, checked against what reached the store.
+
+namespace {
+
+DatabaseHelper& store() {
+    return DatabaseHelper::instance();
+}
+
+QDateTime pinnedNow() {
+    return QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
+}
+
+template <class T> T* field(QWidget& dialog, const char* name) {
+    T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+void type(QWidget& dialog, const char* name, const QString& text) {
+    QLineEdit* edit = field<QLineEdit>(dialog, name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Picks an entry the way a user does, with the arrow keys, so the choice counts as the user's.
+void choose(QWidget& dialog, const char* name, const QString& entry) {
+    QComboBox* box = field<QComboBox>(dialog, name);
+    const int target = box->findText(entry);
+    QVERIFY2(target >= 0, qPrintable(entry));
+    box->setFocus();
+    while (box->currentIndex() != target)
+        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+}
+
+void pressSave(QWidget& dialog) {
+    QTest::mouseClick(field<QPushButton>(dialog, "saveButton"), Qt::LeftButton);
+}
+
+MedicineModel storedMedicine() {
+    const QList<MedicineModel> all = store().getMedicines();
+    if (all.size() != 1)
+        qFatal("expected one medicine, found %d", static_cast<int>(all.size()));
+    return all.first();
+}
+
+} // namespace
+
+class TestMedicineDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addModeStartsWithItsDefaults();
+    void validationMessages_data();
+    void validationMessages();
+    void fieldConversions_data();
+    void fieldConversions();
+    void firstBatchIsStoredWithTheMedicine();
+    void firstBatchNeedsANumberAndTheTick_data();
+    void firstBatchNeedsANumberAndTheTick();
+    void unitChangesThePackAndStockLabels();
+    void categorySuggestionsContainTheTypedText();
+    void editingKeepsBatchesAndStoredFields();
+    void editingKeepsAValueMissingFromTheSelectors();
+    void failedSaveStaysOpenWithTheForm();
+    void cancelStoresNothing();
+
+private:
+    std::unique_ptr<TempStore> _temp;
+    std::unique_ptr<InventoryProvider> _inventory;
+};
+
+void TestMedicineDialog::init() {
+    _temp = std::make_unique<TempStore>();
+    Clock::setNowForTesting(pinnedNow());
+    _inventory = std::make_unique<InventoryProvider>();
+}
+
+void TestMedicineDialog::cleanup() {
+    _inventory.reset();
+    _temp.reset();
+}
+
+void TestMedicineDialog::addModeStartsWithItsDefaults() {
+    AddMedicineDialog dialog(*_inventory);
+    QCOMPARE(field<QLabel>(dialog, "dialogTitle")->text(), QStringLiteral("Add Medicine to Inventory"));
+    QCOMPARE(field<QPushButton>(dialog, "saveButton")->text(), QStringLiteral("Save Medicine"));
+    QCOMPARE(field<QComboBox>(dialog, "scheduleField")->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(field<QComboBox>(dialog, "unitField")->currentText(), QStringLiteral("Tablet"));
+    QCOMPARE(field<QLineEdit>(dialog, "packSizeField")->text(), QStringLiteral("10"));
+    QCOMPARE(field<QComboBox>(dialog, "categoryField")->currentText(), QStringLiteral("General"));
+    QCOMPARE(field<QLineEdit>(dialog, "rackField")->text(), QStringLiteral("Rack A-1"));
+    QCOMPARE(field<QLineEdit>(dialog, "minStockField")->text(), QStringLiteral("15"));
+    QVERIFY(field<QCheckBox>(dialog, "addBatchCheck")->isChecked());
+    QCOMPARE(field<QLineEdit>(dialog, "openingStockField")->text(), QStringLiteral("10"));
+    QCOMPARE(field<QComboBox>(dialog, "gstField")->currentText(), QStringLiteral("12%"));
+    QCOMPARE(field<QComboBox>(dialog, "gstField")->count(), 6);
+}
+
+void TestMedicineDialog::validationMessages_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("nameError");
+    QTest::addColumn<QString>("packError");
+
+    const QString nameRequired = QStringLiteral("Medicine name required");
+    const QString tabs = QStringLiteral("Enter tabs/strip");
+    QTest::newRow("empty name") << ""
+                                << "Tablet"
+                                << "10" << nameRequired << "";
+    QTest::newRow("spaces only") << "   "
+                                 << "Syrup"
+                                 << "10" << nameRequired << "";
+    QTest::newRow("capsule, empty pack") << "Amoxy"
+                                         << "Capsule"
+                                         << " "
+                                         << "" << tabs;
+    QTest::newRow("capsule, text pack") << "Amoxy"
+                                        << "Capsule"
+                                        << "ten"
+                                        << "" << tabs;
+    QTest::newRow("strip, decimal pack") << "Amoxy"
+                                         << "Strip"
+                                         << "10.5"
+                                         << "" << tabs;
+    QTest::newRow("tablet, no tablets") << "Amoxy"
+                                        << "Tablet"
+                                        << "0"
+                                        << "" << tabs;
+    QTest::newRow("both") << ""
+                          << "Tablet"
+                          << "" << nameRequired << tabs;
+}
+
+void TestMedicineDialog::validationMessages() {
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(QString, pack);
+    QFETCH(QString, nameError);
+    QFETCH(QString, packError);
+
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    type(dialog, "nameField", name);
+    choose(dialog, "unitField", unit);
+    type(dialog, "packSizeField", pack);
+    pressSave(dialog);
+
+    QLabel* nameMessage = field<QLabel>(dialog, "nameError");
+    QLabel* packMessage = field<QLabel>(dialog, "packSizeError");
+    QCOMPARE(nameMessage->isVisible() ? nameMessage->text() : QString(), nameError);
+    QCOMPARE(packMessage->isVisible() ? packMessage->text() : QString(), packError);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(store().getMedicines().isEmpty());
+}
+
+void TestMedicineDialog::fieldConversions_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("pack");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("rack");
+    QTest::addColumn<QString>("minStock");
+    QTest::addColumn<int>("storedPack");
+    QTest::addColumn<QString>("storedCategory");
+    QTest::addColumn<QString>("storedRack");
+    QTest::addColumn<int>("storedMinStock");
+
+    QTest::newRow("syrup keeps pack 10") << "Syrup"
+                                         << "10"
+                                         << "Cough & Cold"
+                                         << "Rack B-2"
+                                         << "15" << 10 << "Cough & Cold"
+                                         << "Rack B-2" << 15;
+    QTest::newRow("bottle, text pack") << "Bottle"
+                                       << "one"
+                                       << "General"
+                                       << "Rack A-1"
+                                       << "15" << 10 << "General"
+                                       << "Rack A-1" << 15;
+    QTest::newRow("empty category and rack") << "Tablet"
+                                             << " 15 "
+                                             << "  "
+                                             << " "
+                                             << "20" << 15 << "General"
+                                             << "Unassigned" << 20;
+    QTest::newRow("alert abc") << "Tablet"
+                               << "10"
+                               << " Antibiotics "
+                               << " Rack C "
+                               << "abc" << 10 << "Antibiotics"
+                               << "Rack C" << 10;
+    QTest::newRow("typed category") << "Capsule"
+                                    << "6"
+                                    << "Ayurvedic"
+                                    << "Rack A-1"
+                                    << "0" << 6 << "Ayurvedic"
+                                    << "Rack A-1" << 0;
+}
+
+void TestMedicineDialog::fieldConversions() {
+    QFETCH(QString, unit);
+    QFETCH(QString, pack);
+    QFETCH(QString, category);
+    QFETCH(QString, rack);
+    QFETCH(QString, minStock);
+
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    type(dialog, "nameField", QStringLiteral("  Benadryl 100ml "));
+    choose(dialog, "unitField", unit);
+    type(dialog, "packSizeField", pack);
+    QComboBox* categoryBox = field<QComboBox>(dialog, "categoryField");
+    categoryBox->lineEdit()->clear();
+    QTest::keyClicks(categoryBox->lineEdit(), category);
+    type(dialog, "rackField", rack);
+    type(dialog, "minStockField", minStock);
+    pressSave(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const MedicineModel stored = storedMedicine();
+    QCOMPARE(stored.name, QStringLiteral("Benadryl 100ml"));
+    QCOMPARE(stored.unit, unit);
+    QTEST(stored.packSize, "storedPack");
+    QTEST(stored.category, "storedCategory");
+    QTEST(stored.rackLocation, "storedRack");
+    QTEST(stored.minStockAlert, "storedMinStock");
+    QCOMPARE(stored.hsnCode, QStringLiteral("3004"));
+    QVERIFY(!stored.barcode.has_value());
+    QCOMPARE(dialog.successMessage(), QStringLiteral("Benadryl 100ml added to inventory successfully!"));
+}
+
+void TestMedicineDialog::firstBatchIsStoredWithTheMedicine() {
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    type(dialog, "nameField", QStringLiteral("Dolo 650"));
+    choose(dialog, "scheduleField", QStringLiteral("Schedule H"));
+    type(dialog, "genericField", QStringLiteral(" Paracetamol IP "));
+    type(dialog, "manufacturerField", QStringLiteral("Micro Labs"));
+    type(dialog, "batchNumberField", QStringLiteral(" bt-77 "));
+    type(dialog, "expiryField", QStringLiteral(" 12/28 "));
+    type(dialog, "purchaseRateField", QStringLiteral("21.5"));
+    type(dialog, "mrpField", QStringLiteral("30"));
+    type(dialog, "saleRateField", QStringLiteral("abc"));
+    choose(dialog, "gstField", QStringLiteral("5%"));
+    pressSave(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const MedicineModel medicine = storedMedicine();
+    QCOMPARE(medicine.genericName, QStringLiteral("Paracetamol IP"));
+    QCOMPARE(medicine.manufacturer, QStringLiteral("Micro Labs"));
+    QCOMPARE(medicine.scheduleType, QStringLiteral("Schedule H"));
+    QCOMPARE(medicine.unit, QStringLiteral("Tablet"));
+    QCOMPARE(medicine.currentStock, 10);
+    QCOMPARE(medicine.createdAt, pinnedNow());
+
+    const QList<BatchModel> batches = store().getBatchesForMedicine(medicine.id);
+    QCOMPARE(batches.size(), 1);
+    const BatchModel& batch = batches.first();
+    QCOMPARE(batch.batchNumber, QStringLiteral("BT-77"));
+    QCOMPARE(batch.expiryDate, QStringLiteral("12/28"));
+    QCOMPARE(batch.stockQuantity, 10);
+    QCOMPARE(batch.purchaseRate, 21.5);
+    QCOMPARE(batch.mrp, 30.0);
+    QCOMPARE(batch.saleRate, 0.0);
+    QCOMPARE(batch.gstPercent, 5.0);
+    QVERIFY(!batch.supplierId.has_value());
+    // The catalogue the screens read already holds both.
+    QCOMPARE(_inventory->medicines().size(), 1);
+    QCOMPARE(_inventory->batches().size(), 1);
+}
+
+void TestMedicineDialog::firstBatchNeedsANumberAndTheTick_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("batchNumber");
+    QTest::addColumn<int>("batches");
+
+    QTest::newRow("ticked, no number") << true << "   " << 0;
+    QTest::newRow("unticked, with number") << false << "B1" << 0;
+    QTest::newRow("ticked, with number") << true << "B1" << 1;
+}
+
+void TestMedicineDialog::firstBatchNeedsANumberAndTheTick() {
+    QFETCH(bool, ticked);
+    QFETCH(QString, batchNumber);
+
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    type(dialog, "nameField", QStringLiteral("Crocin"));
+    type(dialog, "batchNumberField", batchNumber);
+    QCheckBox* tick = field<QCheckBox>(dialog, "addBatchCheck");
+    if (tick->isChecked() != ticked)
+        QTest::keyClick(tick, Qt::Key_Space);
+    QCOMPARE(field<QGroupBox>(dialog, "batchGroup")->isVisible(), ticked);
+    pressSave(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QTEST(static_cast<int>(store().getBatchesForMedicine(storedMedicine().id).size()), "batches");
+}
+
+void TestMedicineDialog::unitChangesThePackAndStockLabels() {
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    QLabel* packLabel = field<QLabel>(dialog, "packSizeLabel");
+    QCOMPARE(packLabel->text(), QStringLiteral("Tabs / Strip *"));
+    QVERIFY(field<QLabel>(dialog, "packSizeNote")->isVisible());
+    QCOMPARE(field<QLabel>(dialog, "openingStockLabel")->text(), QStringLiteral("Opening Stock (Tablets)"));
+
+    choose(dialog, "unitField", QStringLiteral("Syrup"));
+    QCOMPARE(packLabel->text(), QStringLiteral("Pack Quantity"));
+    QCOMPARE(field<QLineEdit>(dialog, "packSizeField")->placeholderText(), QStringLiteral("e.g. 1"));
+    QVERIFY(!field<QLabel>(dialog, "packSizeNote")->isVisible());
+    QCOMPARE(field<QLabel>(dialog, "openingStockLabel")->text(), QStringLiteral("Opening Stock (Syrups)"));
+
+    choose(dialog, "unitField", QStringLiteral("Capsule"));
+    QCOMPARE(packLabel->text(), QStringLiteral("Tabs / Strip *"));
+    QCOMPARE(field<QLineEdit>(dialog, "packSizeField")->accessibleName(), QStringLiteral("Tabs / Strip *"));
+}
+
+void TestMedicineDialog::categorySuggestionsContainTheTypedText() {
+    AddMedicineDialog dialog(*_inventory);
+    QCompleter* completer = field<QComboBox>(dialog, "categoryField")->completer();
+    QVERIFY(completer);
+    auto suggestions = [completer](const QString& typed) {
+        completer->setCompletionPrefix(typed);
+        QStringList found;
+        for (int i = 0; completer->setCurrentRow(i); ++i)
+            found << completer->currentCompletion();
+        return found;
+    };
+    QCOMPARE(suggestions(QString()).size(), 16);
+    QCOMPARE(suggestions(QStringLiteral("ANTI")),
+             QStringList({QStringLiteral("Antibiotics"), QStringLiteral("Antipyretic")}));
+    QCOMPARE(suggestions(QStringLiteral("care")),
+             QStringList({QStringLiteral("Diabetic Care"), QStringLiteral("Pediatric Care")}));
+}
+
+void TestMedicineDialog::editingKeepsBatchesAndStoredFields() {
+    MedicineModel original;
+    original.name = QStringLiteral("Azithral 500");
+    original.category = QStringLiteral("Antibiotics");
+    original.scheduleType = QStringLiteral("Schedule H1");
+    original.unit = QStringLiteral("Strip");
+    original.packSize = 3;
+    original.hsnCode = QStringLiteral("30042019");
+    original.barcode = QStringLiteral("8901234567890");
+    original.createdAt = pinnedNow().addDays(-30);
+    store().insertMedicine(original);
+    BatchModel first{.medicineId = original.id,
+                     .batchNumber = QStringLiteral("AZ1"),
+                     .expiryDate = QStringLiteral("06/26"),
+                     .saleRate = 110,
+                     .stockQuantity = 7};
+    BatchModel second{.medicineId = original.id,
+                      .batchNumber = QStringLiteral("AZ2"),
+                      .expiryDate = QStringLiteral("09/26"),
+                      .saleRate = 112,
+                      .stockQuantity = 5};
+    store().insertBatch(first);
+    store().insertBatch(second);
+    _inventory->loadInventory();
+    const MedicineModel held = _inventory->medicines().first();
+    QCOMPARE(held.currentStock, 12);
+
+    Clock::setNowForTesting(pinnedNow().addSecs(3600));
+    AddMedicineDialog dialog(*_inventory, held);
+    dialog.show();
+    QCOMPARE(field<QLabel>(dialog, "dialogTitle")->text(), QStringLiteral("Edit Product in Inventory"));
+    QCOMPARE(field<QPushButton>(dialog, "saveButton")->text(), QStringLiteral("Update Medicine"));
+    QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("addBatchCheck")));
+    QCOMPARE(field<QLineEdit>(dialog, "nameField")->text(), held.name);
+    QCOMPARE(field<QLineEdit>(dialog, "packSizeField")->text(), QStringLiteral("3"));
+    QCOMPARE(field<QComboBox>(dialog, "scheduleField")->currentText(), QStringLiteral("Schedule H1"));
+
+    type(dialog, "nameField", QStringLiteral("Azithral 500 mg"));
+    type(dialog, "minStockField", QStringLiteral("abc"));
+    pressSave(dialog);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.successMessage(), QStringLiteral("Azithral 500 mg updated successfully!"));
+    const MedicineModel stored = storedMedicine();
+    QCOMPARE(stored.id, original.id);
+    QCOMPARE(stored.name, QStringLiteral("Azithral 500 mg"));
+    QCOMPARE(stored.minStockAlert, 10);
+    QCOMPARE(stored.packSize, 3);
+    QCOMPARE(stored.hsnCode, QStringLiteral("30042019"));
+    QCOMPARE(stored.barcode, std::optional<QString>(QStringLiteral("8901234567890")));
+    QCOMPARE(stored.createdAt, original.createdAt);
+    QCOMPARE(stored.updatedAt, pinnedNow().addSecs(3600));
+    QCOMPARE(stored.currentStock, 12);
+
+    const QList<BatchModel> batches = store().getBatchesForMedicine(original.id);
+    QCOMPARE(batches.size(), 2);
+    QCOMPARE(batches.at(0).batchNumber, QStringLiteral("AZ1"));
+    QCOMPARE(batches.at(0).stockQuantity, 7);
+    QCOMPARE(batches.at(0).updatedAt, first.updatedAt);
+    QCOMPARE(batches.at(1).stockQuantity, 5);
+    QCOMPARE(batches.at(1).saleRate, 112.0);
+}
+
+void TestMedicineDialog::editingKeepsAValueMissingFromTheSelectors() {
+    MedicineModel original;
+    original.name = QStringLiteral("Betadine");
+    original.scheduleType = QStringLiteral("OTC");
+    original.unit = QStringLiteral("Tube");
+    original.packSize = 1;
+    store().insertMedicine(original);
+    _inventory->loadInventory();
+
+    {
+        AddMedicineDialog dialog(*_inventory, _inventory->medicines().first());
+        dialog.show();
+        QCOMPARE(field<QComboBox>(dialog, "scheduleField")->currentText(), QStringLiteral("Normal"));
+        QCOMPARE(field<QComboBox>(dialog, "unitField")->currentText(), QStringLiteral("Tablet"));
+        // The held unit decides the form: a tube pack is no strip of tablets.
+        QCOMPARE(field<QLabel>(dialog, "packSizeLabel")->text(), QStringLiteral("Pack Quantity"));
+        pressSave(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(storedMedicine().scheduleType, QStringLiteral("OTC"));
+    QCOMPARE(storedMedicine().unit, QStringLiteral("Tube"));
+
+    AddMedicineDialog dialog(*_inventory, _inventory->medicines().first());
+    dialog.show();
+    choose(dialog, "unitField", QStringLiteral("Ointment / Tube"));
+    pressSave(dialog);
+    QCOMPARE(storedMedicine().unit, QStringLiteral("Ointment / Tube"));
+    QCOMPARE(storedMedicine().scheduleType, QStringLiteral("OTC"));
+}
+
+void TestMedicineDialog::failedSaveStaysOpenWithTheForm() {
+    store().database().exec("DROP TABLE batches");
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    QSignalSpy failed(&dialog, &AddMedicineDialog::saveFailed);
+    type(dialog, "nameField", QStringLiteral("Pan 40"));
+    type(dialog, "batchNumberField", QStringLiteral("P1"));
+    pressSave(dialog);
+
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(dialog.errorMessage().startsWith(QStringLiteral("Error: ")));
+    QVERIFY2(dialog.errorMessage().contains(QStringLiteral("batches")), qPrintable(dialog.errorMessage()));
+    QCOMPARE(failed.first().first().toString(), dialog.errorMessage());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.successMessage().isEmpty());
+    QCOMPARE(field<QLineEdit>(dialog, "nameField")->text(), QStringLiteral("Pan 40"));
+    QPushButton* save = field<QPushButton>(dialog, "saveButton");
+    QVERIFY(save->isEnabled());
+    QCOMPARE(save->text(), QStringLiteral("Save Medicine"));
+    // The medicine went in before the batch failed, and stays.
+    SQLite::Statement names(store().database(), "SELECT name FROM medicines");
+    QVERIFY(names.executeStep());
+    QCOMPARE(QString::fromStdString(names.getColumn(0).getString()), QStringLiteral("Pan 40"));
+    QVERIFY(!names.executeStep());
+}
+
+void TestMedicineDialog::cancelStoresNothing() {
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    type(dialog, "nameField", QStringLiteral("Pan 40"));
+    QTest::mouseClick(field<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(store().getMedicines().isEmpty());
+}
+
+QTEST_MAIN(TestMedicineDialog)
+#include "tst_medicine_dialog.moc"

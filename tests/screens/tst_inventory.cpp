@@ -1,0 +1,493 @@
+#include "app/AppContext.h"
+#include "components/common/BottomNotice.h"
+#include "components/dialogs/AddMedicineDialog.h"
+#include "core/Clock.h"
+#include "data/database/DatabaseHelper.h"
+#include "providers/InventoryProvider.h"
+#include "screens/inventory/BatchDetailsDialog.h"
+#include "screens/inventory/CatalogueListModel.h"
+#include "screens/inventory/CatalogueRowDelegate.h"
+#include "screens/inventory/DeleteMedicineDialog.h"
+#include "screens/inventory/ExpiryRadarTab.h"
+#include "screens/inventory/InventoryFilterBar.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/inventory/MedicineCatalogueTab.h"
+#include "screens/inventory/StockBatchModel.h"
+#include "services/AuthService.h"
+#include "services/MemoryCredentialStore.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+#include "support/TempStore.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+#include <memory>
+
+// The inventory page driven through its widgets over a real store.
+
+namespace {
+
+DatabaseHelper& store() {
+    return DatabaseHelper::instance();
+}
+
+// 14 March 2025, 10:00 local time.
+QDateTime pinnedNow() {
+    return QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
+}
+
+MedicineModel medicine(const QString& name, const QString& schedule = QStringLiteral("Normal")) {
+    MedicineModel m;
+    m.name = name;
+    m.genericName = QStringLiteral("Generic of ") + name;
+    m.manufacturer = QStringLiteral("Cipla");
+    m.category = QStringLiteral("General");
+    m.scheduleType = schedule;
+    m.unit = QStringLiteral("Strip");
+    m.packSize = 10;
+    m.rackLocation = QStringLiteral("Rack A-04");
+    store().insertMedicine(m);
+    return m;
+}
+
+BatchModel batch(const MedicineModel& of, const QString& number, const QString& expiry, int stock = 10) {
+    BatchModel b;
+    b.medicineId = of.id;
+    b.batchNumber = number;
+    b.expiryDate = expiry;
+    b.purchaseRate = 40;
+    b.mrp = 60;
+    b.saleRate = 42.75;
+    b.stockQuantity = stock;
+    store().insertBatch(b);
+    return b;
+}
+
+int pendingQueueRows() {
+    return store().getPendingSyncCount();
+}
+
+} // namespace
+
+class TestInventoryScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void tabLabelsCountAllMedicinesAndAlerts();
+    void radarCardsListTheirBatches();
+    void emptyRadarShowsItsTexts();
+    void searchThatMatchesNothing();
+    void filterLayoutFollowsTheWidth_data();
+    void filterLayoutFollowsTheWidth();
+    void categoryChoiceFiltersTheList();
+    void batchesDialogShowsTheMedicinesBatches();
+    void soldOutMedicineHasNoActiveBatches();
+    void deleteAsksFirst();
+    void failingDeleteKeepsTheDialogOpen();
+    void returnToSupplierOnlyShowsANotice();
+    void addAndEditThroughTheDialog();
+
+private:
+    void openScreen();
+    QListView* catalogueList() const { return _screen->catalogueTab()->listView(); }
+    CatalogueListModel* catalogueModel() const { return _screen->catalogueTab()->listModel(); }
+    int rowOf(const QString& name) const;
+    void clickAction(int row, CatalogueRowDelegate::Action action);
+    template <class Dialog> Dialog* openDialog() const;
+
+    std::unique_ptr<TempStore> _temp;
+    std::unique_ptr<MemoryCredentialStore> _credentials;
+    std::unique_ptr<AuthService> _auth;
+    std::unique_ptr<SettingsService> _settings;
+    std::unique_ptr<SyncService> _sync;
+    std::unique_ptr<AppContext> _ctx;
+    std::unique_ptr<InventoryScreen> _screen;
+};
+
+void TestInventoryScreen::init() {
+    _temp = std::make_unique<TempStore>();
+    Clock::setNowForTesting(pinnedNow());
+    _credentials = std::make_unique<MemoryCredentialStore>();
+    _auth = std::make_unique<AuthService>(*_credentials);
+    const auto guest = [] { return QStringLiteral("guest"); };
+    _settings = std::make_unique<SettingsService>(guest, *_credentials,
+                                                  _temp->documentsFolder() + QStringLiteral("/prefs.ini"));
+    _sync = std::make_unique<SyncService>(guest, *_settings);
+    _ctx = std::make_unique<AppContext>(*_auth, *_settings, *_sync);
+}
+
+void TestInventoryScreen::cleanup() {
+    _screen.reset();
+    _ctx.reset();
+    _sync.reset();
+    _settings.reset();
+    _auth.reset();
+    _credentials.reset();
+    _temp.reset();
+}
+
+// Shows the page at 1280 x 720 and lets its first load run.
+void TestInventoryScreen::openScreen() {
+    _screen = std::make_unique<InventoryScreen>(*_ctx);
+    _screen->resize(1280, 720);
+    _screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_screen.get()));
+    QTRY_VERIFY(!_ctx->get<InventoryProvider>().medicines().isEmpty() || store().getMedicines().isEmpty());
+    QCoreApplication::processEvents();
+}
+
+int TestInventoryScreen::rowOf(const QString& name) const {
+    for (int row = 0; row < catalogueModel()->rowCount(); ++row) {
+        if (catalogueModel()->medicineAt(row).name == name)
+            return row;
+    }
+    return -1;
+}
+
+void TestInventoryScreen::clickAction(int row, CatalogueRowDelegate::Action action) {
+    QVERIFY(row >= 0);
+    const QRect rowRect = catalogueList()->visualRect(catalogueModel()->index(row));
+    QVERIFY(rowRect.isValid());
+    QTest::mouseClick(catalogueList()->viewport(), Qt::LeftButton, {},
+                      CatalogueRowDelegate::actionRect(rowRect, action).center());
+}
+
+template <class Dialog> Dialog* TestInventoryScreen::openDialog() const {
+    Dialog* found = nullptr;
+    for (Dialog* dialog : _screen->findChildren<Dialog*>()) {
+        if (dialog->isVisible())
+            found = dialog;
+    }
+    return found;
+}
+
+void TestInventoryScreen::tabLabelsCountAllMedicinesAndAlerts() {
+    const MedicineModel a = medicine(QStringLiteral("Amoxyclav"));
+    const MedicineModel b = medicine(QStringLiteral("Benadryl"));
+    medicine(QStringLiteral("Crocin"));
+    // 3 expired, 2 within 30 days, 5 within 90 days, and batches the radar never counts.
+    batch(a, QStringLiteral("E1"), QStringLiteral("02/25"));
+    batch(a, QStringLiteral("E2"), QStringLiteral("01/25"));
+    batch(b, QStringLiteral("E3"), QStringLiteral("2025-03-13"));
+    batch(a, QStringLiteral("U1"), QStringLiteral("03/25"));
+    batch(b, QStringLiteral("U2"), QStringLiteral("2025-04-13"));
+    batch(a, QStringLiteral("N1"), QStringLiteral("2025-04-14"));
+    batch(a, QStringLiteral("N2"), QStringLiteral("04/25"));
+    batch(b, QStringLiteral("N3"), QStringLiteral("05/25"));
+    batch(b, QStringLiteral("N4"), QStringLiteral("2025-06-01"));
+    batch(b, QStringLiteral("N5"), QStringLiteral("2025-06-12"));
+    batch(a, QStringLiteral("F1"), QStringLiteral("2025-06-13"));
+    batch(a, QStringLiteral("X1"), QStringLiteral("soon"));
+    batch(b, QStringLiteral("S0"), QStringLiteral("01/25"), 0);
+    openScreen();
+
+    QTabWidget* tabs = _screen->tabs();
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Medicine Catalogue (3)"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Expiry Radar (5 Alerts)"));
+    ExpiryRadarTab* radar = _screen->radarTab();
+    QCOMPARE(radar->header(StockBatchModel::Kind::Expired)->text(), QStringLiteral("Expired Batches (3)"));
+    QCOMPARE(radar->header(StockBatchModel::Kind::Urgent)->text(),
+             QStringLiteral("Expiring within 30 Days (2)"));
+    QCOMPARE(radar->header(StockBatchModel::Kind::Near)->text(),
+             QStringLiteral("Expiring within 90 Days (5)"));
+
+    // A sale elsewhere that empties a batch is seen at once.
+    SQLite::Statement sell(store().database(),
+                           "UPDATE batches SET stock_quantity = 0 WHERE batch_number = 'U1'");
+    sell.exec();
+    _ctx->get<InventoryProvider>().loadInventory();
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Expiry Radar (4 Alerts)"));
+}
+
+void TestInventoryScreen::radarCardsListTheirBatches() {
+    const MedicineModel a = medicine(QStringLiteral("Amoxyclav"));
+    batch(a, QStringLiteral("E1"), QStringLiteral("02/25"), 7);
+    batch(a, QStringLiteral("U1"), QStringLiteral(" 03/25 "), 3);
+    batch(a, QStringLiteral("N1"), QStringLiteral("2025-05-01"), 12);
+    openScreen();
+    _screen->tabs()->setCurrentIndex(1);
+    ExpiryRadarTab* radar = _screen->radarTab();
+
+    StockBatchModel* expired = radar->model(StockBatchModel::Kind::Expired);
+    QCOMPARE(expired->rowCount(), 1);
+    QCOMPARE(expired->title(0), QStringLiteral("Amoxyclav"));
+    QCOMPARE(expired->subtitle(0), QStringLiteral("Batch: E1 • Expired on 02/25 • Stock: 7"));
+    QCOMPARE(expired->pill(0).text, QStringLiteral("EXPIRED (14d ago)"));
+
+    StockBatchModel* urgent = radar->model(StockBatchModel::Kind::Urgent);
+    QCOMPARE(urgent->subtitle(0), QStringLiteral("Batch: U1 • Expiry: 03/25 • Stock: 3"));
+    QCOMPARE(urgent->pill(0).text, QStringLiteral("17d Left"));
+    QCOMPARE(urgent->pill(0).foreground, QColor(QStringLiteral("#EF4444")));
+
+    StockBatchModel* near = radar->model(StockBatchModel::Kind::Near);
+    QCOMPARE(near->subtitle(0), QStringLiteral("Batch: N1 • Expiry: 05/25 • Stock: 12"));
+    QCOMPARE(near->pill(0).text, QStringLiteral("48d Left"));
+    QCOMPARE(near->pill(0).foreground, QColor(QStringLiteral("#F59E0B")));
+
+    QVERIFY(radar->returnButton()->isVisible());
+    QVERIFY(!radar->findChild<QLabel*>(QStringLiteral("expiredEmpty"))->isVisible());
+    QVERIFY(radar->findChild<QListView*>(QStringLiteral("expiredList"))->isVisible());
+}
+
+void TestInventoryScreen::emptyRadarShowsItsTexts() {
+    const MedicineModel a = medicine(QStringLiteral("Amoxyclav"));
+    batch(a, QStringLiteral("F1"), QStringLiteral("12/27"));
+    openScreen();
+    _screen->tabs()->setCurrentIndex(1);
+    ExpiryRadarTab* radar = _screen->radarTab();
+    QCOMPARE(_screen->tabs()->tabText(1), QStringLiteral("Expiry Radar (0 Alerts)"));
+    const QStringList expected{QStringLiteral("No expired medicines in stock. Great work! 👍"),
+                               QStringLiteral("No medicines expiring within 30 days."),
+                               QStringLiteral("No medicines expiring in 90 days.")};
+    const QStringList names{QStringLiteral("expiredEmpty"), QStringLiteral("urgentEmpty"),
+                            QStringLiteral("nearEmpty")};
+    for (int i = 0; i < names.size(); ++i) {
+        QLabel* empty = radar->findChild<QLabel*>(names.at(i));
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), expected.at(i));
+    }
+    QVERIFY(!radar->returnButton()->isVisible());
+}
+
+void TestInventoryScreen::searchThatMatchesNothing() {
+    medicine(QStringLiteral("Paracetamol 500"));
+    medicine(QStringLiteral("Crocin"));
+    openScreen();
+    MedicineCatalogueTab* tab = _screen->catalogueTab();
+    QCOMPARE(tab->currentListState(), catalogueList());
+    QCOMPARE(catalogueModel()->rowCount(), 2);
+
+    QTest::keyClicks(tab->filterBar()->searchField(), QStringLiteral("zzz"));
+    QCOMPARE(_ctx->get<InventoryProvider>().searchQuery(), QStringLiteral("zzz"));
+    auto* empty = qobject_cast<QLabel*>(tab->currentListState());
+    QVERIFY(empty);
+    QCOMPARE(empty->text(), QStringLiteral("No medicines found."));
+    QCOMPARE(_screen->tabs()->tabText(0), QStringLiteral("Medicine Catalogue (2)"));
+
+    // The billing screen's search filters this list too; this field keeps its own text.
+    _ctx->get<InventoryProvider>().setSearchQuery(QStringLiteral("para"));
+    QCOMPARE(catalogueModel()->rowCount(), 1);
+    QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Paracetamol 500"));
+    QCOMPARE(tab->filterBar()->searchField()->text(), QStringLiteral("zzz"));
+}
+
+void TestInventoryScreen::filterLayoutFollowsTheWidth_data() {
+    QTest::addColumn<int>("barWidth");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("599") << 599 << false << "Search medicine name, generic, barcode...";
+    QTest::newRow("600") << 600 << true << "Search medicine name, generic composition, barcode...";
+    QTest::newRow("900") << 900 << true << "Search medicine name, generic composition, barcode...";
+}
+
+void TestInventoryScreen::filterLayoutFollowsTheWidth() {
+    QFETCH(int, barWidth);
+    QFETCH(bool, sideBySide);
+    QFETCH(QString, hint);
+    openScreen();
+    InventoryFilterBar* bar = _screen->catalogueTab()->filterBar();
+    // The page's margins around the filter controls do not depend on the width.
+    const int margins = _screen->width() - bar->width();
+    _screen->resize(barWidth + margins, 720);
+    QTRY_COMPARE(bar->width(), barWidth);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(bar->isWide(), sideBySide);
+    QLineEdit* search = bar->searchField();
+    QCOMPARE(search->placeholderText(), hint);
+    const QRect searchBox = search->geometry();
+    const QRect categoryBox = bar->categoryField()->parentWidget()->geometry();
+    if (sideBySide) {
+        QVERIFY(categoryBox.left() > searchBox.right());
+        QCOMPARE(categoryBox.top(), searchBox.top());
+        // Three fifths and two fifths of the width.
+        QVERIFY(qAbs(searchBox.width() * 2 - categoryBox.width() * 3) < 30);
+    } else {
+        QVERIFY(categoryBox.top() > searchBox.bottom());
+        QCOMPARE(categoryBox.left(), searchBox.left());
+    }
+}
+
+void TestInventoryScreen::categoryChoiceFiltersTheList() {
+    MedicineModel syrup;
+    syrup.name = QStringLiteral("Benadryl");
+    syrup.category = QStringLiteral("Cough & Cold");
+    store().insertMedicine(syrup);
+    medicine(QStringLiteral("Crocin"));
+    openScreen();
+    QComboBox* category = _screen->catalogueTab()->filterBar()->categoryField();
+    QCOMPARE(category->count(), 3);
+    QCOMPARE(category->itemText(0), QStringLiteral("All"));
+    category->setFocus();
+    QTest::keyClick(category, Qt::Key_Down);
+    QCOMPARE(_ctx->get<InventoryProvider>().selectedCategory(), QStringLiteral("Cough & Cold"));
+    QCOMPARE(catalogueModel()->rowCount(), 1);
+    QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Benadryl"));
+}
+
+void TestInventoryScreen::batchesDialogShowsTheMedicinesBatches() {
+    const MedicineModel a = medicine(QStringLiteral("Azithral"), QStringLiteral("Schedule H1"));
+    batch(a, QStringLiteral("AZ2"), QStringLiteral("09/26"), 4);
+    batch(a, QStringLiteral("AZ1"), QStringLiteral("03/25"), 10);
+    batch(a, QStringLiteral("AZ0"), QStringLiteral("01/25"), 0);
+    openScreen();
+    const int row = rowOf(QStringLiteral("Azithral"));
+    QCOMPARE(catalogueModel()->schedule(row).text, QStringLiteral("SCH H1"));
+    QCOMPARE(catalogueModel()->subtitle(row),
+             QStringLiteral("Generic of Azithral • Cipla • Strip (10/pack) • Rack A-04"));
+    QCOMPARE(catalogueModel()->stock(row).text, QStringLiteral("14 In Stock"));
+
+    clickAction(row, CatalogueRowDelegate::Action::Batches);
+    auto* dialog = openDialog<BatchDetailsDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("batchDialogInfo"))->text(),
+             QStringLiteral("Rack / Shelf Location: Rack A-04 • Total Stock: 14"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("batchDialogGeneric"))->text(),
+             QStringLiteral("Generic of Azithral"));
+    StockBatchModel* batches = dialog->batchModel();
+    QCOMPARE(batches->rowCount(), 2);
+    QCOMPARE(batches->title(0), QStringLiteral("Batch #AZ1"));
+    QCOMPARE(batches->pill(0).text, QStringLiteral("17d Left"));
+    QCOMPARE(batches->subtitle(0), QStringLiteral("Exp: 03/25 | Pur: ₹40.0 | MRP: ₹60.0 | Sale: ₹42.75"));
+    QCOMPARE(batches->trailing(0), QStringLiteral("10 Strips"));
+    QCOMPARE(batches->title(1), QStringLiteral("Batch #AZ2"));
+    QCOMPARE(batches->trailing(1), QStringLiteral("4 Strips"));
+
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog<BatchDetailsDialog>());
+}
+
+void TestInventoryScreen::soldOutMedicineHasNoActiveBatches() {
+    const MedicineModel a = medicine(QStringLiteral("Allegra"));
+    batch(a, QStringLiteral("A0"), QStringLiteral("12/26"), 0);
+    openScreen();
+    QCOMPARE(catalogueModel()->stock(0).text, QStringLiteral("Out of Stock"));
+    // Keyboard: Down from the search field into the list, Enter opens the batches.
+    QLineEdit* search = _screen->catalogueTab()->filterBar()->searchField();
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Down);
+    QVERIFY(catalogueList()->hasFocus());
+    QTest::keyClick(catalogueList(), Qt::Key_Return);
+    auto* dialog = openDialog<BatchDetailsDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("noBatchesLabel"))->text(),
+             QStringLiteral("No active batches in stock"));
+}
+
+void TestInventoryScreen::deleteAsksFirst() {
+    const MedicineModel crocin = medicine(QStringLiteral("Crocin"));
+    batch(crocin, QStringLiteral("C1"), QStringLiteral("12/26"));
+    batch(crocin, QStringLiteral("C2"), QStringLiteral("02/25"));
+    const MedicineModel dolo = medicine(QStringLiteral("Dolo 650"));
+    batch(dolo, QStringLiteral("D1"), QStringLiteral("12/26"));
+    openScreen();
+    QCOMPARE(_screen->tabs()->tabText(1), QStringLiteral("Expiry Radar (1 Alerts)"));
+
+    clickAction(rowOf(QStringLiteral("Crocin")), CatalogueRowDelegate::Action::Delete);
+    auto* dialog = openDialog<DeleteMedicineDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete Product from Inventory?"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("deleteText"))->text(),
+             QStringLiteral("Are you sure you want to remove \"Crocin\" and all associated batches?\n"
+                            "This will also remove it from cloud storage."));
+    // Cancel is the default button, so Enter keeps the medicine.
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTRY_VERIFY(!openDialog<DeleteMedicineDialog>());
+    QCOMPARE(store().getMedicines().size(), 2);
+
+    clickAction(rowOf(QStringLiteral("Crocin")), CatalogueRowDelegate::Action::Delete);
+    dialog = openDialog<DeleteMedicineDialog>();
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog<DeleteMedicineDialog>());
+
+    QCOMPARE(store().getMedicines().size(), 1);
+    QVERIFY(store().getBatchesForMedicine(crocin.id).isEmpty());
+    QCOMPARE(catalogueModel()->rowCount(), 1);
+    QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Dolo 650"));
+    QCOMPARE(_screen->tabs()->tabText(0), QStringLiteral("Medicine Catalogue (1)"));
+    QCOMPARE(_screen->tabs()->tabText(1), QStringLiteral("Expiry Radar (0 Alerts)"));
+}
+
+void TestInventoryScreen::failingDeleteKeepsTheDialogOpen() {
+    const MedicineModel crocin = medicine(QStringLiteral("Crocin"));
+    openScreen();
+    store().database().exec("DROP TABLE batches");
+    clickAction(0, CatalogueRowDelegate::Action::Delete);
+    auto* dialog = openDialog<DeleteMedicineDialog>();
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("deleteButton")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(openDialog<DeleteMedicineDialog>(), dialog);
+    QCOMPARE(catalogueModel()->rowCount(), 1);
+}
+
+void TestInventoryScreen::returnToSupplierOnlyShowsANotice() {
+    const MedicineModel a = medicine(QStringLiteral("Amoxyclav"));
+    batch(a, QStringLiteral("E1"), QStringLiteral("02/25"), 7);
+    openScreen();
+    _screen->tabs()->setCurrentIndex(1);
+    const int queued = pendingQueueRows();
+    QPushButton* button = _screen->radarTab()->returnButton();
+    QVERIFY(button->isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Return to Supplier"));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    BottomNotice* notice = BottomNotice::current(_screen.get());
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), QStringLiteral("Marked expired batches for return debit note."));
+    QCOMPARE(pendingQueueRows(), queued);
+    QCOMPARE(store().getAllBatches().first().stockQuantity, 7);
+}
+
+void TestInventoryScreen::addAndEditThroughTheDialog() {
+    medicine(QStringLiteral("Crocin"));
+    openScreen();
+    QTest::mouseClick(_screen->findChild<QPushButton*>(QStringLiteral("addMedicineButton")), Qt::LeftButton);
+    auto* dialog = openDialog<AddMedicineDialog>();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isEditMode());
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("nameField")), QStringLiteral("Pan 40"));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("batchNumberField")),
+                     QStringLiteral("p-1"));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("expiryField")), QStringLiteral("03/25"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog<AddMedicineDialog>());
+
+    BottomNotice* notice = BottomNotice::current(_screen.get());
+    QVERIFY(notice);
+    QCOMPARE(notice->kind(), BottomNotice::Kind::Success);
+    QCOMPARE(notice->text(), QStringLiteral("Pan 40 added to inventory successfully!"));
+    QCOMPARE(_screen->tabs()->tabText(0), QStringLiteral("Medicine Catalogue (2)"));
+    QCOMPARE(_screen->tabs()->tabText(1), QStringLiteral("Expiry Radar (1 Alerts)"));
+    const int row = rowOf(QStringLiteral("Pan 40"));
+    QCOMPARE(catalogueModel()->stock(row).text, QStringLiteral("Low: 10"));
+
+    clickAction(row, CatalogueRowDelegate::Action::Edit);
+    dialog = openDialog<AddMedicineDialog>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isEditMode());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("nameField"));
+    QCOMPARE(name->text(), QStringLiteral("Pan 40"));
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Pan 40 DSR"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTRY_VERIFY(!openDialog<AddMedicineDialog>());
+    QCOMPARE(BottomNotice::current(_screen.get())->text(),
+             QStringLiteral("Pan 40 DSR updated successfully!"));
+    QVERIFY(rowOf(QStringLiteral("Pan 40 DSR")) >= 0);
+    QCOMPARE(store().getAllBatches().size(), 1);
+}
+
+QTEST_MAIN(TestInventoryScreen)
+#include "tst_inventory.moc"
