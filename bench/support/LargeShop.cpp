@@ -1,6 +1,7 @@
 #include "LargeShop.h"
 
 #include "core/Clock.h"
+#include "core/MemoryTuning.h"
 
 #include "core/DateTimeText.h"
 #include "data/database/DatabaseHelper.h"
@@ -694,6 +695,7 @@ const LargeShop& LargeShop::open() {
     static LargeShop shop = [] {
         // As the program does at start-up.
         Clock::keepSystemZoneLoaded();
+        MemoryTuning::keepLargeBlocksForReuse();
         LargeShop made;
         made._documents = cacheFolder();
         if (!QDir().mkpath(made._documents))
