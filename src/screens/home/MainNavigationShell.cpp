@@ -10,6 +10,9 @@
 #include "components/common/ResponsiveWindow.h"
 #include "components/common/SyncStatusBadge.h"
 #include "core/AppTheme.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/pos/PosScreen.h"
+#include "screens/pos/SalesHistoryScreen.h"
 #include "screens/settings/SettingsScreen.h"
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
@@ -83,8 +86,14 @@ QString MainNavigationShell::pageTitle(int number) {
 // One page of the shell by number. Pages whose screens are not built yet show their title only.
 QWidget* MainNavigationShell::makePage(int number) {
     switch (number) {
+    case 1:
+        return new PosScreen(_context);
+    case 3:
+        return new InventoryScreen(_context);
     case 8:
         return new SettingsScreen(_context);
+    case 9:
+        return new SalesHistoryScreen(_context, [this] { navigate(1); });
     default:
         return new PlaceholderPage(pageTitle(number));
     }
