@@ -333,6 +333,18 @@ void TestInventoryScreen::categoryChoiceFiltersTheList() {
     QCOMPARE(_ctx->get<InventoryProvider>().selectedCategory(), QStringLiteral("Cough & Cold"));
     QCOMPARE(catalogueModel()->rowCount(), 1);
     QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Benadryl"));
+
+    // A medicine of a new category brings its entry; a search keystroke keeps the entries.
+    MedicineModel drops;
+    drops.name = QStringLiteral("Refresh Tears");
+    drops.category = QStringLiteral("Eye & Ear Drops");
+    _ctx->get<InventoryProvider>().addMedicine(drops);
+    QCOMPARE(category->count(), 4);
+    QCOMPARE(category->itemText(2), QStringLiteral("Eye & Ear Drops"));
+    QCOMPARE(category->currentText(), QStringLiteral("Cough & Cold"));
+    QTest::keyClicks(_screen->catalogueTab()->filterBar()->searchField(), QStringLiteral("b"));
+    QCOMPARE(category->count(), 4);
+    QCOMPARE(catalogueModel()->rowCount(), 1);
 }
 
 void TestInventoryScreen::batchesDialogShowsTheMedicinesBatches() {

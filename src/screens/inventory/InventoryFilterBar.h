@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/models/MedicineModel.h"
+
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class InventoryProvider;
@@ -39,4 +43,7 @@ private:
     QComboBox* _category;
     QWidget* _categoryColumn;
     bool _wide = true;
+    // The catalogue the category entries were last read from (shared, not copied).
+    QList<MedicineModel> _categoriesOf;
+    QStringList _categories;
 };
