@@ -1,0 +1,648 @@
+// The counter through its widgets on a real store: one whole credit sale by keyboard and mouse, and
+// the edge cases of the product side, the batch and unit steps, the cart station and the pay action.
+#include "components/common/BottomNotice.h"
+#include "components/common/OverlayScreen.h"
+#include "components/dialogs/ConfirmDialog.h"
+#include "components/dialogs/NrxComplianceDialog.h"
+#include "components/dialogs/PaymentDialog.h"
+#include "components/dialogs/SaleSuccessDialog.h"
+#include "screens/CounterFixture.h"
+#include "screens/pos/BatchListModel.h"
+#include "screens/pos/BatchSelectorDialog.h"
+#include "screens/pos/BillDateDialog.h"
+#include "screens/pos/CartLineDelegate.h"
+#include "screens/pos/CartStation.h"
+#include "screens/pos/CustomerListModel.h"
+#include "screens/pos/CustomerSelectDialog.h"
+#include "screens/pos/DiscountDialog.h"
+#include "screens/pos/HeldCartsDialog.h"
+#include "screens/pos/MobileCartBar.h"
+#include "screens/pos/PosScreen.h"
+#include "screens/pos/ProductSide.h"
+#include "screens/pos/SalesHistoryModel.h"
+#include "screens/pos/SalesHistoryScreen.h"
+#include "screens/pos/UnitChoiceDialog.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kCredit = QStringLiteral("Credit (Khata)");
+
+// The one visible widget of that type under `parent` (closed dialogs linger until deleted).
+template <class T> T* shown(QWidget& parent) {
+    for (T* candidate : parent.findChildren<T*>()) {
+        if (candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+template <class T> T* child(QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+QString textOf(QWidget& parent, const char* name) {
+    return child<QLabel>(parent, name)->text();
+}
+
+std::string str(const Json& value) {
+    return value.get<std::string>();
+}
+
+} // namespace
+
+class TestPosScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CounterFixture> _f;
+    std::unique_ptr<PosScreen> _screen;
+    MedicineModel _crocin;
+    BatchModel _expired, _december, _january;
+
+    void openCounter(int width = 1280) {
+        _screen = std::make_unique<PosScreen>(*_f->ctx);
+        _screen->resize(width, 720);
+        _screen->show();
+        QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
+        // The catalogue and customers load after the first frame.
+        QCoreApplication::processEvents();
+        QCOMPARE(_f->inventory().medicines().size(), CounterFixture::count("medicines"));
+    }
+
+    QLineEdit* search() { return _screen->productSide()->searchField(); }
+
+    void type(const QString& text) {
+        search()->clear();
+        QTest::keyClicks(search(), text);
+    }
+
+    // Crocin with three batches whose expiry texts sort differently from their dates.
+    void seedCrocin() {
+        _crocin = _f->addMedicine(QStringLiteral("Crocin 650"), QStringLiteral("Strip"), 15);
+        _january = _f->addBatch(_crocin, QStringLiteral("CR-JAN"), QStringLiteral("01/26"), 100, 50);
+        _december = _f->addBatch(_crocin, QStringLiteral("CR-DEC"), QStringLiteral("12/25"), 100, 40);
+        _expired = _f->addBatch(_crocin, QStringLiteral("CR-OLD"), QStringLiteral("03/25"), 90, 5);
+    }
+
+    void clickLinePart(int row, QRect CartLineDelegate::Geometry::*part) {
+        QListView* lines = _screen->cartStation()->lines();
+        const QModelIndex index = lines->model()->index(row, 0);
+        const CartItem item = _f->pos().items().at(row);
+        const CartLineDelegate::Geometry g = CartLineDelegate::geometry(
+            lines->visualRect(index), lines->font(), item, _screen->cartStation()->isCompact());
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, (g.*part).center());
+    }
+
+private slots:
+    void init() {
+        _f = std::make_unique<CounterFixture>();
+        Clock::setNowForTesting(*DateTimeText::read(QStringLiteral("2025-06-15T10:30:00.000")));
+        ConfirmDialog::setNextAnswer({});
+    }
+
+    void cleanup() {
+        _screen.reset();
+        _f.reset();
+        ConfirmDialog::setNextAnswer({});
+    }
+
+    void wholeCreditSale() {
+        seedCrocin();
+        const CustomerModel meera =
+            _f->addCustomer(QStringLiteral("Meera Iyer"), QStringLiteral("9800011111"), 4800, 5000);
+        _f->addCustomer(QStringLiteral("Ravi Kumar"), QStringLiteral("9123400000"));
+        openCounter();
+        QCOMPARE(QApplication::focusWidget(), search());
+
+        // Search and Enter on the only match: the batch selector, earliest true expiry first.
+        type(QStringLiteral("croc"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        BatchSelectorDialog* batches = shown<BatchSelectorDialog>(*_screen);
+        QVERIFY(batches);
+        QCOMPARE(search()->text(), QString());
+        QCOMPARE(batches->model().batchAt(0).batchNumber, QStringLiteral("CR-OLD"));
+        QCOMPARE(batches->model().batchAt(1).batchNumber, QStringLiteral("CR-DEC"));
+        QCOMPARE(batches->model().batchAt(2).batchNumber, QStringLiteral("CR-JAN"));
+        QCOMPARE(batches->list()->currentIndex().row(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), batches->list());
+        QTest::keyClick(batches->list(), Qt::Key_Return);
+
+        // The unit step: Enter is the full strip.
+        UnitChoiceDialog* units = shown<UnitChoiceDialog>(*_screen);
+        QVERIFY(units);
+        QCOMPARE(textOf(*units, "unitPackText"), QStringLiteral("Pack configuration: 15 tablets per strip"));
+        QTRY_COMPARE(QApplication::focusWidget(), units->stripButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(_f->pos().items().size(), 1);
+        QCOMPARE(_f->pos().items()[0].batch.batchNumber, QStringLiteral("CR-DEC"));
+        QCOMPARE(_f->pos().items()[0].unit, QStringLiteral("Strip"));
+        QTRY_COMPARE(QApplication::focusWidget(), search());
+
+        // Quantity by the stepper, discount by its dialog.
+        clickLinePart(0, &CartLineDelegate::Geometry::plus);
+        QCOMPARE(_f->pos().items()[0].quantity, 2);
+        QTest::mouseClick(child<QPushButton>(*_screen, "posDiscountChip"), Qt::LeftButton);
+        DiscountDialog* discount = shown<DiscountDialog>(*_screen);
+        QVERIFY(discount);
+        auto* percent = child<QLineEdit>(*discount, "discountPercent");
+        QCOMPARE(percent->text(), QStringLiteral("0"));
+        percent->selectAll();
+        QTest::keyClicks(percent, QStringLiteral("10"));
+        QTest::keyClick(percent, Qt::Key_Return);
+        QCOMPARE(_f->pos().overallDiscountPercent(), 10.0);
+        QCOMPARE(child<QPushButton>(*_screen, "posDiscountChip")->text(), QStringLiteral("10% Edit"));
+        QCOMPARE(textOf(*_screen, "posSubtotal"), QStringLiteral("₹200.00"));
+        QCOMPARE(textOf(*_screen, "posDiscount"), QStringLiteral("-₹20.00"));
+        QCOMPARE(textOf(*_screen, "posTax"), QStringLiteral("₹24.00"));
+        QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹204.00"));
+
+        // The customer by a phone search.
+        QTest::mouseClick(child<QPushButton>(*_screen, "posCustomerRow"), Qt::LeftButton);
+        CustomerSelectDialog* customers = shown<CustomerSelectDialog>(*_screen);
+        QVERIFY(customers);
+        QTest::keyClicks(customers->searchField(), QStringLiteral("98000"));
+        QCOMPARE(customers->model().rowCount(), 1);
+        QTest::keyClick(customers->searchField(), Qt::Key_Return);
+        QCOMPARE(_f->pos().selectedCustomer()->id, meera.id);
+        QCOMPARE(textOf(*_screen, "posCustomerName"), QStringLiteral("Meera Iyer"));
+        QCOMPARE(textOf(*_screen, "posCustomerPhone"), QStringLiteral("9800011111"));
+
+        // F4, credit by its key, the limit question, Enter completes.
+        QTRY_COMPARE(QApplication::focusWidget(), search());
+        QTest::keyClick(search(), Qt::Key_F4);
+        PaymentDialog* payment = shown<PaymentDialog>(*_screen);
+        QVERIFY(payment);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(*payment, "payMode1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+        QCOMPARE(_f->pos().paymentMode(), kCredit);
+        std::optional<ConfirmDialog::Question> asked;
+        ConfirmDialog::setNextAnswer([&](const ConfirmDialog::Question& q) {
+            asked = q;
+            return true;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(asked);
+        QCOMPARE(asked->confirmText, QStringLiteral("Override Credit Limit"));
+
+        SaleSuccessDialog* success = shown<SaleSuccessDialog>(*_screen);
+        QVERIFY(success);
+        success->setAnimationTime(SaleSuccessDialog::kAnimationMs);
+        QCOMPARE(textOf(*success, "saleSuccessNumber"), QStringLiteral("Invoice #INV-2025-0001"));
+        QCOMPARE(textOf(*success, "saleSuccessMode"), kCredit);
+        QCOMPARE(textOf(*success, "saleSuccessTotal"), QStringLiteral("₹204.00"));
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(*success, "saleSuccessDone"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!success->isVisible());
+        QVERIFY(_f->pos().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), search());
+        QCOMPARE(child<QWidget>(*_screen, "posCartEmpty")->isVisible(), true);
+
+        // What reached the store.
+        const QList<Json> invoices = CounterFixture::rows("SELECT * FROM invoices");
+        QCOMPARE(invoices.size(), 1);
+        const Json& invoice = invoices[0];
+        const QString invoiceId = QString::fromStdString(str(invoice["id"]));
+        QCOMPARE(str(invoice["invoice_number"]), std::string("INV-2025-0001"));
+        QCOMPARE(str(invoice["customer_id"]), meera.id.toStdString());
+        QCOMPARE(str(invoice["payment_mode"]), kCredit.toStdString());
+        QCOMPARE(invoice["total_amount"].get<double>(), 204.0);
+        QCOMPARE(invoice["paid_amount"].get<double>(), 0.0);
+        QCOMPARE(invoice["due_amount"].get<double>(), 204.0);
+        QCOMPARE(invoice["discount_amount"].get<double>(), 20.0);
+        const QList<Json> items = CounterFixture::rows("SELECT * FROM invoice_items");
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(str(items[0]["batch_id"]), _december.id.toStdString());
+        QCOMPARE(items[0]["quantity"].get<int>(), 2);
+        QCOMPARE(str(items[0]["unit"]), std::string("Strip"));
+        const auto stock = [](const BatchModel& b) {
+            return CounterFixture::rows("SELECT stock_quantity FROM batches WHERE id = ?",
+                                        {b.id})[0]["stock_quantity"]
+                .get<int>();
+        };
+        QCOMPARE(stock(_december), 38);
+        QCOMPARE(stock(_january), 50);
+        QCOMPARE(CounterFixture::rows("SELECT outstanding_balance FROM customers WHERE id = ?",
+                                      {meera.id})[0]["outstanding_balance"]
+                     .get<double>(),
+                 5004.0);
+        const QList<Json> ledger = CounterFixture::rows("SELECT * FROM ledger_entries");
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(QString::fromStdString(str(ledger[0]["id"])), QStringLiteral("led-") + invoiceId);
+        QCOMPARE(str(ledger[0]["transaction_type"]), std::string("debit"));
+        QCOMPARE(ledger[0]["amount"].get<double>(), 204.0);
+        QCOMPARE(ledger[0]["balance_after"].get<double>(), 5004.0);
+        QCOMPARE(str(ledger[0]["notes"]), std::string("Bill #INV-2025-0001 (Credit Sale)"));
+        // The sale's row, then the sold batch and the customer as they now stand.
+        const QList<Json> queue = CounterFixture::rows("SELECT * FROM sync_queue ORDER BY rowid");
+        QStringList queued;
+        for (const Json& row : queue)
+            queued << QString::fromStdString(str(row["entity_type"]) + " " + str(row["entity_id"]));
+        QCOMPARE(queued,
+                 QStringList({QStringLiteral("invoice ") + invoiceId, QStringLiteral("batch ") + _december.id,
+                              QStringLiteral("customer ") + meera.id}));
+        QCOMPARE(QString::fromStdString(str(queue[0]["id"])), QStringLiteral("sync-inv-") + invoiceId);
+        QCOMPARE(str(queue[0]["status"]), std::string("pending"));
+        const Json payload = Json::parse(str(queue[0]["payload_json"]));
+        QCOMPARE(payload["items"].size(), std::size_t(1));
+        QVERIFY(!payload.contains("nrx"));
+
+        // The sales history, opened from the counter, lists it.
+        QTest::mouseClick(child<QToolButton>(*_screen, "posViewHistory"), Qt::LeftButton);
+        OverlayScreen* page = OverlayScreen::top(_screen.get());
+        QVERIFY(page);
+        QCOMPARE(page->title(), QStringLiteral("Sales History"));
+        auto* history = qobject_cast<SalesHistoryScreen*>(page->content());
+        QVERIFY(history);
+        QTRY_VERIFY(!history->isLoading());
+        QCOMPARE(history->model()->rowCount(), 1);
+        QCOMPARE(history->model()->invoiceAt(0).invoiceNumber, QStringLiteral("INV-2025-0001"));
+        QCOMPARE(history->model()->invoiceAt(0).items.size(), 1);
+    }
+    void enterOnASingleBatchSyrupAddsAtOnce() {
+        const MedicineModel syrup =
+            _f->addMedicine(QStringLiteral("Cofsils Syrup"), QStringLiteral("Bottle"), 1);
+        _f->addBatch(syrup, QStringLiteral("CS-1"), QStringLiteral("11/2027"), 85, 10);
+        seedCrocin();
+        openCounter();
+        type(QStringLiteral("cofs"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        QCOMPARE(_f->pos().items().size(), 1);
+        QCOMPARE(_f->pos().items()[0].unit, QStringLiteral("Bottle"));
+        QCOMPARE(_f->pos().items()[0].quantity, 1);
+        QCOMPARE(search()->text(), QString());
+        QCOMPARE(_f->inventory().searchQuery(), QString());
+        QVERIFY(!shown<QDialog>(*_screen));
+
+        // With several matches Enter does nothing.
+        type(QStringLiteral("c"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        QVERIFY(!shown<QDialog>(*_screen));
+        QCOMPARE(search()->text(), QStringLiteral("c"));
+    }
+
+    void arrowsAndEnterFromTheList() {
+        seedCrocin();
+        const MedicineModel syrup =
+            _f->addMedicine(QStringLiteral("Cofsils Syrup"), QStringLiteral("Bottle"), 1);
+        _f->addBatch(syrup, QStringLiteral("CS-1"), QStringLiteral("11/2027"), 85, 10);
+        openCounter();
+        QTest::keyClick(_screen.get(), Qt::Key_F2);
+        QCOMPARE(QApplication::focusWidget(), search());
+        QTest::keyClick(search(), Qt::Key_Down);
+        QListView* list = _screen->productSide()->productList();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0); // Cofsils Syrup, by name
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return); // Crocin: three batches
+        BatchSelectorDialog* batches = shown<BatchSelectorDialog>(*_screen);
+        QVERIFY(batches);
+        QTest::keyClick(batches->list(), Qt::Key_Escape);
+        QVERIFY(!batches->isVisible());
+        QVERIFY(_f->pos().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), search());
+    }
+
+    void unitStep_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("pack");
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QString>("tablet");
+        QTest::newRow("strip of 10") << "Strip" << 10 << "Full Strip\n(₹45.00)"
+                                     << "Loose Tablet\n(₹4.50/tab)";
+        QTest::newRow("strip of 1 still asks") << "Strip" << 1 << "Full Strip\n(₹45.00)"
+                                               << "Loose Tablet\n(₹45.00/tab)";
+        QTest::newRow("a bottle of 4 can be split") << "Bottle" << 4 << "Full Strip\n(₹45.00)"
+                                                    << "Loose Tablet\n(₹11.25/tab)";
+    }
+
+    void unitStep() {
+        QFETCH(QString, unit);
+        QFETCH(int, pack);
+        QFETCH(QString, strip);
+        QFETCH(QString, tablet);
+        const MedicineModel m = _f->addMedicine(QStringLiteral("Dolo 650"), unit, pack);
+        _f->addBatch(m, QStringLiteral("DL-1"), QStringLiteral("11/2027"), 45, 30);
+        openCounter();
+        type(QStringLiteral("dolo"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        UnitChoiceDialog* units = shown<UnitChoiceDialog>(*_screen);
+        QVERIFY(units);
+        QCOMPARE(units->windowTitle(), QStringLiteral("Add Dolo 650 to Cart"));
+        QCOMPARE(units->stripButton()->text(), strip);
+        QCOMPARE(units->tabletButton()->text(), tablet);
+        QTest::keyClick(units, Qt::Key_T);
+        QCOMPARE(_f->pos().items().size(), 1);
+        QCOMPARE(_f->pos().items()[0].unit, QStringLiteral("Tablet"));
+    }
+
+    void stripThenLooseGivesTwoLines() {
+        seedCrocin();
+        openCounter();
+        const auto addCrocin = [this](Qt::Key unitKey) {
+            type(QStringLiteral("crocin"));
+            QTest::keyClick(search(), Qt::Key_Return);
+            BatchSelectorDialog* batches = shown<BatchSelectorDialog>(*_screen);
+            QTest::keyClick(batches->list(), Qt::Key_Return);
+            QTest::keyClick(shown<UnitChoiceDialog>(*_screen), unitKey);
+        };
+        addCrocin(Qt::Key_T);
+        addCrocin(Qt::Key_T);
+        QCOMPARE(_f->pos().items().size(), 1);
+        QCOMPARE(_f->pos().items()[0].quantity, 2);
+        addCrocin(Qt::Key_S);
+        QCOMPARE(_f->pos().items().size(), 2);
+        QCOMPARE(_f->pos().items()[1].unit, QStringLiteral("Strip"));
+
+        // The chips read the units; tapping one switches it (2 tablets make 1 strip: merged lines stay
+        // apart).
+        QCOMPARE(CartLineDelegate::chipText(_f->pos().items()[0]), QStringLiteral("Loose Tab"));
+        QCOMPARE(CartLineDelegate::chipText(_f->pos().items()[1]), QStringLiteral("Strip (15t)"));
+        QCOMPARE(CartLineDelegate::detailText(_f->pos().items()[0]),
+                 QStringLiteral("Batch: CR-DEC • ₹6.67/tablet"));
+        clickLinePart(0, &CartLineDelegate::Geometry::chip);
+        QCOMPARE(_f->pos().items()[0].unit, QStringLiteral("Strip"));
+        QCOMPARE(_f->pos().items()[0].quantity, 1);
+
+        // "−" on quantity 1 removes the line; the close button removes too.
+        clickLinePart(0, &CartLineDelegate::Geometry::minus);
+        QCOMPARE(_f->pos().items().size(), 1);
+        clickLinePart(0, &CartLineDelegate::Geometry::close);
+        QVERIFY(_f->pos().isEmpty());
+    }
+
+    void expiredBatchAsksFirst() {
+        seedCrocin();
+        openCounter();
+        for (const bool sell : {false, true}) {
+            type(QStringLiteral("crocin"));
+            QTest::keyClick(search(), Qt::Key_Return);
+            BatchSelectorDialog* batches = shown<BatchSelectorDialog>(*_screen);
+            QTest::keyClick(batches->list(), Qt::Key_Up); // the expired batch at the top
+            std::optional<ConfirmDialog::Question> asked;
+            ConfirmDialog::setNextAnswer([&](const ConfirmDialog::Question& q) {
+                asked = q;
+                return sell;
+            });
+            QTest::keyClick(batches->list(), Qt::Key_Return);
+            QVERIFY(asked);
+            QCOMPARE(asked->text,
+                     QStringLiteral("This batch expired on 03/25. Selling expired medicine is not "
+                                    "allowed. Sell anyway?"));
+            QCOMPARE(asked->cancelText, QStringLiteral("Cancel"));
+            QCOMPARE(asked->confirmText, QStringLiteral("Sell Anyway"));
+            UnitChoiceDialog* units = shown<UnitChoiceDialog>(*_screen);
+            QCOMPARE(units != nullptr, sell);
+            if (units)
+                QTest::keyClick(units, Qt::Key_S);
+        }
+        QCOMPARE(_f->pos().items().size(), 1);
+        QCOMPARE(_f->pos().items()[0].batch.batchNumber, QStringLiteral("CR-OLD"));
+    }
+
+    void batchOrderFollowsTheTrueExpiry() {
+        BatchModel a, b, c, d;
+        a.batchNumber = QStringLiteral("unreadable");
+        a.expiryDate = QStringLiteral("soon");
+        b.batchNumber = QStringLiteral("jan26");
+        b.expiryDate = QStringLiteral("01/26");
+        c.batchNumber = QStringLiteral("dec25");
+        c.expiryDate = QStringLiteral("2025-12-31");
+        d.batchNumber = QStringLiteral("nov25");
+        d.expiryDate = QStringLiteral(" 30/11/2025 ");
+        QStringList order;
+        for (const BatchModel& batch : BatchListModel::sortedByExpiry({a, b, c, d}))
+            order << batch.batchNumber;
+        QCOMPARE(order, QStringList({"nov25", "dec25", "jan26", "unreadable"}));
+    }
+
+    void outOfStockAndEmptyCartNotices() {
+        const MedicineModel none = _f->addMedicine(QStringLiteral("Zyrtec"), QStringLiteral("Strip"), 10);
+        openCounter();
+        type(QStringLiteral("zyr"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        QVERIFY(BottomNotice::current(_screen.get()));
+        QCOMPARE(BottomNotice::current(_screen.get())->text(),
+                 QStringLiteral("Zyrtec is currently OUT OF STOCK."));
+        QCOMPARE(BottomNotice::current(_screen.get())->kind(), BottomNotice::Kind::Error);
+        QVERIFY(_f->pos().isEmpty());
+
+        QTest::keyClick(search(), Qt::Key_F4);
+        QCOMPARE(BottomNotice::current(_screen.get())->text(),
+                 QStringLiteral("Cart is empty. Add medicines to bill."));
+        QVERIFY(!shown<PaymentDialog>(*_screen));
+        QVERIFY(!child<QPushButton>(*_screen, "posPay")->isEnabled());
+        QVERIFY(!child<QPushButton>(*_screen, "posHoldCart")->isEnabled());
+    }
+
+    void scheduledDrugAsksForDetailsTwice() {
+        const MedicineModel alpra =
+            _f->addMedicine(QStringLiteral("Alprax 0.5"), QStringLiteral("Strip"), 10,
+                            QStringLiteral("Schedule H1"), QStringLiteral("Alprazolam"));
+        _f->addBatch(alpra, QStringLiteral("AL-1"), QStringLiteral("11/2027"), 60, 10);
+        openCounter();
+        type(QStringLiteral("alprax"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        QTest::keyClick(shown<UnitChoiceDialog>(*_screen), Qt::Key_S);
+        NrxComplianceDialog* nrx = shown<NrxComplianceDialog>(*_screen);
+        QVERIFY(nrx);
+        QTest::mouseClick(child<QPushButton>(*nrx, "nrxCancel"), Qt::LeftButton);
+        QCOMPARE(_f->pos().items().size(), 1); // "Cancel Sale" removes nothing
+        QVERIFY(child<QLabel>(*_screen, "posNrxBanner")->isVisible());
+        QCOMPARE(textOf(*_screen, "posNrxBanner"),
+                 QStringLiteral("Controlled Drug in Cart: Doctor & Patient KYC required on checkout."));
+
+        // Paying asks again; cancelled, no payment dialog.
+        QTRY_COMPARE(QApplication::focusWidget(), search());
+        QTest::keyClick(search(), Qt::Key_F4);
+        nrx = shown<NrxComplianceDialog>(*_screen);
+        QVERIFY(nrx);
+        QTest::mouseClick(child<QPushButton>(*nrx, "nrxCancel"), Qt::LeftButton);
+        QVERIFY(!shown<PaymentDialog>(*_screen));
+
+        // Confirmed, the payment dialog follows.
+        QTest::keyClick(search(), Qt::Key_F4);
+        nrx = shown<NrxComplianceDialog>(*_screen);
+        child<QLineEdit>(*nrx, "nrxDoctorName")->setText(QStringLiteral("Dr. Rao"));
+        child<QLineEdit>(*nrx, "nrxDoctorRegNo")->setText(QStringLiteral("MCI-1"));
+        nrx->findChild<QPlainTextEdit*>(QStringLiteral("nrxPatientAddress"))
+            ->setPlainText(QStringLiteral("Pune"));
+        QTest::mouseClick(child<QPushButton>(*nrx, "nrxVerify"), Qt::LeftButton);
+        QVERIFY(shown<PaymentDialog>(*_screen));
+    }
+
+    void billDateShowsBackdated() {
+        openCounter();
+        QCOMPARE(textOf(*_screen, "posBillDate"), QStringLiteral("Bill Date: 15 Jun 2025"));
+        QCOMPARE(textOf(*_screen, "posBillDateTag"), QStringLiteral("Today"));
+        Clock::setNowForTesting(*DateTimeText::read(QStringLiteral("2025-06-15T14:05:09.123")));
+        QTest::mouseClick(child<QToolButton>(*_screen, "posEditBillDate"), Qt::LeftButton);
+        BillDateDialog* picker = shown<BillDateDialog>(*_screen);
+        QVERIFY(picker);
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(picker->calendar()->maximumDate(), QDate(2026, 6, 15));
+        picker->calendar()->setSelectedDate(QDate(2025, 3, 3));
+        QTest::mouseClick(child<QPushButton>(*picker, "billDateOk"), Qt::LeftButton);
+        QCOMPARE(_f->pos().billDate(), QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9)));
+        QCOMPARE(textOf(*_screen, "posBillDate"), QStringLiteral("Bill Date: 03 Mar 2025"));
+        QCOMPARE(textOf(*_screen, "posBillDateTag"), QStringLiteral("Backdated"));
+
+        QTest::mouseClick(child<QToolButton>(*_screen, "posEditBillDate"), Qt::LeftButton);
+        picker = shown<BillDateDialog>(*_screen);
+        picker->calendar()->setSelectedDate(QDate(2025, 6, 15));
+        QTest::mouseClick(child<QPushButton>(*picker, "billDateOk"), Qt::LeftButton);
+        QCOMPARE(textOf(*_screen, "posBillDateTag"), QStringLiteral("Today"));
+    }
+
+    void discountText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("letters") << "abc" << 0.0;
+        QTest::newRow("above 100") << "150" << 100.0;
+        QTest::newRow("a fraction") << "12.5" << 12.5;
+    }
+
+    void discountText() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        openCounter();
+        _f->pos().setOverallDiscount(5);
+        QTest::mouseClick(child<QPushButton>(*_screen, "posDiscountChip"), Qt::LeftButton);
+        DiscountDialog* dialog = shown<DiscountDialog>(*_screen);
+        auto* percent = child<QLineEdit>(*dialog, "discountPercent");
+        QCOMPARE(percent->text(), QStringLiteral("5"));
+        percent->selectAll();
+        QTest::keyClicks(percent, typed);
+        QTest::mouseClick(child<QPushButton>(*dialog, "discountApply"), Qt::LeftButton);
+        QCOMPARE(_f->pos().overallDiscountPercent(), stored);
+    }
+
+    void heldCartsAndClear() {
+        seedCrocin();
+        openCounter();
+        const auto fill = [this] { _f->pos().addItem(_crocin, _january); };
+        for (int i = 0; i < 3; ++i) {
+            fill();
+            QTest::mouseClick(child<QPushButton>(*_screen, "posHoldCart"), Qt::LeftButton);
+        }
+        QCOMPARE(_f->pos().heldCarts().size(), 3);
+        QCOMPARE(_f->pos().heldCarts()[2].name, QStringLiteral("Hold #3"));
+        QCOMPARE(textOf(*_screen, "posHeldBadge"), QStringLiteral("3"));
+
+        QTest::mouseClick(child<QToolButton>(*_screen, "posResumeHeld"), Qt::LeftButton);
+        HeldCartsDialog* held = shown<HeldCartsDialog>(*_screen);
+        QVERIFY(held);
+        QCOMPARE(held->list()->count(), 3);
+        QCOMPARE(held->list()->item(0)->text(), QStringLiteral("Hold #1"));
+        QCOMPARE(held->list()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("1 items • 10:30 AM"));
+        QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, held->deleteButtonRect(0).center());
+        QCOMPARE(_f->pos().heldCarts().size(), 2);
+        QCOMPARE(_f->pos().heldCarts()[0].name, QStringLiteral("Hold #2"));
+
+        QTest::mouseClick(child<QToolButton>(*_screen, "posResumeHeld"), Qt::LeftButton);
+        held = shown<HeldCartsDialog>(*_screen);
+        QTest::keyClick(held->list(), Qt::Key_Return);
+        QCOMPARE(_f->pos().heldCarts().size(), 1);
+        QCOMPARE(_f->pos().items().size(), 1);
+
+        // F1 empties the bill without asking, and so does the clear button.
+        QTRY_COMPARE(QApplication::focusWidget(), search());
+        QTest::keyClick(search(), Qt::Key_F1);
+        QVERIFY(_f->pos().isEmpty());
+        QCOMPARE(_f->pos().heldCarts().size(), 1);
+        QVERIFY(!child<QToolButton>(*_screen, "posClearCart")->isVisible());
+        fill();
+        QTest::mouseClick(child<QToolButton>(*_screen, "posClearCart"), Qt::LeftButton);
+        QVERIFY(_f->pos().isEmpty());
+    }
+
+    void customerSearchAndNewCustomer() {
+        _f->addCustomer(QStringLiteral("Anil"), QStringLiteral("9812345678"), 0.01);
+        _f->addCustomer(QStringLiteral("Bina"), QStringLiteral("7000098000"), 250);
+        _f->addCustomer(QStringLiteral("Chetan"), QStringLiteral("7000000001"));
+        openCounter();
+        QTRY_COMPARE(_f->customers().customers().size(), 3);
+        QTest::mouseClick(child<QPushButton>(*_screen, "posCustomerRow"), Qt::LeftButton);
+        CustomerSelectDialog* dialog = shown<CustomerSelectDialog>(*_screen);
+        QCOMPARE(dialog->model().rowCount(), 3);
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("98"));
+        QCOMPARE(dialog->model().rowCount(), 2);
+        QCOMPARE(dialog->model().customerAt(0).name, QStringLiteral("Anil"));
+        QCOMPARE(CustomerListModel::detailText(dialog->model().customerAt(0)),
+                 QStringLiteral("Ph: 9812345678 "));
+        QCOMPARE(CustomerListModel::detailText(dialog->model().customerAt(1)),
+                 QStringLiteral("Ph: 7000098000 • Due: ₹250.00"));
+        dialog->searchField()->clear();
+        QTest::keyClicks(dialog->searchField(), QStringLiteral("CHE"));
+        QCOMPARE(dialog->model().rowCount(), 1);
+
+        QTest::mouseClick(child<QPushButton>(*dialog, "customerNew"), Qt::LeftButton);
+        QWidget* add = nullptr;
+        QTRY_VERIFY((add = _screen->findChild<QWidget*>(QStringLiteral("newCustomerDialog"))) &&
+                    add->isVisible());
+        auto* save = child<QPushButton>(*add, "newCustomerSave");
+        child<QLineEdit>(*add, "newCustomerName")->setText(QStringLiteral("Divya"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(add->isVisible()); // no phone: nothing happens
+        child<QLineEdit>(*add, "newCustomerPhone")->setText(QStringLiteral(" 9000000009 "));
+        child<QLineEdit>(*add, "newCustomerCreditLimit")->setText(QStringLiteral("lots"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(!add->isVisible());
+        QCOMPARE(_f->pos().selectedCustomer()->name, QStringLiteral("Divya"));
+        const QList<Json> stored = CounterFixture::rows("SELECT * FROM customers WHERE name = 'Divya'");
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(str(stored[0]["phone"]), std::string("9000000009"));
+        QCOMPARE(stored[0]["credit_limit"].get<double>(), 5000.0);
+
+        // Walk-in puts the bill back on no account.
+        QTest::mouseClick(child<QPushButton>(*_screen, "posCustomerRow"), Qt::LeftButton);
+        dialog = shown<CustomerSelectDialog>(*_screen);
+        QTest::mouseClick(child<QPushButton>(*dialog, "customerWalkIn"), Qt::LeftButton);
+        QVERIFY(!_f->pos().selectedCustomer());
+        QCOMPARE(textOf(*_screen, "posCustomerPhone"),
+                 QStringLiteral("Tap to select patient / khata account"));
+    }
+
+    void narrowLayoutHasTheCartBar() {
+        seedCrocin();
+        openCounter(1000);
+        QVERIFY(!_screen->isDesktopLayout());
+        QVERIFY(!_screen->cartStation()->isVisible());
+        QVERIFY(!_screen->mobileCartBar()->isVisible());
+        _f->pos().addItem(_crocin, _january);
+        _f->pos().addItem(_crocin, _january, QStringLiteral("Tablet"));
+        _f->pos().updateQuantity(1, 4);
+        QVERIFY(_screen->mobileCartBar()->isVisible());
+        QCOMPARE(textOf(*_screen, "posMobileCount"), QStringLiteral("5 Items in Cart"));
+        QCOMPARE(textOf(*_screen, "posMobileTotal"), QStringLiteral("₹142.00"));
+        QTest::mouseClick(child<QPushButton>(*_screen, "posMobileCheckout"), Qt::LeftButton);
+        QVERIFY(shown<PaymentDialog>(*_screen));
+
+        _screen->resize(1100, 720);
+        QTRY_VERIFY(_screen->isDesktopLayout());
+        QVERIFY(_screen->cartStation()->isVisible());
+        QVERIFY(!_screen->mobileCartBar()->isVisible());
+
+        // A short window packs the station tighter; the content stays.
+        QVERIFY(!_screen->cartStation()->isCompact());
+        _screen->resize(1280, 500);
+        QTRY_VERIFY(_screen->cartStation()->isCompact());
+        QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹142.00"));
+        _screen->resize(1280, 720);
+        QTRY_VERIFY(!_screen->cartStation()->isCompact());
+    }
+};
+
+QTEST_MAIN(TestPosScreen)
+#include "tst_pos_screen.moc"
