@@ -109,7 +109,7 @@ QLabel[role="sectionTitle"] { font-size: 15px; font-weight: 700; color: %TEXT%; 
 QLabel[role="fieldLabel"] { font-weight: 600; color: %TEXT%; }
 QLabel[role="fieldError"] { color: %RED%; font-size: 11px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {
-    background: %SURFACE%; color: %TEXT%; border: 1px solid %BORDER%; border-radius: 8px; padding: 6px 8px; }
+    background: %SURFACE%; color: %TEXT%; border: 1px solid %BORDER%; border-radius: 8px; padding: 6px 8px; min-height: 22px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 1px solid %SECONDARY%; }
 QLineEdit[invalid="true"], QPlainTextEdit[invalid="true"] { border: 1px solid %RED%; }
 QLineEdit:read-only { color: %MUTED%; }

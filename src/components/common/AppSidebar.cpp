@@ -104,7 +104,8 @@ AppSidebar::AppSidebar(AppContext& context, std::function<void(int)> onNavigate,
                 QStringLiteral("background: %1; color: white; border-radius: 6px; padding: 1px 6px;"
                                " font-size: 10px; font-weight: 700;")
                     .arg(AppTheme::css(red)));
-            row->addWidget(badge);
+            badge->setFixedHeight(18);
+            row->addWidget(badge, 0, Qt::AlignVCenter);
         }
         const int page = item.page;
         connect(entry, &QPushButton::clicked, this, [this, page] {

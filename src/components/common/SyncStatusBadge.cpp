@@ -20,6 +20,7 @@ SyncStatusBadge::SyncStatusBadge(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("syncStatusBadge"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setFixedHeight(32);
     _text->setObjectName(QStringLiteral("syncStatusText"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 4, 12, 4);

@@ -70,6 +70,7 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     card->setProperty("role", "card");
     card->setMaximumWidth(440);
     card->setMinimumWidth(320);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto* brandIcon = new QLabel(card);
     brandIcon->setPixmap(Icons::icon(Icons::Kind::Shop, AppTheme::lightTheme().primary, 28).pixmap(28, 28));
@@ -163,7 +164,11 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     auto* centring = new QVBoxLayout(inner);
     centring->setContentsMargins(16, 24, 16, 24);
     centring->addStretch();
-    centring->addWidget(card, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 10);
+    row->addStretch(1);
+    centring->addLayout(row);
     centring->addStretch();
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

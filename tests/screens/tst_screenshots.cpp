@@ -1,0 +1,158 @@
+// Renders the screens to PNG files for a person to look at (scripts/screenshots.sh), and as a test
+// checks that each of them draws something. Add a screen with one row in shots().
+#include "components/common/AppSidebar.h"
+#include "components/common/SyncDetailsDialog.h"
+#include "data/database/DatabaseHelper.h"
+#include "screens/auth/AuthScreen.h"
+#include "screens/home/MainNavigationShell.h"
+#include "services/AuthService.h"
+#include "services/AuthUser.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+#include "support/AppHarness.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+class TestScreenshots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void render_data();
+    void render();
+};
+
+namespace {
+
+struct Shot {
+    const char* name;
+    bool signedIn;
+    QSize size;
+    // Brings the window into the state to photograph and returns the widget to grab.
+    std::function<QWidget*(AppHarness&)> prepare;
+};
+
+void seed() {
+    auto& db = DatabaseHelper::instance();
+    for (int i = 0; i < 3; ++i) {
+        CustomerModel customer;
+        customer.name = QStringLiteral("Customer %1").arg(i + 1);
+        customer.phone = QStringLiteral("98220000%1").arg(i);
+        db.insertCustomer(customer);
+    }
+    MedicineModel medicine;
+    medicine.name = QStringLiteral("Paracetamol 500");
+    medicine.scheduleType = QStringLiteral("Schedule H");
+    db.insertMedicine(medicine);
+    BatchModel batch;
+    batch.medicineId = medicine.id;
+    batch.batchNumber = QStringLiteral("PCM24A");
+    batch.expiryDate = QStringLiteral("12/2027");
+    batch.mrp = 30;
+    batch.saleRate = 28;
+    batch.stockQuantity = 120;
+    db.insertBatch(batch);
+}
+
+void signIn(MemoryCredentialStore& store) {
+    const AuthUser user{
+        .uid = QStringLiteral("uidShots1"),
+        .email = QStringLiteral("sharma@example.com"),
+        .displayName = QStringLiteral("Sharma Medical"),
+        .idToken = FirestoreStandIn::makeIdToken(QStringLiteral("uidShots1"), QStringLiteral("demo-kestora"),
+                                                 QDateTime::currentDateTimeUtc().addSecs(3600))};
+    store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
+                   QString::fromStdString(user.toMap().dump()));
+}
+
+const QList<Shot>& shots() {
+    static const QList<Shot> list{
+        {"signin", false, {1280, 720}, [](AppHarness& app) -> QWidget* { return app.root; }},
+        {"signup",
+         false,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             app.root->authScreen()
+                 ->findChild<QAbstractButton*>(QStringLiteral("authSwitchModeButton"))
+                 ->click();
+             return app.root;
+         }},
+        {"shell-wide", true, {1280, 720}, [](AppHarness& app) -> QWidget* { return app.root; }},
+        {"shell-narrow", true, {900, 720}, [](AppHarness& app) -> QWidget* { return app.root; }},
+        {"shell-drawer",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* {
+             app.root->shell()->openDrawer();
+             return app.root;
+         }},
+        {"settings",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             app.root->shell()->navigate(8);
+             return app.root;
+         }},
+        {"sync-dialog",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             auto* dialog = new SyncDetailsDialog(app.context(), app.root);
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->show();
+             dialog->adjustSize();
+             return dialog;
+         }},
+    };
+    return list;
+}
+
+} // namespace
+
+void TestScreenshots::render_data() {
+    QTest::addColumn<int>("index");
+    const QByteArray only = qgetenv("KESTORA_SCREENSHOT_ONLY");
+    for (int i = 0; i < shots().size(); ++i)
+        if (only.isEmpty() || only == shots()[i].name)
+            QTest::newRow(shots()[i].name) << i;
+}
+
+void TestScreenshots::render() {
+    QFETCH(int, index);
+    const Shot& shot = shots()[index];
+    AppHarness app(shot.signedIn ? std::function<void(MemoryCredentialStore&)>(signIn)
+                                 : std::function<void(MemoryCredentialStore&)>());
+    if (shot.signedIn) {
+        seed();
+        QCoro::waitFor(app.get<SettingsService>().updateShopDetails(
+            QStringLiteral("Sharma Medical"), QStringLiteral("12 MG Road, Pune"),
+            QStringLiteral("9822000000"), QStringLiteral("sharma@example.com"),
+            QStringLiteral("27ABCDE1234F1Z5"), QStringLiteral("MH-PZ-20B-101"),
+            QStringLiteral("sharma@upi")));
+        QCoro::waitFor(app.get<SyncService>().refreshPendingCount());
+    }
+    app.show(shot.size.width(), shot.size.height());
+    QWidget* target = shot.prepare(app);
+    QTest::qWait(50);
+    const QImage image = target->grab().toImage();
+    QVERIFY(!image.isNull());
+    // Something is drawn: more than one colour on the picture.
+    const QRgb first = image.pixel(0, 0);
+    bool varied = false;
+    for (int y = 0; y < image.height() && !varied; y += 7)
+        for (int x = 0; x < image.width() && !varied; x += 7)
+            varied = image.pixel(x, y) != first;
+    QVERIFY(varied);
+
+    const QString folder = qEnvironmentVariable("KESTORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+        QVERIFY2(image.save(file), qPrintable(file));
+    }
+}
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
