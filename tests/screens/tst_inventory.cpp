@@ -499,6 +499,17 @@ void TestInventoryScreen::addAndEditThroughTheDialog() {
              QStringLiteral("Pan 40 DSR updated successfully!"));
     QVERIFY(rowOf(QStringLiteral("Pan 40 DSR")) >= 0);
     QCOMPARE(store().getAllBatches().size(), 1);
+
+    // From the keyboard: Ctrl+N opens the form, Escape leaves it without saving.
+    _screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
+    QTest::keyClick(_screen->catalogueTab()->filterBar()->searchField(), Qt::Key_N, Qt::ControlModifier);
+    dialog = openDialog<AddMedicineDialog>();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isEditMode());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!openDialog<AddMedicineDialog>());
+    QCOMPARE(store().getMedicines().size(), 2);
 }
 
 QTEST_MAIN(TestInventoryScreen)

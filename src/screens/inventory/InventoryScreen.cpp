@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +56,10 @@ InventoryScreen::InventoryScreen(AppContext& ctx, QWidget* parent)
     _addButton->setObjectName(QStringLiteral("addMedicineButton"));
     _addButton->setProperty("role", QStringLiteral("primary"));
     connect(_addButton, &QPushButton::clicked, this, &InventoryScreen::openAddMedicine);
+    _addButton->setToolTip(QStringLiteral("Add Medicine (Ctrl+N)"));
+    auto* addKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this, nullptr, nullptr,
+                                 Qt::WidgetWithChildrenShortcut);
+    connect(addKey, &QShortcut::activated, this, &InventoryScreen::openAddMedicine);
     header->addWidget(_addButton, 0, Qt::AlignTop);
     layout->addLayout(header);
 
