@@ -6,7 +6,9 @@
 #include "support/AppHarness.h"
 #include "support/LogCapture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -20,6 +22,8 @@ private slots:
     void corruptSavedSignInIsIgnored();
     void failingStoreStepStillOpensTheWindow();
     void signOutBringsBackTheSignInScreen();
+    void themeModeFromTheSettings_data();
+    void themeModeFromTheSettings();
 };
 
 namespace {
@@ -99,6 +103,29 @@ void TestStartup::signOutBringsBackTheSignInScreen() {
     QVERIFY(app.root->authScreen());
     QVERIFY(!DatabaseHelper::instance().localId());
     QVERIFY(app.root->authScreen()->isVisible());
+}
+
+void TestStartup::themeModeFromTheSettings_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << "dark" << true;
+    QTest::newRow("light") << "light" << false;
+    QTest::newRow("unset") << "" << false;
+}
+
+void TestStartup::themeModeFromTheSettings() {
+    QFETCH(QString, stored);
+    QFETCH(bool, dark);
+    AppHarness app({}, [&stored](const QString& file) {
+        QSettings prefs(file, QSettings::IniFormat);
+        if (!stored.isEmpty())
+            prefs.setValue("theme_mode", stored);
+    });
+    QCOMPARE(app.root->themeMode(), dark ? AppTheme::Mode::Dark : AppTheme::Mode::Light);
+    QCOMPARE(QApplication::palette().color(QPalette::Window),
+             dark ? QColor(0x0B, 0x0F, 0x19) : QColor(0xF3, 0xF4, 0xF9));
+    QCOMPARE(QApplication::palette().color(QPalette::Base),
+             dark ? QColor(0x16, 0x1F, 0x30) : QColor(Qt::white));
 }
 
 QTEST_MAIN(TestStartup)

@@ -20,8 +20,10 @@
 
 class AppHarness {
 public:
-    // `prepare` runs on the credential store before start-up (a saved sign-in, for example).
-    explicit AppHarness(const std::function<void(MemoryCredentialStore&)>& prepare = {}) {
+    // `prepare` runs on the credential store before start-up (a saved sign-in, for example);
+    // `preparePreferences` gets the preference file before start-up.
+    explicit AppHarness(const std::function<void(MemoryCredentialStore&)>& prepare = {},
+                        const std::function<void(const QString&)>& preparePreferences = {}) {
         if (qEnvironmentVariableIsEmpty("KESTORA_WEB_API_KEY"))
             qputenv("KESTORA_WEB_API_KEY", "test-web-api-key");
         qputenv("KESTORA_PROJECT_ID", "demo-kestora");
@@ -38,6 +40,8 @@ public:
         secrets = credentials.get();
         if (prepare)
             prepare(*credentials);
+        if (preparePreferences)
+            preparePreferences(preferences.filePath("prefs.ini"));
         startup = std::make_unique<AppStartup>(std::move(credentials), preferences.filePath("prefs.ini"));
         QCoro::waitFor(startup->start());
         // Passes run only when a test asks for one.
