@@ -1,0 +1,173 @@
+// The counter's screen on a large shop (20,000 medicines), offscreen: one search keystroke until the
+// product list is laid out and drawn again, and opening the payment dialog for a ten-line bill until
+// its first frame is drawn.
+
+#include "support/LargeShop.h"
+#include "support/TargetReporter.h"
+
+#include "app/AppContext.h"
+#include "components/dialogs/PaymentDialog.h"
+#include "data/database/DatabaseHelper.h"
+#include "data/database/SqlRow.h"
+#include "providers/InventoryProvider.h"
+#include "providers/PosProvider.h"
+#include "screens/pos/PosScreen.h"
+#include "screens/pos/ProductSide.h"
+#include "services/AuthService.h"
+#include "services/MemoryCredentialStore.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kRepetitions = 5;
+
+QString guest() {
+    return QStringLiteral("guest");
+}
+
+// The services and the context a running program would hand the counter.
+struct Counter {
+    QTemporaryDir prefs;
+    MemoryCredentialStore credentials;
+    AuthService auth{credentials};
+    SettingsService settings{guest, credentials, prefs.filePath(QStringLiteral("prefs.ini"))};
+    SyncService sync{guest, settings};
+    AppContext ctx{auth, settings, sync};
+    std::unique_ptr<PosScreen> screen;
+
+    Counter() {
+        ctx.get<InventoryProvider>().loadInventory();
+        screen = std::make_unique<PosScreen>(ctx);
+        screen->resize(1280, 720);
+        screen->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+Counter& counter() {
+    static Counter instance;
+    return instance;
+}
+
+void keystroke(QWidget* target, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// Typing "para" and taking it back again: every keystroke refilters the whole catalogue, from one
+// letter's thousands of matches to the full list of 20,000.
+void BM_SearchKeystroke(benchmark::State& state) {
+    Counter& c = counter();
+    QLineEdit* search = c.screen->productSide()->searchField();
+    QListView* list = c.screen->productSide()->productList();
+    search->setFocus();
+    search->clear();
+    QCoreApplication::processEvents();
+    QPixmap frame(list->viewport()->size());
+    const QString word = QStringLiteral("para");
+    int step = 0;
+    qint64 shown = 0;
+    for (auto _ : state) {
+        const int at = step % 8;
+        if (at < 4)
+            keystroke(search, Qt::Key_A + (word.at(at).unicode() - 'a'), word.mid(at, 1));
+        else
+            keystroke(search, Qt::Key_Backspace, QString());
+        ++step;
+        // Laid out and drawn, as the next frame would show it.
+        list->doItemsLayout();
+        list->viewport()->render(&frame);
+        shown += list->model()->rowCount();
+    }
+    state.counters["medicines"] = static_cast<double>(c.ctx.get<InventoryProvider>().medicines().size());
+    state.counters["rows shown (mean)"] = static_cast<double>(shown) / static_cast<double>(step);
+    search->clear();
+}
+BENCHMARK(BM_SearchKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// Ten in-stock batches of different medicines on the bill.
+void fillCart(PosProvider& pos) {
+    DatabaseHelper& store = DatabaseHelper::instance();
+    SQLite::Statement query(store.database(),
+                            "SELECT b.id AS batch_id, m.id AS medicine_id FROM batches b JOIN medicines m "
+                            "ON m.id = b.medicine_id WHERE b.stock_quantity > 0 GROUP BY m.id LIMIT 10");
+    while (query.executeStep()) {
+        const Json ids = SqlRow::read(query);
+        const QString batchId = QString::fromStdString(ids["batch_id"].get<std::string>());
+        const QString medicineId = QString::fromStdString(ids["medicine_id"].get<std::string>());
+        pos.addItem(MedicineModel::fromMap(store.rowById(QStringLiteral("medicines"), medicineId)),
+                    BatchModel::fromMap(store.rowById(QStringLiteral("batches"), batchId)));
+    }
+    if (pos.items().size() != 10)
+        throw std::runtime_error("the large shop has fewer than ten medicines in stock");
+}
+
+void BM_OpenPaymentDialog(benchmark::State& state) {
+    Counter& c = counter();
+    PosProvider& pos = c.ctx.get<PosProvider>();
+    pos.clearCart();
+    fillCart(pos);
+    for (auto _ : state) {
+        auto dialog = std::make_unique<PaymentDialog>(pos, c.settings, c.screen.get());
+        dialog->show();
+        benchmark::DoNotOptimize(dialog->grab());
+        state.PauseTiming();
+        dialog.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = static_cast<double>(pos.items().size());
+    pos.clearCart();
+}
+BENCHMARK(BM_OpenPaymentDialog)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Widgets without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        LargeShop::open();
+        counter();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cannot prepare the large shop's counter: %s\n", error.what());
+        return 1;
+    }
+
+    TargetReporter reporter;
+    reporter.addTarget("search keystroke to the product list laid out (20,000 medicines)",
+                       "BM_SearchKeystroke", 16);
+    reporter.addTarget("opening the payment dialog (10 lines)", "BM_OpenPaymentDialog", 50);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.printVerdicts() ? 0 : 1;
+}
