@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -35,6 +36,7 @@ private slots:
     void badgeOpensTheDetailsDialog();
     void syncingBadge();
     void logoutEmptiesTheCart();
+    void everyControlIsNamed();
 
 private:
     MainNavigationShell* shell() { return _app->root->shell(); }
@@ -268,6 +270,38 @@ void TestShell::logoutEmptiesTheCart() {
     QTRY_VERIFY(_app->root->authScreen());
     QTRY_COMPARE(pos.totalItemCount(), 0);
     QVERIFY(!DatabaseHelper::instance().localId());
+}
+
+void TestShell::everyControlIsNamed() {
+    const auto onOtherPage = [this](QWidget* widget) {
+        for (QWidget* up = widget; up; up = up->parentWidget())
+            if (up->property("pageNumber").isValid())
+                return up->property("pageNumber").toInt() != 8;
+        return false;
+    };
+    _app->show(900, 700);
+    shell()->openDrawer();
+    QStringList unnamed;
+    const auto controls = _app->root->findChildren<QWidget*>();
+    for (QWidget* widget : controls) {
+        const bool interactive = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                 qobject_cast<QPlainTextEdit*>(widget);
+        // The icons inside a text field are decorations of the field. The frame's own controls are
+        // checked here: the sidebar, drawer, top and bottom bars, and the settings page.
+        if (!interactive || qobject_cast<QLineEdit*>(widget->parentWidget()) || onOtherPage(widget))
+            continue;
+        if (widget->objectName().isEmpty() || widget->accessibleName().isEmpty())
+            unnamed << QStringLiteral("%1 '%2'").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                     widget->objectName());
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        QString label = button ? button->text() : QString();
+        label.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+        label.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        if (button && !label.trimmed().isEmpty() && button->accessibleName() != label)
+            unnamed << QStringLiteral("%1 reads '%2' but is named '%3'")
+                           .arg(button->objectName(), button->text(), button->accessibleName());
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestShell)

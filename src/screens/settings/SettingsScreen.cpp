@@ -42,7 +42,8 @@ QLabel* label(const QString& text, QWidget* parent, const char* role = "fieldLab
 }
 
 QPushButton* button(const QString& name, const QString& text, const char* role, QWidget* parent) {
-    auto* result = new QPushButton(text, parent);
+    // "&" in a button text marks a shortcut letter; these texts mean the character itself.
+    auto* result = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     result->setObjectName(name);
     result->setAccessibleName(text);
     if (role)
