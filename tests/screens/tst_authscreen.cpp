@@ -29,6 +29,7 @@ private slots:
     void spinnerWhileTheRequestRuns();
     void sixSpacesPassTheForm();
     void enterSignsIn();
+    void tabFollowsReadingOrder();
 
 private:
     AuthScreen* screen() { return _app->root->authScreen(); }
@@ -229,6 +230,19 @@ void TestAuthScreen::enterSignsIn() {
     QTRY_VERIFY_WITH_TIMEOUT(_app->root->shell(), 15000);
     QCOMPARE(_app->root->shell()->currentPage(), 0);
     QTest::qWait(300); // the restore and reloads after the sign-in finish
+}
+
+void TestAuthScreen::tabFollowsReadingOrder() {
+    QTest::mouseClick(find<QAbstractButton>("authSwitchModeButton"), Qt::LeftButton);
+    const char* order[] = {
+        "authShopNameField",        "authEmailField",   "authPasswordField",   "authPasswordVisibilityButton",
+        "authConfirmPasswordField", "authSubmitButton", "authSwitchModeButton"};
+    find<QWidget>(order[0])->setFocus();
+    QTRY_VERIFY(find<QWidget>(order[0])->hasFocus());
+    for (size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(find<QWidget>(order[i])->hasFocus(), order[i]);
+    }
 }
 
 QTEST_MAIN(TestAuthScreen)
