@@ -114,6 +114,8 @@ void TestMedicineDialog::addModeStartsWithItsDefaults() {
     QCOMPARE(field<QLineEdit>(dialog, "rackField")->text(), QStringLiteral("Rack A-1"));
     QCOMPARE(field<QLineEdit>(dialog, "minStockField")->text(), QStringLiteral("15"));
     QVERIFY(field<QCheckBox>(dialog, "addBatchCheck")->isChecked());
+    QCOMPARE(field<QCheckBox>(dialog, "addBatchCheck")->accessibleName(),
+             QStringLiteral("Add Initial Batch & Opening Stock"));
     QCOMPARE(field<QLineEdit>(dialog, "openingStockField")->text(), QStringLiteral("10"));
     QCOMPARE(field<QComboBox>(dialog, "gstField")->currentText(), QStringLiteral("12%"));
     QCOMPARE(field<QComboBox>(dialog, "gstField")->count(), 6);

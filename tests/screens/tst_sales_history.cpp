@@ -199,6 +199,18 @@ void TestSalesHistory::aCounterSaleIsListed() {
     QCOMPARE(cardValue(_screen.get(), "totalInvoicesCard"), QStringLiteral("1"));
     QCOMPARE(cardValue(_screen.get(), "totalReceivedCard"), QStringLiteral("₹0.00"));
     QCOMPARE(cardValue(_screen.get(), "pendingDueCard"), cardValue(_screen.get(), "totalRevenueCard"));
+
+    // Coming back to the page after another sale lists that one too.
+    _screen->hide();
+    pos.addItem(medicine, batch);
+    pos.setPaymentMode(QStringLiteral("Cash"));
+    pos.checkout();
+    QCOMPARE(model->rowCount(), 1);
+    _screen->show();
+    QStringList shown = numbersShown();
+    shown.sort();
+    QCOMPARE(shown, QStringList({QStringLiteral("INV-2025-0001"), QStringLiteral("INV-2025-0002")}));
+    QCOMPARE(cardValue(_screen.get(), "totalInvoicesCard"), QStringLiteral("2"));
 }
 
 void TestSalesHistory::emptyStoreShowsItsMessage() {

@@ -2,14 +2,23 @@
 // checks that each of them draws something. Add a screen with one row in shots().
 #include "components/common/AppSidebar.h"
 #include "components/common/SyncDetailsDialog.h"
+#include "components/dialogs/AddMedicineDialog.h"
 #include "data/database/DatabaseHelper.h"
+#include "providers/CustomerProvider.h"
+#include "providers/InventoryProvider.h"
+#include "providers/PosProvider.h"
 #include "screens/auth/AuthScreen.h"
 #include "screens/home/MainNavigationShell.h"
+#include "screens/inventory/BatchDetailsDialog.h"
+#include "screens/inventory/DeleteMedicineDialog.h"
+#include "screens/inventory/InventoryScreen.h"
+#include "screens/pos/SalesHistoryScreen.h"
 #include "services/AuthService.h"
 #include "services/AuthUser.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
+#include <QTabWidget>
 
 #include <QAbstractButton>
 #include <QDir>
@@ -67,6 +76,69 @@ void signIn(MemoryCredentialStore& store) {
                    QString::fromStdString(user.toMap().dump()));
 }
 
+// Stock for the inventory pictures: batches expired, expiring within 30 and within 90 days, and a
+// Schedule H1 medicine, shown on the stock page.
+InventoryScreen* stockPage(AppHarness& app) {
+    auto& db = DatabaseHelper::instance();
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* name;
+        const char* generic;
+        const char* schedule;
+        int days;
+        int stock;
+    } rows[] = {{"Azithral 500", "Azithromycin IP", "Schedule H1", -12, 6},
+                {"Benadryl Syrup 100ml", "Diphenhydramine", "Normal", 20, 3},
+                {"Crocin Advance", "Paracetamol IP", "Normal", 70, 40},
+                {"Dolo 650", "Paracetamol IP", "Schedule H", 400, 8}};
+    for (const auto& row : rows) {
+        MedicineModel medicine;
+        medicine.name = QString::fromUtf8(row.name);
+        medicine.genericName = QString::fromUtf8(row.generic);
+        medicine.manufacturer = QStringLiteral("Micro Labs");
+        medicine.category = QStringLiteral("General");
+        medicine.scheduleType = QString::fromUtf8(row.schedule);
+        medicine.rackLocation = QStringLiteral("Rack B-02");
+        db.insertMedicine(medicine);
+        BatchModel batch;
+        batch.medicineId = medicine.id;
+        batch.batchNumber = QStringLiteral("B%1").arg(row.days < 0 ? 1 : row.days);
+        batch.expiryDate = today.addDays(row.days).toString(QStringLiteral("yyyy-MM-dd"));
+        batch.purchaseRate = 40;
+        batch.mrp = 60;
+        batch.saleRate = 55.5;
+        batch.stockQuantity = row.stock;
+        db.insertBatch(batch);
+    }
+    app.get<InventoryProvider>().loadInventory();
+    app.root->shell()->navigate(3);
+    return app.root->findChild<InventoryScreen*>();
+}
+
+// A credit sale and a cash sale for the sales history pictures.
+void seedSales(AppHarness& app) {
+    auto& inventory = app.get<InventoryProvider>();
+    inventory.loadInventory();
+    auto& pos = app.get<PosProvider>();
+    const MedicineModel medicine = inventory.medicines().first();
+    const BatchModel batch = inventory.getBatchesForMedicine(medicine.id).first();
+    pos.addItem(medicine, batch);
+    pos.setPaymentMode(QStringLiteral("Cash"));
+    pos.checkout();
+    pos.addItem(medicine, batch);
+    pos.addItem(medicine, batch, QStringLiteral("Tablet"));
+    app.get<CustomerProvider>().loadCustomers();
+    pos.selectCustomer(app.get<CustomerProvider>().customers().value(0));
+    pos.setPaymentMode(QStringLiteral("Credit (Khata)"));
+    pos.checkout();
+}
+
+template <class Dialog> Dialog* shown(QWidget* parent) {
+    Dialog* dialog = parent->findChild<Dialog*>();
+    dialog->adjustSize();
+    return dialog;
+}
+
 const QList<Shot>& shots() {
     static const QList<Shot> list{
         {"signin", false, {1280, 720}, [](AppHarness& app) -> QWidget* { return app.root; }},
@@ -104,6 +176,78 @@ const QList<Shot>& shots() {
              dialog->show();
              dialog->adjustSize();
              return dialog;
+         }},
+        {"inventory",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return stockPage(app), app.root; }},
+        {"inventory-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* { return stockPage(app), app.root; }},
+        {"inventory-radar",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             stockPage(app)->tabs()->setCurrentIndex(1);
+             return app.root;
+         }},
+        {"batch-details",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             InventoryScreen* page = stockPage(app);
+             page->openBatches(0);
+             return shown<BatchDetailsDialog>(page);
+         }},
+        {"delete-medicine",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             InventoryScreen* page = stockPage(app);
+             page->openDeleteConfirmation(0);
+             return shown<DeleteMedicineDialog>(page);
+         }},
+        {"medicine-dialog-add",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             InventoryScreen* page = stockPage(app);
+             page->openAddMedicine();
+             return page->findChild<AddMedicineDialog*>();
+         }},
+        {"medicine-dialog-edit",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             InventoryScreen* page = stockPage(app);
+             page->openEditMedicine(0);
+             return page->findChild<AddMedicineDialog*>();
+         }},
+        {"sales-history",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedSales(app);
+             app.root->shell()->navigate(9);
+             return app.root;
+         }},
+        {"sales-history-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedSales(app);
+             app.root->shell()->navigate(9);
+             return app.root;
+         }},
+        {"sales-history-page",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedSales(app);
+             app.root->shell()->navigate(1);
+             SalesHistoryScreen::openAsPage(app.context(), app.root);
+             return app.root;
          }},
     };
     return list;

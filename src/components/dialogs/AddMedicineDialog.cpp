@@ -264,7 +264,9 @@ void AddMedicineDialog::_buildForm() {
     form->addLayout(row4);
 
     if (!isEditMode()) {
-        _addBatch = new QCheckBox(QStringLiteral("Add Initial Batch & Opening Stock"), body);
+        // "&&" shows one ampersand rather than marking a shortcut letter.
+        _addBatch = new QCheckBox(QStringLiteral("Add Initial Batch && Opening Stock"), body);
+        _addBatch->setAccessibleName(QStringLiteral("Add Initial Batch & Opening Stock"));
         _addBatch->setObjectName(QStringLiteral("addBatchCheck"));
         _addBatch->setChecked(true);
         form->addWidget(_addBatch);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -192,6 +193,12 @@ QWidget* SalesHistoryScreen::openAsPage(AppContext& ctx, QWidget* anchor) {
     return OverlayScreen::open(anchor, QStringLiteral("Sales History"), new SalesHistoryScreen(ctx));
 }
 
+void SalesHistoryScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        reload();
+}
+
 void SalesHistoryScreen::setDateFilter(std::optional<QDate> day) {
     _dateFilter = day;
     reload();
@@ -281,4 +288,6 @@ void SalesHistoryScreen::_redraw() {
         _states->setCurrentIndex(0);
     else
         _states->setCurrentIndex(_model->rowCount() == 0 ? 1 : 2);
+    if (!_loading && _model->rowCount() > 0)
+        _table->resizeColumnsToContents();
 }

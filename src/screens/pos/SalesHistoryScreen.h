@@ -45,6 +45,11 @@ public:
     // Asks the store again with the current filters.
     void reload();
 
+protected:
+    // Coming back to the page counts as opening it again: the list is read anew, so sales made at
+    // the counter meanwhile are there.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _redraw();
 
