@@ -3,6 +3,9 @@
 #include "components/common/AppSidebar.h"
 #include "components/common/SyncDetailsDialog.h"
 #include "components/dialogs/AddMedicineDialog.h"
+#include "components/dialogs/NrxComplianceDialog.h"
+#include "components/dialogs/PaymentDialog.h"
+#include "components/dialogs/SaleSuccessDialog.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/CustomerProvider.h"
 #include "providers/InventoryProvider.h"
@@ -12,7 +15,13 @@
 #include "screens/inventory/BatchDetailsDialog.h"
 #include "screens/inventory/DeleteMedicineDialog.h"
 #include "screens/inventory/InventoryScreen.h"
+#include "screens/pos/BatchSelectorDialog.h"
+#include "screens/pos/CustomerSelectDialog.h"
+#include "screens/pos/DiscountDialog.h"
+#include "screens/pos/HeldCartsDialog.h"
+#include "screens/pos/InvoicePreviewScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
+#include "screens/pos/UnitChoiceDialog.h"
 #include "services/AuthService.h"
 #include "services/AuthUser.h"
 #include "services/SettingsService.h"
@@ -133,6 +142,35 @@ void seedSales(AppHarness& app) {
     pos.checkout();
 }
 
+// The counter's bill: the seeded medicine as a strip and as four loose tablets, for a customer.
+PosProvider& fillCounter(AppHarness& app) {
+    auto& inventory = app.get<InventoryProvider>();
+    inventory.loadInventory();
+    app.get<CustomerProvider>().loadCustomers();
+    auto& pos = app.get<PosProvider>();
+    const MedicineModel medicine = inventory.medicines().first();
+    const BatchModel batch = inventory.getBatchesForMedicine(medicine.id).first();
+    pos.addItem(medicine, batch);
+    pos.addItem(medicine, batch, QStringLiteral("Tablet"));
+    pos.updateQuantity(1, 4);
+    pos.selectCustomer(app.get<CustomerProvider>().customers().value(0));
+    return pos;
+}
+
+// A counter dialog over the window, sized to its content.
+QWidget* counterDialog(QDialog* dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->adjustSize();
+    return dialog;
+}
+
+QWidget* paymentShot(AppHarness& app, const QString& mode) {
+    PosProvider& pos = fillCounter(app);
+    pos.setPaymentMode(mode);
+    return counterDialog(new PaymentDialog(pos, app.get<SettingsService>(), app.root));
+}
+
 template <class Dialog> Dialog* shown(QWidget* parent) {
     Dialog* dialog = parent->findChild<Dialog*>();
     dialog->adjustSize();
@@ -248,6 +286,104 @@ const QList<Shot>& shots() {
              app.root->shell()->navigate(1);
              SalesHistoryScreen::openAsPage(app.context(), app.root);
              return app.root;
+         }},
+        {"pos",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             fillCounter(app);
+             app.root->shell()->navigate(1);
+             return app.root;
+         }},
+        {"pos-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* {
+             fillCounter(app);
+             app.root->shell()->navigate(1);
+             return app.root;
+         }},
+        {"pos-batch-selector",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             auto& inventory = app.get<InventoryProvider>();
+             inventory.loadInventory();
+             const MedicineModel medicine = inventory.medicines().first();
+             BatchModel older = inventory.getBatchesForMedicine(medicine.id).first();
+             older.id = Uuid::v4();
+             older.batchNumber = QStringLiteral("PCM23K");
+             older.expiryDate = QStringLiteral("01/2024");
+             QList<BatchModel> batches = inventory.getBatchesForMedicine(medicine.id);
+             batches.append(older);
+             return counterDialog(new BatchSelectorDialog(medicine, batches, app.root));
+         }},
+        {"pos-unit-choice",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             auto& inventory = app.get<InventoryProvider>();
+             inventory.loadInventory();
+             const MedicineModel medicine = inventory.medicines().first();
+             return counterDialog(new UnitChoiceDialog(
+                 medicine, inventory.getBatchesForMedicine(medicine.id).first(), app.root));
+         }},
+        {"pos-customer-dialog",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             return counterDialog(
+                 new CustomerSelectDialog(fillCounter(app), app.get<CustomerProvider>(), app.root));
+         }},
+        {"pos-held-carts",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             PosProvider& pos = fillCounter(app);
+             pos.holdCurrentCart(QStringLiteral("Hold #1"));
+             return counterDialog(new HeldCartsDialog(pos, app.root));
+         }},
+        {"pos-discount",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             return counterDialog(new DiscountDialog(fillCounter(app), app.root));
+         }},
+        {"payment-cash", true, {1280, 720}, [](AppHarness& app) { return paymentShot(app, "Cash"); }},
+        {"payment-upi", true, {1280, 720}, [](AppHarness& app) { return paymentShot(app, "UPI / QR"); }},
+        {"payment-card", true, {1280, 720}, [](AppHarness& app) { return paymentShot(app, "Card / POS"); }},
+        {"payment-credit",
+         true,
+         {1280, 720},
+         [](AppHarness& app) { return paymentShot(app, "Credit (Khata)"); }},
+        {"nrx-compliance",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             return counterDialog(new NrxComplianceDialog(fillCounter(app), app.root));
+         }},
+        {"sale-success",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             auto* dialog = new SaleSuccessDialog(fillCounter(app).checkout(), app.root);
+             counterDialog(dialog);
+             dialog->setAnimationTime(SaleSuccessDialog::kAnimationMs);
+             return dialog;
+         }},
+        {"invoice-preview",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             return InvoicePreviewScreen::open(app.context(), fillCounter(app).checkout(), app.root);
+         }},
+        {"invoice-preview-a4",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             auto* page = InvoicePreviewScreen::open(app.context(), fillCounter(app).checkout(), app.root);
+             page->setThermal(false);
+             return page;
          }},
     };
     return list;

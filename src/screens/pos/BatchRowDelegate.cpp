@@ -5,6 +5,13 @@
 
 #include <QPainter>
 
+namespace {
+
+// The list stretches every row to its own width; asking for little keeps the rows inside it.
+constexpr int kMinRowWidth = 120;
+
+} // namespace
+
 BatchRowDelegate::BatchRowDelegate(const BatchListModel& model, QObject* parent)
     : QStyledItemDelegate(parent), _model(model) {}
 
@@ -19,7 +26,7 @@ QString BatchRowDelegate::rateText(const BatchModel& batch) {
 }
 
 QSize BatchRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width() > 0 ? option.rect.width() : 420, QFontMetrics(option.font).height() * 2 + 24};
+    return {kMinRowWidth, QFontMetrics(option.font).height() * 2 + 24};
 }
 
 void BatchRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -27,6 +27,7 @@ BatchSelectorDialog::BatchSelectorDialog(const MedicineModel& medicine, const QL
     _list->setModel(_model);
     _list->setItemDelegate(new BatchRowDelegate(*_model, _list));
     _list->setUniformItemSizes(true);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->setMinimumSize(460, 260);
     layout->addWidget(_list, 1);

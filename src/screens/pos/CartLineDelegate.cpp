@@ -10,6 +10,9 @@
 
 namespace {
 
+// The list stretches every row to its own width; asking for little keeps the rows inside it.
+constexpr int kMinRowWidth = 120;
+
 int rowHeight(const QFont& font, bool compact) {
     return QFontMetrics(font).height() * 2 + (compact ? 14 : 24);
 }
@@ -60,7 +63,7 @@ CartLineDelegate::Geometry CartLineDelegate::geometry(const QRect& row, const QF
 }
 
 QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width() > 0 ? option.rect.width() : 360, rowHeight(option.font, _compact)};
+    return {kMinRowWidth, rowHeight(option.font, _compact)};
 }
 
 void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -119,6 +119,7 @@ CartStation::CartStation(PosProvider& pos, QWidget* parent)
     _lines->setUniformItemSizes(true);
     _lines->setFrameShape(QFrame::NoFrame);
     _lines->setSpacing(2);
+    _lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _lines->setToolTip(
         QStringLiteral("+ / − change the quantity, U switches strip and loose tablet, Delete removes"));
     auto* empty = new QWidget;

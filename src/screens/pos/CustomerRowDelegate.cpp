@@ -5,12 +5,19 @@
 
 #include <QPainter>
 
+namespace {
+
+// The list stretches every row to its own width; asking for little keeps the rows inside it.
+constexpr int kMinRowWidth = 120;
+
+} // namespace
+
 CustomerRowDelegate::CustomerRowDelegate(const CustomerListModel& model, QString currentCustomerId,
                                          QObject* parent)
     : QStyledItemDelegate(parent), _model(model), _currentId(std::move(currentCustomerId)) {}
 
 QSize CustomerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width() > 0 ? option.rect.width() : 380, QFontMetrics(option.font).height() * 2 + 18};
+    return {kMinRowWidth, QFontMetrics(option.font).height() * 2 + 18};
 }
 
 void CustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -8,11 +8,18 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+
+// The list stretches every row to its own width; asking for little keeps the rows inside it.
+constexpr int kMinRowWidth = 120;
+
+} // namespace
+
 ProductCardDelegate::ProductCardDelegate(const ProductListModel& model, QObject* parent)
     : QStyledItemDelegate(parent), _model(model) {}
 
-QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width() > 0 ? option.rect.width() : 400, kRowHeight};
+QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {kMinRowWidth, kRowHeight};
 }
 
 void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
