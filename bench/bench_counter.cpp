@@ -11,6 +11,7 @@
 #include "data/database/SqlRow.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
+#include "screens/home/MainNavigationShell.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/ProductSide.h"
 #include "services/AuthService.h"
@@ -74,10 +75,9 @@ void keystroke(QWidget* target, int key, const QString& text) {
 
 // Typing "para" and taking it back again: every keystroke refilters the whole catalogue, from one
 // letter's thousands of matches to the full list of 20,000.
-void BM_SearchKeystroke(benchmark::State& state) {
-    Counter& c = counter();
-    QLineEdit* search = c.screen->productSide()->searchField();
-    QListView* list = c.screen->productSide()->productList();
+void typeAndTakeBack(benchmark::State& state, AppContext& ctx, PosScreen& screen) {
+    QLineEdit* search = screen.productSide()->searchField();
+    QListView* list = screen.productSide()->productList();
     search->setFocus();
     search->clear();
     QCoreApplication::processEvents();
@@ -97,11 +97,41 @@ void BM_SearchKeystroke(benchmark::State& state) {
         list->viewport()->render(&frame);
         shown += list->model()->rowCount();
     }
-    state.counters["medicines"] = static_cast<double>(c.ctx.get<InventoryProvider>().medicines().size());
+    state.counters["medicines"] = static_cast<double>(ctx.get<InventoryProvider>().medicines().size());
     state.counters["rows shown (mean)"] = static_cast<double>(shown) / static_cast<double>(step);
     search->clear();
 }
+
+// The counter page on its own.
+void BM_SearchKeystroke(benchmark::State& state) {
+    Counter& c = counter();
+    typeAndTakeBack(state, c.ctx, *c.screen);
+}
 BENCHMARK(BM_SearchKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+// The counter as page 1 of the whole shell: the hidden pages that follow the catalogue (the stock
+// page shares its search) redraw on the same keystroke.
+void BM_SearchKeystrokeInShell(benchmark::State& state) {
+    Counter& c = counter();
+    c.screen->hide();
+    MainNavigationShell shell(c.ctx);
+    shell.resize(1280, 720);
+    shell.show();
+    shell.navigate(1);
+    QCoreApplication::processEvents();
+    auto* page = shell.findChild<PosScreen*>();
+    if (!page) {
+        state.SkipWithError("the shell has no counter page");
+        return;
+    }
+    typeAndTakeBack(state, c.ctx, *page);
+    shell.hide();
+    c.screen->show();
+}
+BENCHMARK(BM_SearchKeystrokeInShell)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
@@ -166,6 +196,8 @@ int main(int argc, char** argv) {
     TargetReporter reporter;
     reporter.addTarget("search keystroke to the product list laid out (20,000 medicines)",
                        "BM_SearchKeystroke", 16);
+    reporter.addTarget("the same keystroke with the counter inside the shell", "BM_SearchKeystrokeInShell",
+                       16);
     reporter.addTarget("opening the payment dialog (10 lines)", "BM_OpenPaymentDialog", 50);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
