@@ -16,6 +16,7 @@
 #include "screens/pos/CustomerSelectDialog.h"
 #include "screens/pos/DiscountDialog.h"
 #include "screens/pos/HeldCartsDialog.h"
+#include "screens/pos/InvoicePreviewScreen.h"
 #include "screens/pos/MobileCartBar.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/ProductSide.h"
@@ -641,6 +642,31 @@ private slots:
         QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹142.00"));
         _screen->resize(1280, 720);
         QTRY_VERIFY(!_screen->cartStation()->isCompact());
+    }
+    void printBillOpensThePreview() {
+        seedCrocin();
+        openCounter();
+        for (const char* button : {"saleSuccessPrint", "payPrintBill"}) {
+            _f->pos().addItem(_crocin, _january);
+            QTest::keyClick(search(), Qt::Key_F4);
+            PaymentDialog* payment = shown<PaymentDialog>(*_screen);
+            QVERIFY(payment);
+            if (QByteArray(button) == "payPrintBill") {
+                QTest::mouseClick(child<QPushButton>(*payment, button), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(child<QPushButton>(*payment, "payDirectComplete"), Qt::LeftButton);
+                SaleSuccessDialog* success = shown<SaleSuccessDialog>(*_screen);
+                QVERIFY(success);
+                QTest::mouseClick(child<QPushButton>(*success, button), Qt::LeftButton);
+            }
+            InvoicePreviewScreen* preview = shown<InvoicePreviewScreen>(*_screen);
+            QVERIFY2(preview, button);
+            QVERIFY(preview->isThermal());
+            QCOMPARE(preview->windowTitle().left(13), QStringLiteral("Invoice #INV-"));
+            preview->close();
+            QTRY_COMPARE(QApplication::focusWidget(), search());
+        }
+        QCOMPARE(CounterFixture::count("invoices"), 2);
     }
 };
 

@@ -168,7 +168,12 @@ void PosScreen::saleCompleted(const InvoiceModel& invoice, bool preview) {
 }
 
 void PosScreen::openPreview(const InvoiceModel& invoice) {
-    InvoicePreviewScreen::open(_ctx, invoice, this);
+    if (InvoicePreviewScreen* page = InvoicePreviewScreen::open(_ctx, invoice, this)) {
+        // Back at the counter once the page has gone.
+        connect(page, &QObject::destroyed, this, &PosScreen::focusSearch, Qt::QueuedConnection);
+    } else {
+        focusSearch();
+    }
 }
 
 void PosScreen::openDialog(QDialog* dialog) {
