@@ -450,7 +450,7 @@ void SettingsScreen::refresh() {
 
     const bool syncing = sync.isSyncing();
     _forceSync->setEnabled(!syncing);
-    _forceSync->setText(syncing ? QStringLiteral("      Syncing...") : QStringLiteral("Force Sync Now"));
+    _forceSync->setText(syncing ? QStringLiteral("Syncing...") : QStringLiteral("Force Sync Now"));
     _forceSync->setIcon(syncing ? QIcon() : Icons::icon(Icons::Kind::Refresh, Qt::white, 16));
     _forceSync->setAccessibleName(syncing ? QStringLiteral("Syncing...") : QStringLiteral("Force Sync Now"));
     _forceSyncSpinner->setVisible(syncing);
