@@ -2,6 +2,8 @@
 
 #include "AppStartup.h"
 #include "KestoraApp.h"
+#include "core/Clock.h"
+#include "core/MemoryTuning.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -10,6 +12,10 @@
 #include <QtDebug>
 
 int kestoraRun(int argc, char** argv) {
+    // Process settings that must precede any thread and any date read.
+    Clock::keepSystemZoneLoaded();
+    MemoryTuning::keepLargeBlocksForReuse();
+
     // The toolkit first: every platform service below needs it.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestora"));

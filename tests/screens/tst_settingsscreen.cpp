@@ -30,6 +30,7 @@ private slots:
     void forceOfflineTurnsTheBoxAmberAndSendsNothing();
     void wipeCancelKeepsData();
     void wipeConfirmEmptiesEverything();
+    void fieldsFollowSettingsUntilTypedInto();
 
 private:
     SettingsScreen* screen() { return static_cast<SettingsScreen*>(_app->root->shell()->page(8)); }
@@ -228,6 +229,28 @@ void TestSettingsScreen::wipeConfirmEmptiesEverything() {
     QCOMPARE(_app->get<SyncService>().pendingCount(), 0);
     // The settings are untouched by the wipe.
     QCOMPARE(_app->get<SettingsService>().thermalWidth(), 80);
+}
+
+// The page is built before a signed-in user's settings arrive: untouched fields take them, a field
+// the pharmacist has typed into keeps the typing.
+void TestSettingsScreen::fieldsFollowSettingsUntilTypedInto() {
+    find<QLineEdit>("shopPhoneField")->setText(QStringLiteral("typed by hand"));
+    QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(
+        QStringLiteral("Apollo Medicals"), QStringLiteral("MG Road"), QStringLiteral("9800000000"), QString(),
+        QStringLiteral("29ABCDE1234F1Z5"), QStringLiteral("DL-20B-1"), QString()));
+    QCOMPARE(find<QLineEdit>("shopNameField")->text(), QStringLiteral("Apollo Medicals"));
+    QCOMPARE(find<QPlainTextEdit>("shopAddressField")->toPlainText(), QStringLiteral("MG Road"));
+    QCOMPARE(find<QLineEdit>("shopPhoneField")->text(), QStringLiteral("typed by hand"));
+
+    // Once saved, the fields stand for the settings again and follow the next change.
+    fill(QStringLiteral("Apollo Medicals"), QStringLiteral("9811111111"), QStringLiteral("29ABCDE1234F1Z5"),
+         QStringLiteral("DL-20B-1"), QStringLiteral("MG Road"));
+    QCoro::waitFor(screen()->saveShopDetails());
+    QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(
+        QStringLiteral("Apollo"), QStringLiteral("MG Road"), QStringLiteral("9822222222"), QString(),
+        QStringLiteral("29ABCDE1234F1Z5"), QStringLiteral("DL-20B-1"), QString()));
+    QCOMPARE(find<QLineEdit>("shopNameField")->text(), QStringLiteral("Apollo"));
+    QCOMPARE(find<QLineEdit>("shopPhoneField")->text(), QStringLiteral("9822222222"));
 }
 
 QTEST_MAIN(TestSettingsScreen)

@@ -273,12 +273,6 @@ void TestShell::logoutEmptiesTheCart() {
 }
 
 void TestShell::everyControlIsNamed() {
-    const auto onOtherPage = [this](QWidget* widget) {
-        for (QWidget* up = widget; up; up = up->parentWidget())
-            if (up->property("pageNumber").isValid())
-                return up->property("pageNumber").toInt() != 8;
-        return false;
-    };
     _app->show(900, 700);
     shell()->openDrawer();
     QStringList unnamed;
@@ -286,9 +280,11 @@ void TestShell::everyControlIsNamed() {
     for (QWidget* widget : controls) {
         const bool interactive = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
                                  qobject_cast<QPlainTextEdit*>(widget);
-        // The icons inside a text field are decorations of the field. The frame's own controls are
-        // checked here: the sidebar, drawer, top and bottom bars, and the settings page.
-        if (!interactive || qobject_cast<QLineEdit*>(widget->parentWidget()) || onOtherPage(widget))
+        // The icons inside a text field are decorations of the field. Every page built so far is
+        // checked, with the sidebar, drawer, top and bottom bars.
+        // A table's corner button is Qt's own part of the table, named by it.
+        const bool tablePart = widget->inherits("QTableCornerButton");
+        if (!interactive || tablePart || qobject_cast<QLineEdit*>(widget->parentWidget()))
             continue;
         if (widget->objectName().isEmpty() || widget->accessibleName().isEmpty())
             unnamed << QStringLiteral("%1 '%2'").arg(QString::fromLatin1(widget->metaObject()->className()),

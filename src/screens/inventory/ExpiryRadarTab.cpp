@@ -93,6 +93,7 @@ QFrame* ExpiryRadarTab::_buildCard(Card& card, const QString& emptyText, QWidget
         _returnButton = new QPushButton(StockIcons::icon(StockIcons::Kind::Return, Qt::white, 16),
                                         QStringLiteral("Return to Supplier"), frame);
         _returnButton->setObjectName(QStringLiteral("returnToSupplierButton"));
+        _returnButton->setAccessibleName(_returnButton->text());
         _returnButton->setProperty("role", QStringLiteral("danger"));
         connect(_returnButton, &QPushButton::clicked, this,
                 [this] { BottomNotice::showSuccess(this, QString::fromUtf8(returnNotice)); });

@@ -54,6 +54,7 @@ InventoryScreen::InventoryScreen(AppContext& ctx, QWidget* parent)
     _addButton = new QPushButton(StockIcons::icon(StockIcons::Kind::Plus, Qt::white, 16),
                                  QStringLiteral("Add Medicine"), this);
     _addButton->setObjectName(QStringLiteral("addMedicineButton"));
+    _addButton->setAccessibleName(_addButton->text());
     _addButton->setProperty("role", QStringLiteral("primary"));
     connect(_addButton, &QPushButton::clicked, this, &InventoryScreen::openAddMedicine);
     _addButton->setToolTip(QStringLiteral("Add Medicine (Ctrl+N)"));

@@ -77,6 +77,7 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
         auto* pos = new QPushButton(Icons::icon(Icons::Kind::Cart, Qt::white, 16),
                                     QStringLiteral("Open POS Terminal (F1)"), this);
         pos->setObjectName(QStringLiteral("openPosButton"));
+        pos->setAccessibleName(pos->text());
         pos->setProperty("role", QStringLiteral("primary"));
         connect(pos, &QPushButton::clicked, this, [this] { _openPosTerminal(); });
         auto* f1 =

@@ -322,9 +322,49 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    _filledTexts = shownTexts();
+    connect(&_context.get<SettingsService>(), &SettingsService::changed, this,
+            &SettingsScreen::followSettings);
     connect(&_context.get<SettingsService>(), &SettingsService::changed, this, &SettingsScreen::refresh);
     connect(&_context.get<SyncService>(), &SyncService::changed, this, &SettingsScreen::refresh);
     refresh();
+}
+
+QStringList SettingsScreen::shownTexts() const {
+    return {_nameCtrl->text(),  _addressCtrl->toPlainText(), _phoneCtrl->text(),
+            _emailCtrl->text(), _gstinCtrl->text(),          _dlCtrl->text(),
+            _upiCtrl->text(),   _syncUrlCtrl->text(),        _openRouterKeyCtrl->text()};
+}
+
+QStringList SettingsScreen::settingsTexts() const {
+    const SettingsService& settings = _context.get<SettingsService>();
+    return {settings.shopName(),  settings.shopAddress(),     settings.shopPhone(),
+            settings.shopEmail(), settings.shopGstin(),       settings.shopDlNumber(),
+            settings.shopUpiId(), settings.syncEndpointUrl(), settings.openRouterApiKey()};
+}
+
+// The page is built when the shell appears, which on a sign-in is before that user's settings have
+// arrived; filled only once, it would show the previous user's shop. So each field takes the new
+// value as long as nobody has typed into it since it was last filled or saved.
+void SettingsScreen::followSettings() {
+    const QStringList shown = shownTexts();
+    const QStringList current = settingsTexts();
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        if (shown[i] != _filledTexts[i] || current[i] == _filledTexts[i])
+            continue;
+        setShownText(i, current[i]);
+        _filledTexts[i] = current[i];
+    }
+}
+
+void SettingsScreen::setShownText(qsizetype field, const QString& text) {
+    if (field == 1) {
+        _addressCtrl->setPlainText(text);
+        return;
+    }
+    QLineEdit* const fields[] = {_nameCtrl, nullptr,  _phoneCtrl,   _emailCtrl,        _gstinCtrl,
+                                 _dlCtrl,   _upiCtrl, _syncUrlCtrl, _openRouterKeyCtrl};
+    fields[field]->setText(text);
 }
 
 QFrame* SettingsScreen::card(const QString& name, const QString& title, QWidget* action) {
@@ -390,8 +430,13 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
         qWarning("Saving the shop details failed: %s", error.what());
         co_return;
     }
-    if (self)
-        BottomNotice::showSuccess(self, QStringLiteral("Shop settings updated!"));
+    if (!self)
+        co_return;
+    // The saved texts are what the fields now stand for.
+    const QStringList shown = shownTexts();
+    for (qsizetype i = 0; i < 7; ++i)
+        _filledTexts[i] = shown[i];
+    BottomNotice::showSuccess(self, QStringLiteral("Shop settings updated!"));
 }
 
 QCoro::Task<void> SettingsScreen::saveKey() {
@@ -402,8 +447,10 @@ QCoro::Task<void> SettingsScreen::saveKey() {
         qWarning("Saving the OpenRouter key failed: %s", error.what());
         co_return;
     }
-    if (self)
-        BottomNotice::showSuccess(self, QStringLiteral("OpenRouter API key saved successfully!"));
+    if (!self)
+        co_return;
+    _filledTexts[8] = _openRouterKeyCtrl->text();
+    BottomNotice::showSuccess(self, QStringLiteral("OpenRouter API key saved successfully!"));
 }
 
 bool SettingsScreen::askWipe() {

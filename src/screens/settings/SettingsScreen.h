@@ -37,6 +37,11 @@ private:
     bool validate();
     void refresh();
     bool askWipe();
+    // The nine texts as the fields show them, and as the settings hold them now.
+    QStringList shownTexts() const;
+    QStringList settingsTexts() const;
+    void followSettings();
+    void setShownText(qsizetype field, const QString& text);
 
     AppContext& _context;
     std::function<bool()> _confirmWipe;
@@ -51,6 +56,8 @@ private:
     QLineEdit* _syncUrlCtrl;
     QLineEdit* _openRouterKeyCtrl;
     QHash<QWidget*, QLabel*> _errors;
+    // What the fields were last filled with from the settings.
+    QStringList _filledTexts;
 
     QRadioButton* _width80;
     QRadioButton* _width58;
