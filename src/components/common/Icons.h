@@ -52,6 +52,11 @@ public:
         Info,
         Document,
         Delete,
+        Pencil,
+        Plus,
+        Medication,
+        Return,
+        Print,
     };
 
     static void paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color);

@@ -1,7 +1,7 @@
 #include "CatalogueRowDelegate.h"
 
 #include "CatalogueListModel.h"
-#include "StockIcons.h"
+#include "components/common/Icons.h"
 #include "core/AppTheme.h"
 
 #include <QAbstractItemView>
@@ -75,7 +75,7 @@ void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (nrx)
         Icons::paint(*painter, leadIcon, Icons::Kind::ShieldFilled, leadColor);
     else
-        StockIcons::paint(*painter, leadIcon, StockIcons::Kind::Medication, leadColor);
+        Icons::paint(*painter, leadIcon, Icons::Kind::Medication, leadColor);
 
     // Right side, from the right edge: delete, edit, "Batches", the stock pill.
     const QRect deleteBox = actionRect(rect, Action::Delete);
@@ -83,8 +83,8 @@ void CatalogueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QRect batchesBox = actionRect(rect, Action::Batches);
     Icons::paint(*painter, deleteBox.adjusted(7, 7, -7, -7), Icons::Kind::Delete,
                  AppTheme::status(AppTheme::Status::Red));
-    StockIcons::paint(*painter, editBox.adjusted(7, 7, -7, -7), StockIcons::Kind::Pencil,
-                      palette.color(QPalette::Text));
+    Icons::paint(*painter, editBox.adjusted(7, 7, -7, -7), Icons::Kind::Pencil,
+                 palette.color(QPalette::Text));
     QColor outline = palette.color(QPalette::Text);
     outline.setAlphaF(0.3f);
     painter->setPen(QPen(outline, 1));

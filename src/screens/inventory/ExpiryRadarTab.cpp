@@ -1,7 +1,6 @@
 #include "ExpiryRadarTab.h"
 
 #include "StockBatchDelegate.h"
-#include "StockIcons.h"
 #include "components/common/BottomNotice.h"
 #include "components/common/Icons.h"
 #include "core/AppTheme.h"
@@ -90,7 +89,7 @@ QFrame* ExpiryRadarTab::_buildCard(Card& card, const QString& emptyText, QWidget
     headerRow->addWidget(icon);
     headerRow->addWidget(card.header, 1);
     if (card.kind == StockBatchModel::Kind::Expired) {
-        _returnButton = new QPushButton(StockIcons::icon(StockIcons::Kind::Return, Qt::white, 16),
+        _returnButton = new QPushButton(Icons::icon(Icons::Kind::Return, Qt::white, 16),
                                         QStringLiteral("Return to Supplier"), frame);
         _returnButton->setObjectName(QStringLiteral("returnToSupplierButton"));
         _returnButton->setAccessibleName(_returnButton->text());

@@ -5,9 +5,9 @@
 #include "DeleteMedicineDialog.h"
 #include "ExpiryRadarTab.h"
 #include "MedicineCatalogueTab.h"
-#include "StockIcons.h"
 #include "app/AppContext.h"
 #include "components/common/BottomNotice.h"
+#include "components/common/Icons.h"
 #include "components/dialogs/AddMedicineDialog.h"
 #include "core/Clock.h"
 #include "providers/InventoryProvider.h"
@@ -51,8 +51,8 @@ InventoryScreen::InventoryScreen(AppContext& ctx, QWidget* parent)
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    _addButton = new QPushButton(StockIcons::icon(StockIcons::Kind::Plus, Qt::white, 16),
-                                 QStringLiteral("Add Medicine"), this);
+    _addButton =
+        new QPushButton(Icons::icon(Icons::Kind::Plus, Qt::white, 16), QStringLiteral("Add Medicine"), this);
     _addButton->setObjectName(QStringLiteral("addMedicineButton"));
     _addButton->setAccessibleName(_addButton->text());
     _addButton->setProperty("role", QStringLiteral("primary"));

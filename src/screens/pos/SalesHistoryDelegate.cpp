@@ -1,8 +1,8 @@
 #include "SalesHistoryDelegate.h"
 
 #include "SalesHistoryModel.h"
+#include "components/common/Icons.h"
 #include "core/AppTheme.h"
-#include "screens/inventory/StockIcons.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,8 +32,8 @@ void SalesHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setPen(Qt::NoPen);
         painter->setBrush(AppTheme::paleBackground(AppTheme::status(AppTheme::Status::Blue)));
         painter->drawRoundedRect(button, 8, 8);
-        StockIcons::paint(*painter, button.adjusted(7, 7, -7, -7), StockIcons::Kind::Print,
-                          AppTheme::status(AppTheme::Status::Blue));
+        Icons::paint(*painter, button.adjusted(7, 7, -7, -7), Icons::Kind::Print,
+                     AppTheme::status(AppTheme::Status::Blue));
         painter->restore();
         return;
     }

@@ -12,7 +12,6 @@
 #include "core/Clock.h"
 #include "core/Formatters.h"
 #include "data/database/DatabaseHelper.h"
-#include "screens/inventory/StockIcons.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
