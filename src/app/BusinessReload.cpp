@@ -9,6 +9,7 @@
 #include "providers/SupplierProvider.h"
 #include "services/SyncService.h"
 
+#include <QPointer>
 #include <QtDebug>
 #include <functional>
 
@@ -25,12 +26,16 @@ void guarded(const char* what, const std::function<void()>& step) {
 } // namespace
 
 QCoro::Task<void> BusinessReload::run(AppContext& context, Steps steps) {
+    // A restore waits on the network; the window, and the context with it, may close meanwhile.
+    const QPointer<AppContext> alive(&context);
     if (steps.pullFromCloud) {
         try {
             co_await context.get<SyncService>().pullAllFromCloud();
         } catch (const std::exception& error) {
             qWarning("Cloud restore failed: %s", error.what());
         }
+        if (!alive)
+            co_return;
     }
     guarded("Inventory reload", [&] { context.get<InventoryProvider>().loadInventory(); });
     guarded("Customer reload", [&] { context.get<CustomerProvider>().loadCustomers(); });

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <type_traits>
+
 namespace DateTimeText {
 
 QString write(const QDateTime& moment) {
@@ -24,19 +26,26 @@ namespace {
 // The stored form, YYYY-MM-DDTHH:MM:SS.mmm with three optional microsecond digits, read without the
 // regular expression: every row of every list carries such texts. Gives none for anything else
 // (other forms, out-of-range parts), which the general reader then handles as before.
-std::optional<QDateTime> readStored(QStringView text) {
+template <typename Text> std::optional<QDateTime> readStored(Text text) {
     static constexpr char shape[] = "dddd-dd-ddTdd:dd:dd.dddddd";
-    if (text.size() != 23 && text.size() != 26)
+    const auto size = static_cast<std::size_t>(text.size());
+    if (size != 23 && size != 26)
         return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (shape[i] == 'd' ? (c < u'0' || c > u'9') : c != static_cast<char16_t>(shape[i]))
+    const auto unit = [&](std::size_t i) -> char32_t {
+        if constexpr (std::is_same_v<Text, QStringView>)
+            return text[static_cast<qsizetype>(i)].unicode();
+        else
+            return static_cast<unsigned char>(text[i]);
+    };
+    for (std::size_t i = 0; i < size; ++i) {
+        const char32_t c = unit(i);
+        if (shape[i] == 'd' ? (c < U'0' || c > U'9') : c != static_cast<char32_t>(shape[i]))
             return std::nullopt;
     }
-    const auto number = [&](qsizetype from, qsizetype count) {
+    const auto number = [&](std::size_t from, std::size_t count) {
         int value = 0;
-        for (qsizetype i = from; i < from + count; ++i)
-            value = value * 10 + (text[i].unicode() - u'0');
+        for (std::size_t i = from; i < from + count; ++i)
+            value = value * 10 + static_cast<int>(unit(i) - U'0');
         return value;
     };
     const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
@@ -52,8 +61,14 @@ std::optional<QDateTime> readStored(QStringView text) {
 
 } // namespace
 
-std::optional<QDateTime> read(const QString& text) {
+std::optional<QDateTime> readUtf8(std::string_view text) {
     if (auto stored = readStored(text))
+        return stored;
+    return read(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::optional<QDateTime> read(const QString& text) {
+    if (auto stored = readStored(QStringView(text)))
         return stored;
     static const QRegularExpression pattern(
         QStringLiteral("^([+-]?[0-9]{4,6})-?([0-9]{2})-?([0-9]{2})"

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 // The single writer and reader of stored date-time texts.
 namespace DateTimeText {
@@ -15,6 +16,8 @@ QString write(const QDateTime& moment);
 // optional zone ("Z" or +hh:mm), converted to local time. Out-of-range parts carry over the way a
 // calendar constructor does (2025-02-29 is 1 March). Anything else gives std::nullopt.
 std::optional<QDateTime> read(const QString& text);
+// The same for UTF-8 text, as a store row holds it; the stored form is read without a conversion.
+std::optional<QDateTime> readUtf8(std::string_view text);
 
 // Builds a local date from year, month and day, carrying out-of-range months and days over
 // (month 13 is January of the next year, day 0 the last day of the month before).

@@ -7,6 +7,7 @@
 
 #include <QCoroSignal>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 #include <QtDebug>
 #include <nlohmann/json.hpp>
@@ -111,8 +112,11 @@ QCoro::Task<std::optional<QString>> AuthService::adopt(AuthUser user, QString re
         co_return QString::fromUtf8(error.what());
     }
     _needsSignIn = false;
+    const QPointer<AuthService> alive(this);
     co_await _credentials.write(QString::fromLatin1(savedSignInKey),
                                 QString::fromStdString(user.toMap().dump()));
+    if (!alive)
+        co_return QStringLiteral("the sign-in service closed");
     if (refreshToken.isEmpty())
         co_await _credentials.remove(QString::fromLatin1(refreshTokenKey));
     else
@@ -131,7 +135,11 @@ QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
     request["email"] = trimmedEmail.toStdString();
     request["password"] = password.trimmed().toStdString();
     request["returnSecureToken"] = true;
+    // An answer can arrive after this service is gone (the window closed meanwhile).
+    const QPointer<AuthService> alive(this);
     const CloudReply reply = co_await postIdentity(QStringLiteral("accounts:signInWithPassword"), request);
+    if (!alive)
+        co_return false;
     const QString networkError = QStringLiteral("Network error during sign in: ");
     if (!reply.answered()) {
         finish(networkError + reply.error);
@@ -157,7 +165,10 @@ QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
         co_return false;
     }
     const QString refreshToken = optionalText(answer, "refreshToken");
-    if (const auto failure = co_await adopt(user, refreshToken)) {
+    const auto failure = co_await adopt(user, refreshToken);
+    if (!alive)
+        co_return false;
+    if (failure) {
         finish(networkError + *failure);
         co_return false;
     }
@@ -175,7 +186,10 @@ QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString d
     request["email"] = trimmedEmail.toStdString();
     request["password"] = password.trimmed().toStdString();
     request["returnSecureToken"] = true;
+    const QPointer<AuthService> alive(this);
     const CloudReply reply = co_await postIdentity(QStringLiteral("accounts:signUp"), request);
+    if (!alive)
+        co_return false;
     const QString networkError = QStringLiteral("Network connection error: ");
     if (!reply.answered()) {
         finish(networkError + reply.error);
@@ -204,13 +218,18 @@ QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString d
     update["displayName"] = displayName.toStdString();
     update["returnSecureToken"] = false;
     const CloudReply named = co_await postIdentity(QStringLiteral("accounts:update"), update);
+    if (!alive)
+        co_return false;
     if (named.status != 200)
         logLine(QStringLiteral("[AuthService] Setting the display name failed: %1")
                     .arg(named.answered() ? QString::number(named.status) : named.error));
 
     const QString refreshToken = optionalText(answer, "refreshToken");
     const AuthUser user{.uid = uid, .email = trimmedEmail, .displayName = displayName, .idToken = idToken};
-    if (const auto failure = co_await adopt(user, refreshToken)) {
+    const auto failure = co_await adopt(user, refreshToken);
+    if (!alive)
+        co_return false;
+    if (failure) {
         finish(networkError + *failure);
         co_return false;
     }
@@ -219,8 +238,9 @@ QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString d
 }
 
 QCoro::Task<void> AuthService::init() {
+    const QPointer<AuthService> alive(this);
     const std::optional<QString> saved = co_await _credentials.read(QString::fromLatin1(savedSignInKey));
-    if (!saved)
+    if (!alive || !saved)
         co_return;
     try {
         const std::string text = saved->toStdString();
@@ -243,8 +263,13 @@ QCoro::Task<void> AuthService::init() {
 QCoro::Task<void> AuthService::signOut() {
     _currentUser.reset();
     _needsSignIn = false;
+    const QPointer<AuthService> alive(this);
     co_await _credentials.remove(QString::fromLatin1(savedSignInKey));
+    if (!alive)
+        co_return;
     co_await _credentials.remove(QString::fromLatin1(refreshTokenKey));
+    if (!alive)
+        co_return;
     try {
         DatabaseHelper::instance().switchUser(std::nullopt);
     } catch (const std::exception& error) {
@@ -273,7 +298,10 @@ QCoro::Task<bool> AuthService::renewIdToken(QString rejectedToken) {
         co_return renewed;
     }
     _renewing = true;
+    const QPointer<AuthService> alive(this);
     const bool renewed = co_await renew();
+    if (!alive)
+        co_return false;
     _renewing = false;
     emit renewalFinished(renewed);
     co_return renewed;
@@ -281,9 +309,10 @@ QCoro::Task<bool> AuthService::renewIdToken(QString rejectedToken) {
 
 QCoro::Task<bool> AuthService::renew() {
     const QString uid = _currentUser->uid;
+    const QPointer<AuthService> alive(this);
     const std::optional<QString> refreshToken =
         co_await _credentials.read(QString::fromLatin1(refreshTokenKey));
-    if (!_currentUser || _currentUser->uid != uid)
+    if (!alive || !_currentUser || _currentUser->uid != uid)
         co_return false;
     if (!refreshToken || refreshToken->isEmpty()) {
         requireSignIn(QStringLiteral("no refresh token is kept"));
@@ -303,7 +332,7 @@ QCoro::Task<bool> AuthService::renew() {
         "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(*refreshToken);
     const CloudReply reply = co_await CloudHttp::send("POST", request, body);
 
-    if (!_currentUser || _currentUser->uid != uid)
+    if (!alive || !_currentUser || _currentUser->uid != uid)
         co_return false; // the user changed meanwhile: this answer is no longer theirs
     if (!reply.answered()) {
         logLine(QStringLiteral("[AuthService] Token renewal failed: %1").arg(reply.error));
@@ -342,7 +371,11 @@ QCoro::Task<bool> AuthService::renew() {
     _currentUser->idToken = idToken;
     co_await _credentials.write(QString::fromLatin1(savedSignInKey),
                                 QString::fromStdString(_currentUser->toMap().dump()));
+    if (!alive)
+        co_return false;
     co_await _credentials.write(QString::fromLatin1(refreshTokenKey), nextRefreshToken);
+    if (!alive)
+        co_return false;
     logLine(QStringLiteral("[AuthService] ID token renewed."));
     co_return true;
 }

@@ -7,6 +7,7 @@
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <nlohmann/json.hpp>
 
@@ -84,7 +85,11 @@ QCoro::Task<void> SettingsService::init() {
     _themeMode = theme == QLatin1String("dark")     ? ThemeMode::Dark
                  : theme == QLatin1String("system") ? ThemeMode::System
                                                     : ThemeMode::Light;
+    // Each await below may outlast this service (the program closing meanwhile).
+    const QPointer<SettingsService> alive(this);
     const std::optional<QString> key = co_await _credentials.read(QString::fromLatin1(apiKeyCredential));
+    if (!alive)
+        co_return;
     _openRouterApiKey = key.value_or(QString());
     emit changed();
 }
@@ -116,8 +121,11 @@ QCoro::Task<void> SettingsService::updateShopDetails(QString name, QString addre
         profile["thermal_width"] = _thermalWidth;
         profile["updated_at"] = DateTimeText::write(Clock::now()).toStdString();
         // A failed copy is not the user's problem here: the local values stand.
+        const QPointer<SettingsService> alive(this);
         co_await FirebaseSyncService::instance().pushDocument(QStringLiteral("profile"), profile,
                                                               QStringLiteral("settings"), userId);
+        if (!alive)
+            co_return;
     }
     emit changed();
 }
@@ -158,12 +166,15 @@ QCoro::Task<void> SettingsService::writeApiKey() {
 
 QCoro::Task<void> SettingsService::setOpenRouterApiKey(QString key) {
     _openRouterApiKey = key.trimmed();
+    const QPointer<SettingsService> alive(this);
     bool stored = true;
     try {
         co_await writeApiKey();
     } catch (...) {
         stored = false;
     }
+    if (!alive)
+        co_return;
     if (!stored) {
         emit changed();
         throw StorageError(QStringLiteral("The API key could not be stored."));
@@ -175,6 +186,8 @@ QCoro::Task<void> SettingsService::setOpenRouterApiKey(QString key) {
                             {"updated_at", DateTimeText::write(Clock::now()).toStdString()}};
         co_await FirebaseSyncService::instance().pushDocument(QStringLiteral("settings"), document,
                                                               QStringLiteral("api_keys"), userId);
+        if (!alive)
+            co_return;
     }
     emit changed();
 }
@@ -187,11 +200,17 @@ QCoro::Task<void> SettingsService::resetForUser() {
     _openRouterApiKey.clear();
 
     const QString userId = _currentUserId();
+    // After each read: this service may be gone, or another user signed in, whose settings these
+    // documents must not become.
+    const QPointer<SettingsService> alive(this);
+    const auto stillWanted = [&] { return alive && _currentUserId() == userId; };
     if (signedIn(userId)) {
         FirebaseSyncService& cloud = FirebaseSyncService::instance();
         using Outcome = FirebaseSyncService::DocumentRead::Outcome;
         const auto profile =
             co_await cloud.readDocument(QStringLiteral("profile"), QStringLiteral("settings"), userId);
+        if (!stillWanted())
+            co_return;
         if (profile.outcome == Outcome::Found) {
             for (int i = 0; i < 7; ++i) {
                 const auto it = profile.record.find(shopKeys[i]);
@@ -203,6 +222,8 @@ QCoro::Task<void> SettingsService::resetForUser() {
         if (profile.outcome != Outcome::Failed) {
             const auto keys =
                 co_await cloud.readDocument(QStringLiteral("settings"), QStringLiteral("api_keys"), userId);
+            if (!stillWanted())
+                co_return;
             if (keys.outcome == Outcome::Found) {
                 const auto it = keys.record.find(apiKeyCredential);
                 if (it != keys.record.end() && !it->is_null())
@@ -224,6 +245,8 @@ QCoro::Task<void> SettingsService::resetForUser() {
         } catch (const KestoraError& error) {
             failure = error.message();
         }
+        if (!alive)
+            co_return;
     }
     emit changed();
     if (failure)

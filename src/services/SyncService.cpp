@@ -7,6 +7,7 @@
 #include "data/database/DatabaseHelper.h"
 
 #include <QNetworkInformation>
+#include <QPointer>
 #include <QSet>
 #include <QtDebug>
 #include <SQLiteCpp/Transaction.h>
@@ -449,14 +450,16 @@ void SyncService::handleReachability(bool connected) {
 
 QCoro::Task<bool> SyncService::pushRow(const SyncRecordModel& row) {
     FirebaseSyncService& cloud = FirebaseSyncService::instance();
+    // Taken before the first await: nothing of this object is touched after one.
+    const QString userId = _currentUserId();
     if (row.operation == QLatin1String("DELETE"))
-        co_return co_await cloud.deleteDocument(row.entityType, row.entityId, _currentUserId());
+        co_return co_await cloud.deleteDocument(row.entityType, row.entityId, userId);
 
     const std::string payloadText = row.payloadJson.toStdString();
     const Json payload = Json::parse(payloadText);
     if (!payload.is_object())
         throw std::runtime_error("the queued payload is not a JSON object");
-    if (!co_await cloud.pushDocument(row.entityType, payload, row.entityId, _currentUserId()))
+    if (!co_await cloud.pushDocument(row.entityType, payload, row.entityId, userId))
         co_return false;
 
     const QString ledgerId = riderLedgerId(row.entityType, row.entityId);
@@ -465,7 +468,7 @@ QCoro::Task<bool> SyncService::pushRow(const SyncRecordModel& row) {
     const Json ledger = DatabaseHelper::instance().rowById(QStringLiteral("ledger_entries"), ledgerId);
     if (ledger.is_null())
         co_return true;
-    co_return co_await cloud.pushDocument(QStringLiteral("ledger_entry"), ledger, ledgerId, _currentUserId());
+    co_return co_await cloud.pushDocument(QStringLiteral("ledger_entry"), ledger, ledgerId, userId);
 }
 
 QCoro::Task<void> SyncService::syncNow() {
@@ -478,6 +481,10 @@ QCoro::Task<void> SyncService::syncNow() {
     _isSyncing = true;
     Q_EMIT changed();
 
+    // A request can end after this service is gone, or after another user signed in and the store
+    // now holds their file: then the pass stops without touching either.
+    const QPointer<SyncService> alive(this);
+    const QString passUser = _currentUserId();
     DatabaseHelper& store = DatabaseHelper::instance();
     try {
         const QList<SyncRecordModel> rows = store.getPendingSyncRecords();
@@ -490,6 +497,14 @@ QCoro::Task<void> SyncService::syncNow() {
             bool sent = false;
             try {
                 sent = co_await pushRow(row);
+                if (!alive)
+                    co_return;
+                if (_currentUserId() != passUser) {
+                    logLine(QStringLiteral("[SyncService] The user changed during a pass; it stops."));
+                    _isSyncing = false;
+                    Q_EMIT changed();
+                    co_return;
+                }
                 if (sent)
                     store.markRecordSynced(row.id);
             } catch (const std::exception& error) {
@@ -529,15 +544,34 @@ QCoro::Task<void> SyncService::pullAllFromCloud() {
         co_return std::move(*documents);
     };
 
+    // After every listing: this service may be gone, or another user's file may now be open, and
+    // their store must never receive this user's documents.
+    const QPointer<SyncService> alive(this);
+    const auto stillWanted = [&] {
+        if (!alive)
+            return false;
+        if (_currentUserId() == userId)
+            return true;
+        logLine(QStringLiteral("[SyncService] The user changed during a restore; it stops."));
+        _isSyncing = false;
+        Q_EMIT changed();
+        return false;
+    };
     try {
         for (const RestoreRule& rule : restoreRules()) {
             // The named collection first, then the one a pass writes: the pass's copy is the newer.
             const std::vector<Json> named = co_await listed(rule.collection);
+            if (!stillWanted())
+                co_return;
             restoreDocuments(rule, named);
             const std::vector<Json> pushed = co_await listed(rule.entityType);
+            if (!stillWanted())
+                co_return;
             restoreDocuments(rule, pushed);
         }
         const std::vector<Json> purchases = co_await listed("purchase");
+        if (!stillWanted())
+            co_return;
         restorePurchases(purchases);
         _lastSyncTime = Clock::now();
     } catch (const std::exception& error) {

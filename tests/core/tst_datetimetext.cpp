@@ -76,6 +76,9 @@ void TestDateTimeText::read_data() {
     QTest::newRow("rubbish after the zone") << "2025-03-14T10:00:00Zjunk" << QDateTime();
     QTest::newRow("lone short number") << "0325" << QDateTime();
     QTest::newRow("seven digits") << "2025031" << QDateTime();
+    QTest::newRow("stored form with a non-ASCII digit")
+        << QString::fromUtf8("2025-03-14T09:05:07.2\u0665\u0660") << QDateTime();
+    QTest::newRow("stored form, month 13") << "2025-13-14T09:05:07.250" << local(2026, 1, 14, 9, 5, 7, 250);
 }
 
 void TestDateTimeText::read() {
@@ -83,6 +86,11 @@ void TestDateTimeText::read() {
     QFETCH(QDateTime, moment);
 
     const auto result = DateTimeText::read(text);
+    // Store rows are read from their UTF-8 bytes; that reading must agree on every text.
+    const QByteArray utf8 = text.toUtf8();
+    QCOMPARE(
+        DateTimeText::readUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))),
+        result);
     if (!moment.isValid()) {
         QVERIFY2(!result.has_value(), qPrintable(result ? result->toString(Qt::ISODateWithMs) : QString()));
         return;

@@ -217,6 +217,63 @@ private slots:
         QCOMPARE(store().getMedicines().size(), 3);
     }
 
+    // The lists come from a pass over each table put into the indexes' order: names and expiry
+    // texts compare byte by byte, ties keep id order (medicines) and insertion order (batches),
+    // whatever gaps the rowids have, and texts shared between rows keep their values.
+    void catalogueOrderHoldsForTiesAndGaps() {
+        const QStringList names{"Zinc", "crocin", "Crocin", "Émoxil", "Zinc", "Crocin", "Zinc 2"};
+        QStringList ids;
+        for (int i = 0; i < names.size(); ++i) {
+            MedicineModel m;
+            m.id = QStringLiteral("m%1").arg(names.size() - i);
+            m.name = names[i];
+            m.category = i % 2 ? "Tablet" : "Syrup";
+            store().insertMedicine(m);
+            ids << m.id;
+        }
+        const QStringList expiries{"12/26", "2026-01-31", "12/26", "01/27", "12/26", "Ω", "01/27", "12/26"};
+        for (int i = 0; i < expiries.size(); ++i) {
+            BatchModel b;
+            b.medicineId = ids[i % ids.size()];
+            b.batchNumber = QStringLiteral("B%1").arg(i);
+            b.expiryDate = expiries[i];
+            b.stockQuantity = i == 4 ? 0 : 1 + i;
+            b.supplierId = i % 3 ? std::optional<QString>("s1") : std::nullopt;
+            store().insertBatch(b);
+        }
+        // Far-apart rowids: the order can no longer be kept in a table indexed by rowid.
+        store().database().exec(
+            "UPDATE batches SET rowid = rowid * 1000000007 WHERE batch_number IN ('B2', 'B6')");
+        store().database().exec("UPDATE medicines SET rowid = rowid + 5000000000 WHERE id = 'm3'");
+
+        const auto column = [](const char* sql) {
+            QStringList values;
+            SQLite::Statement query(store().database(), sql);
+            while (query.executeStep())
+                values << QString::fromStdString(query.getColumn(0).getString());
+            return values;
+        };
+        QStringList medicineOrder;
+        for (const MedicineModel& m : store().getMedicines()) {
+            medicineOrder << m.id;
+            QCOMPARE(m.category,
+                     m.name == "crocin" || m.name == "Émoxil" || m.id == "m2" ? "Tablet" : "Syrup");
+        }
+        QCOMPARE(medicineOrder, column("SELECT id FROM medicines ORDER BY name, id"));
+
+        QStringList batchOrder;
+        for (const BatchModel& b : store().getAllBatches()) {
+            batchOrder << b.batchNumber;
+            const int i = b.batchNumber.mid(1).toInt();
+            QCOMPARE(b.expiryDate, expiries[i]);
+            QCOMPARE(b.medicineId, ids[i % ids.size()]);
+            QCOMPARE(b.supplierId, i % 3 ? std::optional<QString>("s1") : std::nullopt);
+        }
+        QCOMPARE(batchOrder, column("SELECT batch_number FROM batches WHERE stock_quantity > 0 "
+                                    "ORDER BY expiry_date, rowid"));
+        QCOMPARE(batchOrder.size(), 7);
+    }
+
     // Rows are read straight from the statement: a stored value of the wrong kind still fails with
     // the table and the column named, and a whole number stored as a real is truncated.
     void storedValuesAreChecked() {

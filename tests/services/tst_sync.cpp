@@ -570,6 +570,61 @@ private Q_SLOTS:
         QCOMPARE(countOf("SELECT COUNT(*) FROM customers"), count);
     }
 
+    // Answers can arrive after another user signed in, or after the service is gone: nothing of
+    // the first user's lands in the second user's store, and a gone service is never touched.
+    void userSwitchStopsARestore() {
+        putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera"}, {"phone", "98"}});
+        _cloud->setDelay(std::chrono::milliseconds(300));
+        LogCapture log;
+        QCoro::Task<void> restore = _sync->pullAllFromCloud();
+        QTest::qWait(50); // the first listing is on its way
+        _user = QStringLiteral("other");
+        store().switchUser(_user);
+        QCoro::waitFor(std::move(restore));
+
+        QCOMPARE(countOf("SELECT COUNT(*) FROM customers"), 0);
+        QVERIFY(!_sync->isSyncing());
+        QVERIFY(!_sync->lastSyncTime());
+        QCOMPARE(log.linesContaining(QStringLiteral("The user changed during a restore")).size(), 1);
+        _cloud->setDelay(std::chrono::milliseconds(0));
+    }
+
+    void userSwitchStopsAPass() {
+        store().insertExpense(expense(QStringLiteral("e1"), 100));
+        store().insertExpense(expense(QStringLiteral("e2"), 200));
+        _cloud->setDelay(std::chrono::milliseconds(300));
+        QCoro::Task<void> pass = _sync->syncNow();
+        QTest::qWait(50); // e1 is on its way
+        _user = QStringLiteral("other");
+        store().switchUser(_user);
+        QCoro::waitFor(std::move(pass));
+
+        // e1 went where it was sent; e2 was never sent under the other user's name.
+        QVERIFY(cloudRecord(QStringLiteral("expense"), QStringLiteral("e1")));
+        QCOMPARE(_cloud->documentCount(), 1);
+        QVERIFY(!requestLines(*_cloud).join(QLatin1Char(',')).contains(QStringLiteral("other")));
+        QVERIFY(!_sync->isSyncing());
+        _cloud->setDelay(std::chrono::milliseconds(0));
+    }
+
+    void closedServiceIsNotTouchedByLateAnswers() {
+        store().insertExpense(expense(QStringLiteral("e1"), 100));
+        putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera"}, {"phone", "98"}});
+        _cloud->setDelay(std::chrono::milliseconds(200));
+        QCoro::Task<void> pass = _sync->syncNow();
+        _sync.reset();
+        QCoro::waitFor(std::move(pass));
+        // The answer came, but nobody was left to mark the row: it goes again next time.
+        QCOMPARE(countOf("SELECT COUNT(*) FROM sync_queue WHERE status = 'pending'"), 1);
+
+        _sync = std::make_unique<SyncService>([this] { return _user; }, *_settings);
+        QCoro::Task<void> restore = _sync->pullAllFromCloud();
+        _sync.reset();
+        QCoro::waitFor(std::move(restore));
+        QCOMPARE(countOf("SELECT COUNT(*) FROM customers"), 0);
+        _cloud->setDelay(std::chrono::milliseconds(0));
+    }
+
     void restoreStopsAtAFailedWrite() {
         putCloud(QStringLiteral("medicines"), QStringLiteral("m1"), Json{{"name", "Dolo"}});
         putCloud(QStringLiteral("expenses"), QStringLiteral("e1"), Json{{"title", "Tea"}});

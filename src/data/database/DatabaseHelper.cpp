@@ -19,8 +19,11 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,105 @@ QList<Record> readAll(Query& query, const char* table, Record (*fromRow)(const R
         records.append(fromRow(RowReader(query.handle(), columns, table)));
     return records;
 }
+
+// The rowids that `order` gives (its only column), each with its place in that order.
+class RowOrder {
+public:
+    explicit RowOrder(Query& order) {
+        while (order.step())
+            _rowids.push_back(sqlite3_column_int64(order.handle(), 0));
+        if (_rowids.empty())
+            return;
+        const auto [low, high] = std::minmax_element(_rowids.begin(), _rowids.end());
+        _first = *low;
+        // Rowids are nearly always dense; a table of places then beats hashing them.
+        const auto span = static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(*low);
+        if (span < 4 * _rowids.size() + 1024) {
+            _dense.assign(span + 1, -1);
+            for (std::size_t place = 0; place < _rowids.size(); ++place)
+                _dense[static_cast<std::uint64_t>(_rowids[place]) - static_cast<std::uint64_t>(_first)] =
+                    static_cast<qsizetype>(place);
+        } else {
+            _sparse.reserve(_rowids.size());
+            for (std::size_t place = 0; place < _rowids.size(); ++place)
+                _sparse.emplace(_rowids[place], static_cast<qsizetype>(place));
+        }
+    }
+
+    qsizetype size() const { return static_cast<qsizetype>(_rowids.size()); }
+
+    // -1 for a rowid the order does not hold.
+    qsizetype place(std::int64_t rowid) const {
+        if (!_dense.empty()) {
+            const auto offset = static_cast<std::uint64_t>(rowid) - static_cast<std::uint64_t>(_first);
+            return offset < _dense.size() ? _dense[offset] : -1;
+        }
+        const auto found = _sparse.find(rowid);
+        return found == _sparse.end() ? -1 : found->second;
+    }
+
+private:
+    std::vector<std::int64_t> _rowids;
+    std::int64_t _first = 0;
+    std::vector<qsizetype> _dense;
+    std::unordered_map<std::int64_t, qsizetype> _sparse;
+};
+
+// The records of `rows` (rowid first, then the table's columns) in the order of `order`. Reading
+// a table straight through and placing each row costs a fraction of walking an index and fetching
+// every row from the table by its rowid. Both queries must run in one read snapshot and select
+// the same rows; should a row still be missing from the order, it goes last, in table order.
+template <typename Record>
+QList<Record> readInOrder(Query& order, Query& rows, const char* table, Record (*fromRow)(const RowReader&),
+                          TextPool* pool) {
+    const RowOrder places(order);
+    const ColumnLookup columns(rows.handle());
+    QList<Record> records;
+    records.reserve(places.size());
+    std::vector<qsizetype> wanted; // each record's place in the order
+    wanted.reserve(static_cast<std::size_t>(places.size()));
+    while (rows.step()) {
+        const qsizetype place = places.place(sqlite3_column_int64(rows.handle(), 0));
+        wanted.push_back(place < 0 ? places.size() + records.size() : place);
+        records.append(fromRow(RowReader(rows.handle(), columns, table, pool)));
+    }
+    // Every wanted place is distinct and below places + records: number them in that order, so
+    // they run 0..n-1 with no gaps.
+    std::vector<qsizetype> holder(static_cast<std::size_t>(places.size() + records.size()), -1);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        holder[static_cast<std::size_t>(wanted[i])] = static_cast<qsizetype>(i);
+    qsizetype rank = 0;
+    for (const qsizetype record : holder)
+        if (record >= 0)
+            wanted[static_cast<std::size_t>(record)] = rank++;
+    // Moves every record to its place by following the permutation's cycles (no second list).
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        while (wanted[i] != static_cast<qsizetype>(i)) {
+            const auto target = static_cast<std::size_t>(wanted[i]);
+            std::swap(records[static_cast<qsizetype>(i)], records[static_cast<qsizetype>(target)]);
+            std::swap(wanted[i], wanted[target]);
+        }
+    }
+    return records;
+}
+
+// Holds one read snapshot across several statements, so they all see the same rows (a savepoint
+// nests inside a transaction that is already open).
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(SQLite::Database& database) : _database(database) {
+        _database.exec("SAVEPOINT read_snapshot");
+    }
+    ~ReadSnapshot() {
+        // Nothing was written, so releasing is all there is to do, even after a failure.
+        sqlite3_exec(_database.getHandle(), "RELEASE read_snapshot", nullptr, nullptr, nullptr);
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    SQLite::Database& _database;
+};
 
 // A text column of the current row (empty for null).
 QString columnText(Query& query, int column) {
@@ -261,15 +363,41 @@ int DatabaseHelper::getPendingSyncCount() {
 
 QList<MedicineModel> DatabaseHelper::getMedicines() {
     return guarded([&] {
-        // Stock per medicine from the covering (medicine_id, stock_quantity) index.
+        const ReadSnapshot snapshot(database());
+        // Stock per medicine: the (medicine_id, stock_quantity) index in order, summed a run at a
+        // time (SQLite's own GROUP BY costs three times as much).
         QHash<QString, std::int64_t> stock;
-        Query totals(database(), "SELECT medicine_id, SUM(stock_quantity) FROM batches GROUP BY medicine_id");
-        while (totals.step())
-            stock.insert(columnText(totals, 0), sqlite3_column_int64(totals.handle(), 1));
+        {
+            Query totals(database(), "SELECT medicine_id, stock_quantity FROM batches ORDER BY medicine_id");
+            std::string current;
+            std::int64_t sum = 0;
+            bool any = false;
+            const auto close = [&] {
+                if (any)
+                    stock.insert(QString::fromUtf8(current.data(), static_cast<qsizetype>(current.size())),
+                                 sum);
+            };
+            while (totals.step()) {
+                const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(totals.handle(), 0));
+                const std::string_view medicineId(
+                    id ? id : "", static_cast<std::size_t>(sqlite3_column_bytes(totals.handle(), 0)));
+                if (!any || medicineId != current) {
+                    close();
+                    current.assign(medicineId);
+                    sum = 0;
+                    any = true;
+                }
+                sum += sqlite3_column_int64(totals.handle(), 1);
+            }
+            close();
+        }
 
-        // Same names in id order.
-        Query query(database(), "SELECT * FROM medicines ORDER BY name ASC, id ASC");
-        QList<MedicineModel> medicines = readAll(query, "medicines", &MedicineModel::fromRow);
+        // By name, same names in id order; the (name, id) index gives the order alone.
+        Query order(database(), "SELECT rowid FROM medicines ORDER BY name ASC, id ASC");
+        Query rows(database(), "SELECT rowid, * FROM medicines");
+        TextPool pool;
+        QList<MedicineModel> medicines =
+            readInOrder(order, rows, "medicines", &MedicineModel::fromRow, &pool);
         for (MedicineModel& medicine : medicines) {
             const std::int64_t total = stock.value(medicine.id, 0);
             if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max())
@@ -283,13 +411,27 @@ QList<MedicineModel> DatabaseHelper::getMedicines() {
 
 QList<BatchModel> DatabaseHelper::getAllBatches() {
     return guarded([&] {
+        const ReadSnapshot snapshot(database());
+        // The medicine ids go into the pool the batches read theirs through, so each batch shares
+        // its medicine's id text rather than holding a copy of it.
+        TextPool pool;
         QHash<QString, QString> names;
-        Query medicines(database(), "SELECT id, name FROM medicines");
-        while (medicines.step())
-            names.insert(columnText(medicines, 0), columnText(medicines, 1));
+        {
+            Query medicines(database(), "SELECT id, name FROM medicines");
+            while (medicines.step()) {
+                const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(medicines.handle(), 0));
+                const std::string_view idText(
+                    id ? id : "", static_cast<std::size_t>(sqlite3_column_bytes(medicines.handle(), 0)));
+                names.insert(pool.intern(idText), columnText(medicines, 1));
+            }
+        }
 
-        Query query(database(), "SELECT * FROM batches WHERE stock_quantity > 0 ORDER BY expiry_date ASC");
-        QList<BatchModel> batches = readAll(query, "batches", &BatchModel::fromRow);
+        // In expiry order, which the partial index of saleable batches gives alone; the rows
+        // come from one pass over the table.
+        Query order(database(),
+                    "SELECT rowid FROM batches WHERE stock_quantity > 0 ORDER BY expiry_date ASC");
+        Query rows(database(), "SELECT rowid, * FROM batches NOT INDEXED WHERE stock_quantity > 0");
+        QList<BatchModel> batches = readInOrder(order, rows, "batches", &BatchModel::fromRow, &pool);
         // Only batches of a known medicine (as an inner join gives them), named after it.
         bool orphans = false;
         for (BatchModel& batch : batches) {

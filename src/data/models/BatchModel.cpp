@@ -45,15 +45,15 @@ BatchModel BatchModel::fromMap(const Json& row) {
 BatchModel BatchModel::fromRow(const RowReader& r) {
     return BatchModel{
         .id = r.requiredText("id"),
-        .medicineId = r.requiredText("medicine_id"),
+        .medicineId = r.requiredSharedText("medicine_id"),
         .batchNumber = r.requiredText("batch_number"),
-        .expiryDate = r.requiredText("expiry_date"),
+        .expiryDate = r.requiredSharedText("expiry_date"),
         .purchaseRate = r.requiredReal("purchase_rate"),
         .mrp = r.requiredReal("mrp"),
         .saleRate = r.requiredReal("sale_rate"),
         .gstPercent = r.real("gst_percent", 12),
         .stockQuantity = r.requiredInt("stock_quantity"),
-        .supplierId = r.optionalText("supplier_id"),
+        .supplierId = r.optionalSharedText("supplier_id"),
         .createdAt = r.dateTime("created_at"),
         .updatedAt = r.dateTime("updated_at"),
         .medicineName = r.optionalText("medicine_name"),

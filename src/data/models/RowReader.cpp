@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 ColumnLookup::ColumnLookup(sqlite3_stmt* statement) {
@@ -37,14 +38,75 @@ int ColumnLookup::find(const char* column) const {
     return index;
 }
 
+namespace {
+
+// A word at a time, then a final mix; plenty for keys of a few dozen bytes.
+std::uint64_t hashBytes(std::string_view text) {
+    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = text.size() * multiplier;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + i, text.size() - i);
+    hash = (hash ^ tail) * multiplier;
+    // MurmurHash3's finaliser: every input bit reaches the low bits the slots are taken from.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 33);
+}
+
+} // namespace
+
+const QString& TextPool::intern(std::string_view utf8) {
+    if (_slots.empty())
+        _slots.assign(64, 0);
+    const std::uint64_t hash = hashBytes(utf8);
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t number = _slots[slot];
+        if (number == 0) {
+            _keys.append(utf8);
+            _entries.push_back({hash, _keys.size() - utf8.size(), utf8.size(),
+                                QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))});
+            _slots[slot] = static_cast<std::uint32_t>(_entries.size());
+            const std::size_t index = _entries.size() - 1;
+            // At most half full, so probes stay short.
+            if (_entries.size() * 2 > _slots.size())
+                grow();
+            return _entries[index].text;
+        }
+        const Entry& entry = _entries[number - 1];
+        if (entry.hash == hash && std::string_view(_keys).substr(entry.offset, entry.size) == utf8)
+            return entry.text;
+    }
+}
+
+void TextPool::grow() {
+    _slots.assign(_slots.size() * 2, 0);
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        std::size_t slot = _entries[i].hash & mask;
+        while (_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        _slots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
 RowReader::RowReader(const Json& row, const char* table) : _row(&row), _table(table) {
     if (!row.is_object())
         throw RecordError(
             QStringLiteral("Cannot read a %1 row: it is not an object").arg(QLatin1String(table)));
 }
 
-RowReader::RowReader(sqlite3_stmt* statement, const ColumnLookup& columns, const char* table)
-    : _statement(statement), _columns(&columns), _table(table) {
+RowReader::RowReader(sqlite3_stmt* statement, const ColumnLookup& columns, const char* table, TextPool* pool)
+    : _statement(statement), _columns(&columns), _table(table), _pool(pool) {
     columns.startRow();
 }
 
@@ -110,10 +172,30 @@ void RowReader::fail(const char* column, const char* problem) const {
                           .arg(QLatin1String(_table), QLatin1String(column), QLatin1String(problem)));
 }
 
-QString RowReader::text(const char* column, const Value& v) const {
+QString RowReader::text(const char* column, const Value& v, bool shared) const {
     if (v.kind != Value::Kind::Text)
         fail(column, "is not text");
+    if (shared && _pool)
+        return _pool->intern(std::string_view(v.text, static_cast<std::size_t>(v.size)));
     return QString::fromUtf8(v.text, v.size);
+}
+
+QString RowReader::requiredSharedText(const char* column) const {
+    const Value v = value(column);
+    if (v.kind == Value::Kind::Absent)
+        fail(column, "is missing");
+    return text(column, v, true);
+}
+
+QString RowReader::sharedText(const char* column, const QString& fallback) const {
+    return optionalSharedText(column).value_or(fallback);
+}
+
+std::optional<QString> RowReader::optionalSharedText(const char* column) const {
+    const Value v = value(column);
+    if (v.kind == Value::Kind::Absent)
+        return std::nullopt;
+    return text(column, v, true);
 }
 
 QString RowReader::requiredText(const char* column) const {
@@ -197,5 +279,10 @@ std::optional<QDateTime> RowReader::optionalDateTime(const char* column) const {
     const Value v = value(column);
     if (v.kind != Value::Kind::Text)
         return std::nullopt;
-    return DateTimeText::read(QString::fromUtf8(v.text, v.size));
+    const std::string_view text(v.text, static_cast<std::size_t>(v.size));
+    if (_lastDateText.data() && text == _lastDateText)
+        return _lastDate;
+    _lastDate = DateTimeText::readUtf8(text);
+    _lastDateText = text;
+    return _lastDate;
 }

@@ -298,6 +298,9 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
     QPointer<QWidget> window = screen->window();
     auto& auth = context.get<AuthService>();
     auto& settings = context.get<SettingsService>();
+    // Every await below can outlast the window and the context (the program closing meanwhile).
+    const QPointer<AppContext> alive(&context);
+    const QPointer<AuthService> authAlive(&auth);
     const QString email = screen->_email->text();
     const QString password = screen->_password->text();
 
@@ -307,25 +310,29 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
             co_return;
         }
         const QString shopName = screen->_shopName->text().trimmed();
-        if (co_await auth.signUp(email, password, shopName)) {
+        if (co_await auth.signUp(email, password, shopName) && alive) {
             try {
                 co_await settings.updateShopDetails(shopName, QString(), QString(), email.trimmed(),
                                                     QString(), QString(), QString());
             } catch (const std::exception& error) {
                 qWarning("Shop details after sign-up failed: %s", error.what());
             }
+            if (!alive)
+                co_return;
             co_await BusinessReload::run(context, {.pullFromCloud = false, .clearCart = true});
         }
     } else {
-        if (co_await auth.signIn(email, password)) {
+        if (co_await auth.signIn(email, password) && alive) {
             try {
                 co_await settings.resetForUser();
             } catch (const std::exception& error) {
                 qWarning("Settings after sign-in failed: %s", error.what());
             }
+            if (!alive)
+                co_return;
             co_await BusinessReload::run(context, {.pullFromCloud = true, .clearCart = true});
         }
     }
-    if (auth.errorMessage() && window)
+    if (authAlive && auth.errorMessage() && window)
         BottomNotice::showError(window, *auth.errorMessage());
 }
