@@ -412,18 +412,11 @@ QList<MedicineModel> DatabaseHelper::getMedicines() {
 QList<BatchModel> DatabaseHelper::getAllBatches() {
     return guarded([&] {
         const ReadSnapshot snapshot(database());
-        // The medicine ids go into the pool the batches read theirs through, so each batch shares
-        // its medicine's id text rather than holding a copy of it.
-        TextPool pool;
         QHash<QString, QString> names;
         {
             Query medicines(database(), "SELECT id, name FROM medicines");
-            while (medicines.step()) {
-                const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(medicines.handle(), 0));
-                const std::string_view idText(
-                    id ? id : "", static_cast<std::size_t>(sqlite3_column_bytes(medicines.handle(), 0)));
-                names.insert(pool.intern(idText), columnText(medicines, 1));
-            }
+            while (medicines.step())
+                names.insert(columnText(medicines, 0), columnText(medicines, 1));
         }
 
         // In expiry order, which the partial index of saleable batches gives alone; the rows
@@ -431,6 +424,8 @@ QList<BatchModel> DatabaseHelper::getAllBatches() {
         Query order(database(),
                     "SELECT rowid FROM batches WHERE stock_quantity > 0 ORDER BY expiry_date ASC");
         Query rows(database(), "SELECT rowid, * FROM batches NOT INDEXED WHERE stock_quantity > 0");
+        // Expiry texts and supplier ids repeat across batches.
+        TextPool pool;
         QList<BatchModel> batches = readInOrder(order, rows, "batches", &BatchModel::fromRow, &pool);
         // Only batches of a known medicine (as an inner join gives them), named after it.
         bool orphans = false;

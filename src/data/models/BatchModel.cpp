@@ -45,7 +45,7 @@ BatchModel BatchModel::fromMap(const Json& row) {
 BatchModel BatchModel::fromRow(const RowReader& r) {
     return BatchModel{
         .id = r.requiredText("id"),
-        .medicineId = r.requiredSharedText("medicine_id"),
+        .medicineId = r.requiredText("medicine_id"),
         .batchNumber = r.requiredText("batch_number"),
         .expiryDate = r.requiredSharedText("expiry_date"),
         .purchaseRate = r.requiredReal("purchase_rate"),
