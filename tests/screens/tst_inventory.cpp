@@ -19,6 +19,7 @@
 #include "services/SyncService.h"
 #include "support/TempStore.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ private slots:
     void batchesDialogShowsTheMedicinesBatches();
     void soldOutMedicineHasNoActiveBatches();
     void deleteAsksFirst();
+    void rowKeysAreToldToScreenReaders();
     void failingDeleteKeepsTheDialogOpen();
     void returnToSupplierOnlyShowsANotice();
     void addAndEditThroughTheDialog();
@@ -429,6 +431,33 @@ void TestInventoryScreen::deleteAsksFirst() {
     QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Dolo 650"));
     QCOMPARE(_screen->tabs()->tabText(0), QStringLiteral("Medicine Catalogue (1)"));
     QCOMPARE(_screen->tabs()->tabText(1), QStringLiteral("Expiry Radar (0 Alerts)"));
+}
+
+// The row's buttons are painted, so a screen reader hears their keys, and the keys do what it hears.
+void TestInventoryScreen::rowKeysAreToldToScreenReaders() {
+    const MedicineModel crocin = medicine(QStringLiteral("Crocin"));
+    batch(crocin, QStringLiteral("C1"), QStringLiteral("12/26"));
+    openScreen();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(catalogueList());
+    QVERIFY(list && list->childCount() > 0);
+    QAccessibleInterface* row = list->child(0);
+    QVERIFY(row);
+    QCOMPARE(row->text(QAccessible::Description),
+             QStringLiteral("Enter shows the batches, F2 edits, Delete deletes."));
+
+    catalogueList()->setFocus();
+    catalogueList()->setCurrentIndex(catalogueModel()->index(rowOf(QStringLiteral("Crocin"))));
+    QTest::keyClick(catalogueList(), Qt::Key_Return);
+    QTRY_VERIFY(openDialog<BatchDetailsDialog>());
+    openDialog<BatchDetailsDialog>()->close();
+    QTRY_VERIFY(!openDialog<BatchDetailsDialog>());
+    QTest::keyClick(catalogueList(), Qt::Key_F2);
+    QTRY_VERIFY(openDialog<AddMedicineDialog>());
+    openDialog<AddMedicineDialog>()->close();
+    QTRY_VERIFY(!openDialog<AddMedicineDialog>());
+    QTest::keyClick(catalogueList(), Qt::Key_Delete);
+    QTRY_VERIFY(openDialog<DeleteMedicineDialog>());
+    openDialog<DeleteMedicineDialog>()->close();
 }
 
 void TestInventoryScreen::failingDeleteKeepsTheDialogOpen() {

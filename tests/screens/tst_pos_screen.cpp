@@ -24,6 +24,7 @@
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/pos/UnitChoiceDialog.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -380,6 +381,37 @@ private slots:
         clickLinePart(0, &CartLineDelegate::Geometry::minus);
         QCOMPARE(_f->pos().items().size(), 1);
         clickLinePart(0, &CartLineDelegate::Geometry::close);
+        QVERIFY(_f->pos().isEmpty());
+    }
+
+    // The line's stepper, chip and remove button are painted: a screen reader hears their keys,
+    // and the keys do what it hears.
+    void cartLineKeys() {
+        seedCrocin();
+        openCounter();
+        type(QStringLiteral("crocin"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        QTest::keyClick(shown<BatchSelectorDialog>(*_screen)->list(), Qt::Key_Return);
+        QTest::keyClick(shown<UnitChoiceDialog>(*_screen), Qt::Key_T);
+        QCOMPARE(_f->pos().items().size(), 1);
+
+        QListView* lines = _screen->cartStation()->lines();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(lines);
+        QVERIFY(list && list->childCount() > 0);
+        QCOMPARE(list->child(0)->text(QAccessible::Description),
+                 QStringLiteral("Plus or minus changes the quantity, U switches strip and loose, "
+                                "Delete removes the line."));
+
+        lines->setFocus();
+        lines->setCurrentIndex(lines->model()->index(0, 0));
+        QTest::keyClick(lines, Qt::Key_Plus);
+        QTest::keyClick(lines, Qt::Key_Plus);
+        QCOMPARE(_f->pos().items()[0].quantity, 3);
+        QTest::keyClick(lines, Qt::Key_Minus);
+        QCOMPARE(_f->pos().items()[0].quantity, 2);
+        QTest::keyClick(lines, Qt::Key_U);
+        QCOMPARE(_f->pos().items()[0].unit, QStringLiteral("Strip"));
+        QTest::keyClick(lines, Qt::Key_Delete);
         QVERIFY(_f->pos().isEmpty());
     }
 

@@ -35,6 +35,9 @@ QVariant CatalogueListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return QStringList{_medicines.at(row).name, schedule(row).text, subtitle(row), stock(row).text}.join(
             QStringLiteral(", "));
+    case Qt::AccessibleDescriptionRole:
+        // The row's buttons are painted: a screen reader learns their keys.
+        return QStringLiteral("Enter shows the batches, F2 edits, Delete deletes.");
     case SubtitleRole:
         return subtitle(row);
     case ScheduleRole:

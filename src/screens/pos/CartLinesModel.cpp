@@ -16,5 +16,9 @@ QVariant CartLinesModel::data(const QModelIndex& index, int role) const {
     const CartItem& item = _items.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return QStringLiteral("%1, %2 %3").arg(item.medicine.name).arg(item.quantity).arg(item.unit);
+    // The stepper, the unit chip and the remove button are painted: a screen reader learns their keys.
+    if (role == Qt::AccessibleDescriptionRole)
+        return QStringLiteral("Plus or minus changes the quantity, U switches strip and loose, "
+                              "Delete removes the line.");
     return {};
 }
