@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -131,24 +130,13 @@ BENCHMARK(BM_LoadLedgerDataAndDayFigures)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        LargeShop::open();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cannot prepare the large shop: %s\n", error.what());
-        return 1;
-    }
-
-    TargetReporter reporter;
-    // One durable commit (WAL, synchronous=FULL) is most of a payment's time: a bare one-row commit
-    // measured about 4 ms on the shared benchmark machine. Ten leaves room for that and still shows a
-    // payment that starts scanning a large table.
-    reporter.addTarget("recordPartyPayment (balance, entry, two queue rows, committed)",
-                       "BM_RecordPartyPayment", 10);
-    reporter.addTarget("getCustomerLedger of the busiest customer", "BM_GetCustomerLedger", 15);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printVerdicts() ? 0 : 1;
+    return runBenchmarksWithTargets(
+        argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
+        {
+            // One durable commit (WAL, synchronous=FULL) is most of a payment's time: a bare one-row commit
+            // measured about 4 ms on the shared benchmark machine. Ten leaves room for that and still shows a
+            // payment that starts scanning a large table.
+            {"recordPartyPayment (balance, entry, two queue rows, committed)", "BM_RecordPartyPayment", 10},
+            {"getCustomerLedger of the busiest customer", "BM_GetCustomerLedger", 15},
+        });
 }

@@ -29,7 +29,6 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -182,24 +181,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        LargeShop::open();
-        counter();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cannot prepare the large shop's counter: %s\n", error.what());
-        return 1;
-    }
-
-    TargetReporter reporter;
-    reporter.addTarget("search keystroke to the product list laid out (20,000 medicines)",
-                       "BM_SearchKeystroke", 16);
-    reporter.addTarget("the same keystroke with the counter inside the shell", "BM_SearchKeystrokeInShell",
-                       16);
-    reporter.addTarget("opening the payment dialog (10 lines)", "BM_OpenPaymentDialog", 50);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printVerdicts() ? 0 : 1;
+    return runBenchmarksWithTargets(
+        argc, argv, "Cannot prepare the large shop's counter",
+        [] {
+            LargeShop::open();
+            counter();
+        },
+        {
+            {"search keystroke to the product list laid out (20,000 medicines)", "BM_SearchKeystroke", 16},
+            {"the same keystroke with the counter inside the shell", "BM_SearchKeystrokeInShell", 16},
+            {"opening the payment dialog (10 lines)", "BM_OpenPaymentDialog", 50},
+        });
 }

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -129,22 +128,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
+    return runBenchmarksWithTargets(
+        argc, argv, "Cannot draw documents",
         // The first document registers the font; that one-time cost stays out of the figures.
-        PdfService::generateInvoicePdf(bill(1), true, shop());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cannot draw documents: %s\n", error.what());
-        return 1;
-    }
-
-    TargetReporter reporter;
-    reporter.addTarget("A4 tax invoice, 10 lines", "BM_InvoiceA4TenLines", 100);
-    reporter.addTarget("thermal receipt, 10 lines", "BM_ThermalReceiptTenLines", 100);
-    reporter.addTarget("inspection register, 1,000 rows", "BM_InspectionRegister1000Rows", 5000);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printVerdicts() ? 0 : 1;
+        [] { PdfService::generateInvoicePdf(bill(1), true, shop()); },
+        {
+            {"A4 tax invoice, 10 lines", "BM_InvoiceA4TenLines", 100},
+            {"thermal receipt, 10 lines", "BM_ThermalReceiptTenLines", 100},
+            {"inspection register, 1,000 rows", "BM_InspectionRegister1000Rows", 5000},
+        });
 }

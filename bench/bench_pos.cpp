@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <exception>
 #include <iterator>
 #include <stdexcept>
@@ -189,19 +188,8 @@ BENCHMARK(BM_BillAmounts10Lines)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        LargeShop::open();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cannot prepare the large shop: %s\n", error.what());
-        return 1;
-    }
-
-    TargetReporter reporter;
-    reporter.addTarget("checkout of a 10-line sale, committed", "BM_Checkout10Lines", 10);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printVerdicts() ? 0 : 1;
+    return runBenchmarksWithTargets(argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
+                                    {
+                                        {"checkout of a 10-line sale, committed", "BM_Checkout10Lines", 10},
+                                    });
 }

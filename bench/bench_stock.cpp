@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <exception>
 #include <vector>
 
@@ -196,24 +195,13 @@ BENCHMARK(BM_RecordTenLinePurchase)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        LargeShop::open();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cannot prepare the large shop: %s\n", error.what());
-        return 1;
-    }
-
-    TargetReporter reporter;
-    reporter.addTarget("loadInventory (store to provider)", "BM_LoadInventory", 100);
-    reporter.addTarget("search keystroke \"p\" over the catalogue", "BM_SearchKeystrokeFirstLetter", 5);
-    reporter.addTarget("search keystroke \"para\" over the catalogue", "BM_SearchKeystrokePara", 5);
-    reporter.addTarget("search keystroke \"8904\" (barcode) over the catalogue", "BM_SearchKeystrokeBarcode",
-                       5);
-    reporter.addTarget("expired + urgent + near expiry lists", "BM_ExpiryLists", 20);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printVerdicts() ? 0 : 1;
+    return runBenchmarksWithTargets(
+        argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
+        {
+            {"loadInventory (store to provider)", "BM_LoadInventory", 100},
+            {"search keystroke \"p\" over the catalogue", "BM_SearchKeystrokeFirstLetter", 5},
+            {"search keystroke \"para\" over the catalogue", "BM_SearchKeystrokePara", 5},
+            {"search keystroke \"8904\" (barcode) over the catalogue", "BM_SearchKeystrokeBarcode", 5},
+            {"expired + urgent + near expiry lists", "BM_ExpiryLists", 20},
+        });
 }

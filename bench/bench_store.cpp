@@ -10,7 +10,6 @@
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -195,23 +194,13 @@ BENCHMARK(BM_OpenFile)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        LargeShop::open();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Cannot prepare the large shop: %s\n", error.what());
-        return 1;
-    }
-
-    TargetReporter reporter;
-    reporter.addTarget("catalogue load (getMedicines + getAllBatches)", "BM_CatalogueLoad", 60);
-    reporter.addTarget("getInvoices(200)", "BM_GetInvoices200", 15);
-    reporter.addTarget("getInvoices(200) searching \"ram\"", "BM_GetInvoices200Query", 15);
-    reporter.addTarget("getPendingSyncCount", "BM_GetPendingSyncCount", 1);
-    reporter.addTarget("insertMedicine with its queue row", "BM_InsertMedicineWithQueueRow", 2);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printVerdicts() ? 0 : 1;
+    return runBenchmarksWithTargets(
+        argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
+        {
+            {"catalogue load (getMedicines + getAllBatches)", "BM_CatalogueLoad", 60},
+            {"getInvoices(200)", "BM_GetInvoices200", 15},
+            {"getInvoices(200) searching \"ram\"", "BM_GetInvoices200Query", 15},
+            {"getPendingSyncCount", "BM_GetPendingSyncCount", 1},
+            {"insertMedicine with its queue row", "BM_InsertMedicineWithQueueRow", 2},
+        });
 }

@@ -1,6 +1,7 @@
 #include "TargetReporter.h"
 
 #include <cstdio>
+#include <exception>
 #include <unistd.h>
 
 TargetReporter::TargetReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
@@ -48,4 +49,23 @@ bool TargetReporter::printVerdicts() const {
     }
     std::fflush(stdout);
     return allMet;
+}
+
+int runBenchmarksWithTargets(int argc, char** argv, const char* preparing,
+                             const std::function<void()>& prepare, const std::vector<BenchTarget>& targets) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        prepare();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", preparing, error.what());
+        return 1;
+    }
+    TargetReporter reporter;
+    for (const BenchTarget& target : targets)
+        reporter.addTarget(target.label, target.benchmark, target.limitMs);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.printVerdicts() ? 0 : 1;
 }

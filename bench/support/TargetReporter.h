@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,3 +38,16 @@ private:
     std::vector<Target> _targets;
     std::map<std::string, Figure> _figures;
 };
+
+// One speed target: the benchmark (as for addTarget) must finish within limitMs milliseconds.
+struct BenchTarget {
+    std::string label;
+    std::string benchmark;
+    double limitMs;
+};
+
+// The whole of a benchmark program's main: reads the command line, runs `prepare` (a failure
+// prints `preparing`, a colon and the reason, and ends with 1), runs the benchmarks the command
+// line selects and prints the verdicts. Returns 0 when every target that ran was met.
+int runBenchmarksWithTargets(int argc, char** argv, const char* preparing,
+                             const std::function<void()>& prepare, const std::vector<BenchTarget>& targets);
