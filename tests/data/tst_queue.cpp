@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
+#include "support/StoreRows.h"
 #include "support/TempStore.h"
 
 #include <QRegularExpression>
@@ -17,23 +18,7 @@
 
 namespace {
 
-DatabaseHelper& store() {
-    return DatabaseHelper::instance();
-}
-
-QDateTime at(const char* text) {
-    return *DateTimeText::read(QString::fromLatin1(text));
-}
-
 // The queue exactly as stored, in write order.
-QList<Json> queueRows() {
-    SQLite::Statement query(store().database(), "SELECT * FROM sync_queue ORDER BY rowid");
-    QList<Json> rows;
-    while (query.executeStep())
-        rows << SqlRow::read(query);
-    return rows;
-}
-
 QString text(const Json& value) {
     return QString::fromStdString(value.get<std::string>());
 }

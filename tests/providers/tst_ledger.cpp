@@ -5,6 +5,7 @@
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
 #include "providers/LedgerProvider.h"
+#include "support/StoreRows.h"
 #include "support/TempStore.h"
 
 #include <QSignalSpy>
@@ -17,24 +18,8 @@
 
 namespace {
 
-DatabaseHelper& store() {
-    return DatabaseHelper::instance();
-}
-
-QDateTime at(const char* text) {
-    return *DateTimeText::read(QString::fromLatin1(text));
-}
-
 QString text(const Json& value) {
     return QString::fromStdString(value.get<std::string>());
-}
-
-QList<Json> queueRows() {
-    SQLite::Statement query(store().database(), "SELECT * FROM sync_queue ORDER BY rowid");
-    QList<Json> result;
-    while (query.executeStep())
-        result << SqlRow::read(query);
-    return result;
 }
 
 const char* const kNow = "2025-03-15T14:30:00.000";

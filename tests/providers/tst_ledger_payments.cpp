@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
+#include "support/StoreRows.h"
 #include "support/TempStore.h"
 
 #include <QTest>
@@ -15,29 +16,10 @@
 
 namespace {
 
-DatabaseHelper& store() {
-    return DatabaseHelper::instance();
-}
-
-QDateTime at(const char* text) {
-    return *DateTimeText::read(QString::fromLatin1(text));
-}
-
 QString text(const Json& value) {
     return QString::fromStdString(value.get<std::string>());
 }
 
-QList<Json> rows(const char* sql) {
-    SQLite::Statement query(store().database(), sql);
-    QList<Json> result;
-    while (query.executeStep())
-        result << SqlRow::read(query);
-    return result;
-}
-
-QList<Json> queueRows() {
-    return rows("SELECT * FROM sync_queue ORDER BY rowid");
-}
 QList<Json> ledgerRows() {
     return rows("SELECT * FROM ledger_entries ORDER BY rowid");
 }

@@ -6,6 +6,7 @@
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
 #include "providers/PosProvider.h"
+#include "support/StoreRows.h"
 #include "support/TempStore.h"
 
 #include <QFile>
@@ -19,30 +20,8 @@
 
 namespace {
 
-DatabaseHelper& store() {
-    return DatabaseHelper::instance();
-}
-
-QDateTime at(const char* text) {
-    return *DateTimeText::read(QString::fromLatin1(text));
-}
-
 QString text(const Json& value) {
     return value.is_null() ? QStringLiteral("<null>") : QString::fromStdString(value.get<std::string>());
-}
-
-QList<Json> rows(const std::string& sql, const QStringList& values = {}) {
-    SQLite::Statement query(store().database(), sql);
-    for (int i = 0; i < values.size(); ++i)
-        SqlRow::bind(query, i + 1, values[i]);
-    QList<Json> result;
-    while (query.executeStep())
-        result << SqlRow::read(query);
-    return result;
-}
-
-QList<Json> queueRows() {
-    return rows("SELECT * FROM sync_queue ORDER BY rowid");
 }
 
 int count(const char* table) {
