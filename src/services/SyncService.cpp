@@ -485,6 +485,16 @@ QCoro::Task<void> SyncService::syncNow() {
     // now holds their file: then the pass stops without touching either.
     const QPointer<SyncService> alive(this);
     const QString passUser = _currentUserId();
+    const auto mustStop = [&] {
+        if (!alive)
+            return true;
+        if (_currentUserId() == passUser)
+            return false;
+        logLine(QStringLiteral("[SyncService] The user changed during a pass; it stops."));
+        _isSyncing = false;
+        Q_EMIT changed();
+        return true;
+    };
     DatabaseHelper& store = DatabaseHelper::instance();
     try {
         const QList<SyncRecordModel> rows = store.getPendingSyncRecords();
@@ -497,20 +507,16 @@ QCoro::Task<void> SyncService::syncNow() {
             bool sent = false;
             try {
                 sent = co_await pushRow(row);
-                if (!alive)
+                if (mustStop())
                     co_return;
-                if (_currentUserId() != passUser) {
-                    logLine(QStringLiteral("[SyncService] The user changed during a pass; it stops."));
-                    _isSyncing = false;
-                    Q_EMIT changed();
-                    co_return;
-                }
                 if (sent)
                     store.markRecordSynced(row.id);
             } catch (const std::exception& error) {
                 sent = false;
                 logLine(QStringLiteral("[SyncService] Row %1 not sent: %2")
                             .arg(row.id, QString::fromUtf8(error.what())));
+                if (mustStop())
+                    co_return;
             }
             if (!sent)
                 heldBack.insert(record);

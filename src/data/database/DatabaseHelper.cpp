@@ -128,8 +128,13 @@ public:
         _database.exec("SAVEPOINT read_snapshot");
     }
     ~ReadSnapshot() {
-        // Nothing was written, so releasing is all there is to do, even after a failure.
-        sqlite3_exec(_database.getHandle(), "RELEASE read_snapshot", nullptr, nullptr, nullptr);
+        // Nothing was written, so releasing is all there is to do, even after a failure. Should the
+        // release fail, rolling back to the savepoint first must not leave a transaction open that
+        // would swallow every later write.
+        sqlite3* handle = _database.getHandle();
+        if (sqlite3_exec(handle, "RELEASE read_snapshot", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(handle, "ROLLBACK TO read_snapshot; RELEASE read_snapshot", nullptr, nullptr,
+                         nullptr);
     }
     ReadSnapshot(const ReadSnapshot&) = delete;
     ReadSnapshot& operator=(const ReadSnapshot&) = delete;

@@ -52,7 +52,8 @@ std::uint64_t hashBytes(std::string_view text) {
         hash ^= hash >> 29;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + i, text.size() - i);
+    if (i < text.size()) // an empty text may have no bytes to point at
+        std::memcpy(&tail, text.data() + i, text.size() - i);
     hash = (hash ^ tail) * multiplier;
     // MurmurHash3's finaliser: every input bit reaches the low bits the slots are taken from.
     hash ^= hash >> 33;
