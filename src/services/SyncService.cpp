@@ -485,16 +485,7 @@ QCoro::Task<void> SyncService::syncNow() {
     // now holds their file: then the pass stops without touching either.
     const QPointer<SyncService> alive(this);
     const QString passUser = _currentUserId();
-    const auto mustStop = [&] {
-        if (!alive)
-            return true;
-        if (_currentUserId() == passUser)
-            return false;
-        logLine(QStringLiteral("[SyncService] The user changed during a pass; it stops."));
-        _isSyncing = false;
-        Q_EMIT changed();
-        return true;
-    };
+    const auto mustStop = [&] { return !alive || userChangedDuring(passUser, "a pass"); };
     DatabaseHelper& store = DatabaseHelper::instance();
     try {
         const QList<SyncRecordModel> rows = store.getPendingSyncRecords();
@@ -531,6 +522,15 @@ QCoro::Task<void> SyncService::syncNow() {
     Q_EMIT changed();
 }
 
+bool SyncService::userChangedDuring(const QString& startedFor, const char* work) {
+    if (_currentUserId() == startedFor)
+        return false;
+    logLine(QStringLiteral("[SyncService] The user changed during %1; it stops.").arg(QLatin1String(work)));
+    _isSyncing = false;
+    Q_EMIT changed();
+    return true;
+}
+
 QCoro::Task<void> SyncService::pullAllFromCloud() {
     const QString userId = _currentUserId();
     if (userId.isEmpty() || userId == QLatin1String("guest"))
@@ -553,16 +553,7 @@ QCoro::Task<void> SyncService::pullAllFromCloud() {
     // After every listing: this service may be gone, or another user's file may now be open, and
     // their store must never receive this user's documents.
     const QPointer<SyncService> alive(this);
-    const auto stillWanted = [&] {
-        if (!alive)
-            return false;
-        if (_currentUserId() == userId)
-            return true;
-        logLine(QStringLiteral("[SyncService] The user changed during a restore; it stops."));
-        _isSyncing = false;
-        Q_EMIT changed();
-        return false;
-    };
+    const auto stillWanted = [&] { return alive && !userChangedDuring(userId, "a restore"); };
     try {
         for (const RestoreRule& rule : restoreRules()) {
             // The named collection first, then the one a pass writes: the pass's copy is the newer.

@@ -68,6 +68,9 @@ private:
     void tick();
     // Sends one queue row; true when the cloud accepted it.
     QCoro::Task<bool> pushRow(const SyncRecordModel& row);
+    // True, with a log line and the pass marked ended, when another user signed in since `work`
+    // started for `startedFor`.
+    bool userChangedDuring(const QString& startedFor, const char* work);
 
     std::function<QString()> _currentUserId;
     SettingsService& _settings;

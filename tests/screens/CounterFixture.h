@@ -16,6 +16,7 @@
 #include "services/MemoryCredentialStore.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
+#include "support/StoreRows.h"
 #include "support/TempStore.h"
 
 #include <QCoroTask>
@@ -101,13 +102,7 @@ public:
 
     // Rows of a query, each as its row form.
     static QList<Json> rows(const std::string& sql, const QStringList& values = {}) {
-        SQLite::Statement query(store().database(), sql);
-        for (int i = 0; i < values.size(); ++i)
-            SqlRow::bind(query, i + 1, values[i]);
-        QList<Json> result;
-        while (query.executeStep())
-            result << SqlRow::read(query);
-        return result;
+        return ::rows(sql, values);
     }
 
     static int count(const char* table) {
