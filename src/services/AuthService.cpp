@@ -51,6 +51,15 @@ std::optional<QString> errorMessageOf(const Json& answer) {
 
 } // namespace
 
+// One renewal shared by every caller the document store refused at the same time. The waiters hold
+// it too, so they get their answer even when the service closes before the renewal ends.
+class TokenRenewal : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void finished(bool renewed);
+};
+
 AuthService::AuthService(CredentialStore& credentials, QObject* parent)
     : QObject(parent), _credentials(credentials) {}
 
@@ -293,17 +302,20 @@ QCoro::Task<bool> AuthService::renewIdToken(QString rejectedToken) {
         co_return false;
     if (_currentUser->idToken != rejectedToken)
         co_return !_currentUser->idToken.isEmpty(); // already renewed by an earlier request
-    if (_renewing) {
-        const bool renewed = co_await qCoro(this, &AuthService::renewalFinished);
+    if (_renewal) {
+        const std::shared_ptr<TokenRenewal> renewal = _renewal;
+        const bool renewed = co_await qCoro(renewal.get(), &TokenRenewal::finished);
         co_return renewed;
     }
-    _renewing = true;
+    const auto renewal = std::make_shared<TokenRenewal>();
+    _renewal = renewal;
     const QPointer<AuthService> alive(this);
-    const bool renewed = co_await renew();
-    if (!alive)
-        co_return false;
-    _renewing = false;
-    emit renewalFinished(renewed);
+    bool renewed = co_await renew();
+    if (alive)
+        _renewal.reset();
+    else
+        renewed = false;
+    emit renewal->finished(renewed);
     co_return renewed;
 }
 
@@ -379,3 +391,5 @@ QCoro::Task<bool> AuthService::renew() {
     logLine(QStringLiteral("[AuthService] ID token renewed."));
     co_return true;
 }
+
+#include "AuthService.moc"

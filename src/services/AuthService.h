@@ -7,9 +7,11 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class CredentialStore;
+class TokenRenewal;
 
 // Signs the pharmacist up and in against the identity service (Identity Toolkit REST v1), holds the
 // signed-in user for the whole program, keeps the sign-in across restarts (saved sign-in record and
@@ -53,8 +55,6 @@ public:
 Q_SIGNALS:
     // Every change of the user, of isLoading, errorMessage or needsSignIn.
     void changed();
-    // A renewal ended (other callers waiting on the same renewal resume on it).
-    void renewalFinished(bool renewed);
 
 private:
     QCoro::Task<CloudReply> postIdentity(QString path, Json body);
@@ -69,5 +69,6 @@ private:
     bool _isLoading = false;
     std::optional<QString> _errorMessage;
     bool _needsSignIn = false;
-    bool _renewing = false;
+    // The renewal in flight, if any; callers refused at the same time wait on it.
+    std::shared_ptr<TokenRenewal> _renewal;
 };

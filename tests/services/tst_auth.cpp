@@ -26,6 +26,11 @@ protected:
     StandInResponse answer(const RecordedRequest&) override { return response; }
 };
 
+// Keeps what `task` gives in `result`, so a test can wait for it without blocking on it.
+QCoro::Task<void> keepResult(QCoro::Task<bool> task, std::optional<bool>* result) {
+    *result = co_await task;
+}
+
 QString savedRecord(MemoryCredentialStore& store) {
     return store.value(QString::fromLatin1(AuthService::savedSignInKey)).value_or(QString());
 }
@@ -359,6 +364,47 @@ private Q_SLOTS:
         for (const QString& line : log.lines())
             QVERIFY2(!line.contains(renewed) && !line.contains(stale.idToken), qPrintable(line));
         cloud.setTokenSource(nullptr);
+    }
+
+    void closedServiceStillAnswersEveryoneWaitingOnItsRenewal() {
+        QVERIFY(
+            QCoro::waitFor(_auth->signUp(QStringLiteral("w@example.com"), QStringLiteral("secret1"), {})));
+        const QString uid = _auth->currentUserId();
+        // A renewal whose answer comes late: the service closes before it arrives.
+        FixedAnswer tokens;
+        tokens.response.body =
+            QByteArrayLiteral(R"({"id_token":"late","refresh_token":"later","user_id":")") + uid.toUtf8() +
+            QByteArrayLiteral(R"("})");
+        tokens.setDelay(std::chrono::milliseconds(1500));
+        QVERIFY(tokens.listenOnLoopback());
+        qputenv("KESTORA_SECURE_TOKEN_ENDPOINT", tokens.baseUrl().toEncoded());
+        Config::reload();
+        FirestoreStandIn store(AuthEmulator::projectId(), Config::instance().webApiKey());
+        QVERIFY(store.listenOnLoopback());
+        store.advanceClock(2 * 3600);
+        qputenv("KESTORA_FIRESTORE_ENDPOINT", store.baseUrl().toEncoded());
+        Config::reload();
+        FirebaseSyncService& cloud = FirebaseSyncService::instance();
+        cloud.setTokenSource(_auth.get());
+
+        // Both writes are refused; the first renews, the second waits on that renewal.
+        std::optional<bool> first;
+        std::optional<bool> second;
+        auto firstTask = keepResult(
+            cloud.pushDocument(QStringLiteral("customer"), Json{{"n", 1}}, QStringLiteral("c1"), uid),
+            &first);
+        auto secondTask = keepResult(
+            cloud.pushDocument(QStringLiteral("customer"), Json{{"n", 2}}, QStringLiteral("c2"), uid),
+            &second);
+        QTRY_COMPARE(store.requests().size(), 2);
+        QTRY_COMPARE(tokens.requests().size(), 1);
+        _auth.reset();
+
+        QTRY_VERIFY(first.has_value() && second.has_value());
+        QCOMPARE(*first, false);
+        QCOMPARE(*second, false);
+        QCOMPARE(store.documentCount(), 0);
+        QCOMPARE(cloud.tokenSource(), nullptr);
     }
 
     void refusedRenewalAsksForSignInAndLosesNothing() {
