@@ -11,6 +11,8 @@
 #include "support/TempStore.h"
 
 #include <QCoroTask>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
@@ -29,6 +31,16 @@ protected:
 // Keeps what `task` gives in `result`, so a test can wait for it without blocking on it.
 QCoro::Task<void> keepResult(QCoro::Task<bool> task, std::optional<bool>* result) {
     *result = co_await task;
+}
+
+// True while the process runs (a process that ended but was not yet reaped counts as gone).
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName >= 0 && line.size() > afterName + 2 && line[afterName + 2] != 'Z';
 }
 
 QString savedRecord(MemoryCredentialStore& store) {
@@ -66,6 +78,23 @@ private Q_SLOTS:
         _auth.reset();
         _credentials.reset();
         _store.reset();
+    }
+
+    // A test program that crashes never stops its emulator itself; it must not keep running.
+    void emulatorEndsWithItsTestProgram() {
+        QProcess probe;
+        probe.start(QStringLiteral(KESTORA_AUTH_EMULATOR_PROBE), {});
+        QVERIFY(probe.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(probe.canReadLine() || probe.state() != QProcess::Running, 180000);
+        const QList<QByteArray> started = probe.readLine().trimmed().split(' ');
+        QVERIFY2(started.size() == 2, probe.readAllStandardError().constData());
+        const qint64 pid = started[0].toLongLong();
+        QVERIFY(pid > 0);
+        QVERIFY(processRuns(pid));
+
+        probe.kill();
+        QVERIFY(probe.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(pid), 30000);
     }
 
     void authErrorMessages_data() {

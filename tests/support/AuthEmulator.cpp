@@ -15,6 +15,9 @@
 #include <QTcpServer>
 #include <QThread>
 #include <array>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +72,10 @@ bool AuthEmulator::isRunning() const {
     return _process && _process->state() == QProcess::Running;
 }
 
+qint64 AuthEmulator::processId() const {
+    return isRunning() ? _process->processId() : 0;
+}
+
 bool AuthEmulator::start(std::chrono::seconds limit) {
     stop();
     const QString cli = QStringLiteral(KESTORA_TOOLS_DIR "/node_modules/.bin/firebase");
@@ -110,6 +117,14 @@ bool AuthEmulator::start(std::chrono::seconds limit) {
     environment.insert(QStringLiteral("NO_UPDATE_NOTIFIER"), QStringLiteral("1"));
     environment.insert(QStringLiteral("CI"), QStringLiteral("true"));
     _process->setProcessEnvironment(environment);
+    // A test program that crashes or is killed never runs its destructor: have the kernel stop the
+    // emulator when this process ends, or it would keep running and holding its ports.
+    const pid_t parent = getpid();
+    _process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) // already gone before the line above took effect
+            ::_exit(1);
+    });
     _process->start(cli, {QStringLiteral("emulators:start"), QStringLiteral("--only"), QStringLiteral("auth"),
                           QStringLiteral("--project"), projectId(), QStringLiteral("--config"),
                           config.fileName()});

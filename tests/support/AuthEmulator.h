@@ -10,7 +10,8 @@
 // The identity peer of the cloud tests: the Firebase Auth emulator (npm firebase-tools, installed in
 // tools/ by scripts/setup.sh), run on free loopback ports with the project "demo-kestora" and a
 // firebase.json written into a temporary folder. Start it once per test program (initTestCase),
-// wipe its accounts between test functions, and let the destructor stop it.
+// wipe its accounts between test functions, and let the destructor stop it. Should the test program
+// die without stopping it (a crash, a kill), the system stops it too.
 class AuthEmulator {
 public:
     AuthEmulator();
@@ -22,6 +23,8 @@ public:
     bool start(std::chrono::seconds limit = std::chrono::seconds(180));
     void stop();
     bool isRunning() const;
+    // The emulator's process id (0 when it is not running).
+    qint64 processId() const;
     QString errorText() const { return _error; }
 
     static QString projectId() { return QStringLiteral("demo-kestora"); }
