@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +74,19 @@ protected:
 private:
     std::function<void()> _onSubmit;
 };
+
+QString shownText(const QWidget* edit) {
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(edit))
+        return lines->toPlainText();
+    return static_cast<const QLineEdit*>(edit)->text();
+}
+
+void setShownText(QWidget* edit, const QString& text) {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
+        lines->setPlainText(text);
+    else
+        static_cast<QLineEdit*>(edit)->setText(text);
+}
 
 } // namespace
 
@@ -322,7 +336,19 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    _filledTexts = shownTexts();
+    _followed = {
+        {_nameCtrl, &SettingsService::shopName, {}},
+        {_addressCtrl, &SettingsService::shopAddress, {}},
+        {_phoneCtrl, &SettingsService::shopPhone, {}},
+        {_emailCtrl, &SettingsService::shopEmail, {}},
+        {_gstinCtrl, &SettingsService::shopGstin, {}},
+        {_dlCtrl, &SettingsService::shopDlNumber, {}},
+        {_upiCtrl, &SettingsService::shopUpiId, {}},
+        {_syncUrlCtrl, &SettingsService::syncEndpointUrl, {}},
+        {_openRouterKeyCtrl, &SettingsService::openRouterApiKey, {}},
+    };
+    for (FollowedField& field : _followed)
+        field.filled = shownText(field.edit);
     connect(&_context.get<SettingsService>(), &SettingsService::changed, this,
             &SettingsScreen::followSettings);
     connect(&_context.get<SettingsService>(), &SettingsService::changed, this, &SettingsScreen::refresh);
@@ -330,41 +356,24 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     refresh();
 }
 
-QStringList SettingsScreen::shownTexts() const {
-    return {_nameCtrl->text(),  _addressCtrl->toPlainText(), _phoneCtrl->text(),
-            _emailCtrl->text(), _gstinCtrl->text(),          _dlCtrl->text(),
-            _upiCtrl->text(),   _syncUrlCtrl->text(),        _openRouterKeyCtrl->text()};
-}
-
-QStringList SettingsScreen::settingsTexts() const {
-    const SettingsService& settings = _context.get<SettingsService>();
-    return {settings.shopName(),  settings.shopAddress(),     settings.shopPhone(),
-            settings.shopEmail(), settings.shopGstin(),       settings.shopDlNumber(),
-            settings.shopUpiId(), settings.syncEndpointUrl(), settings.openRouterApiKey()};
-}
-
 // The page is built when the shell appears, which on a sign-in is before that user's settings have
 // arrived; filled only once, it would show the previous user's shop. So each field takes the new
 // value as long as nobody has typed into it since it was last filled or saved.
 void SettingsScreen::followSettings() {
-    const QStringList shown = shownTexts();
-    const QStringList current = settingsTexts();
-    for (qsizetype i = 0; i < current.size(); ++i) {
-        if (shown[i] != _filledTexts[i] || current[i] == _filledTexts[i])
+    const SettingsService& settings = _context.get<SettingsService>();
+    for (FollowedField& field : _followed) {
+        const QString current = (settings.*field.setting)();
+        if (shownText(field.edit) != field.filled || current == field.filled)
             continue;
-        setShownText(i, current[i]);
-        _filledTexts[i] = current[i];
+        setShownText(field.edit, current);
+        field.filled = current;
     }
 }
 
-void SettingsScreen::setShownText(qsizetype field, const QString& text) {
-    if (field == 1) {
-        _addressCtrl->setPlainText(text);
-        return;
-    }
-    QLineEdit* const fields[] = {_nameCtrl, nullptr,  _phoneCtrl,   _emailCtrl,        _gstinCtrl,
-                                 _dlCtrl,   _upiCtrl, _syncUrlCtrl, _openRouterKeyCtrl};
-    fields[field]->setText(text);
+void SettingsScreen::markSaved(std::initializer_list<const QWidget*> edits) {
+    for (FollowedField& field : _followed)
+        if (std::find(edits.begin(), edits.end(), field.edit) != edits.end())
+            field.filled = shownText(field.edit);
 }
 
 QFrame* SettingsScreen::card(const QString& name, const QString& title, QWidget* action) {
@@ -432,10 +441,7 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
     }
     if (!self)
         co_return;
-    // The saved texts are what the fields now stand for.
-    const QStringList shown = shownTexts();
-    for (qsizetype i = 0; i < 7; ++i)
-        _filledTexts[i] = shown[i];
+    markSaved({_nameCtrl, _addressCtrl, _phoneCtrl, _emailCtrl, _gstinCtrl, _dlCtrl, _upiCtrl});
     BottomNotice::showSuccess(self, QStringLiteral("Shop settings updated!"));
 }
 
@@ -449,7 +455,7 @@ QCoro::Task<void> SettingsScreen::saveKey() {
     }
     if (!self)
         co_return;
-    _filledTexts[8] = _openRouterKeyCtrl->text();
+    markSaved({_openRouterKeyCtrl});
     BottomNotice::showSuccess(self, QStringLiteral("OpenRouter API key saved successfully!"));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <initializer_list>
+#include <vector>
 
 class AppContext;
 class QButtonGroup;
@@ -12,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class SettingsService;
 class Spinner;
 
 // Page 8 of the shell: the shop's legal details printed on every invoice, the thermal roll width,
@@ -37,11 +40,9 @@ private:
     bool validate();
     void refresh();
     bool askWipe();
-    // The nine texts as the fields show them, and as the settings hold them now.
-    QStringList shownTexts() const;
-    QStringList settingsTexts() const;
     void followSettings();
-    void setShownText(qsizetype field, const QString& text);
+    // The fields' texts are now what the settings hold for them.
+    void markSaved(std::initializer_list<const QWidget*> edits);
 
     AppContext& _context;
     std::function<bool()> _confirmWipe;
@@ -56,8 +57,13 @@ private:
     QLineEdit* _syncUrlCtrl;
     QLineEdit* _openRouterKeyCtrl;
     QHash<QWidget*, QLabel*> _errors;
-    // What the fields were last filled with from the settings.
-    QStringList _filledTexts;
+    // A text field that takes its setting's new value until someone types into it.
+    struct FollowedField {
+        QWidget* edit; // a QLineEdit, or the address's QPlainTextEdit
+        QString (SettingsService::*setting)() const;
+        QString filled; // what it was last filled with from the settings, or saved as
+    };
+    std::vector<FollowedField> _followed;
 
     QRadioButton* _width80;
     QRadioButton* _width58;
