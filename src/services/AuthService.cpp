@@ -133,47 +133,46 @@ QCoro::Task<std::optional<QString>> AuthService::adopt(AuthUser user, QString re
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
+QCoro::Task<std::optional<Json>> AuthService::postPassword(QString path, QString email, QString password,
+                                                           QString networkError, QString refused) {
     _isLoading = true;
     _errorMessage.reset();
     emit changed();
 
-    const QString trimmedEmail = email.trimmed();
     // Built before the await: GCC 12 cannot keep a braced JSON literal alive across co_await.
     Json request = Json::object();
-    request["email"] = trimmedEmail.toStdString();
+    request["email"] = email.toStdString();
     request["password"] = password.trimmed().toStdString();
     request["returnSecureToken"] = true;
     // An answer can arrive after this service is gone (the window closed meanwhile).
     const QPointer<AuthService> alive(this);
-    const CloudReply reply = co_await postIdentity(QStringLiteral("accounts:signInWithPassword"), request);
+    const CloudReply reply = co_await postIdentity(path, request);
     if (!alive)
-        co_return false;
-    const QString networkError = QStringLiteral("Network error during sign in: ");
+        co_return std::nullopt;
     if (!reply.answered()) {
         finish(networkError + reply.error);
-        co_return false;
+        co_return std::nullopt;
     }
     Json answer;
-    AuthUser user;
     try {
         answer = parseAnswer(reply.body);
         if (reply.status == 200) {
-            const QString displayName = optionalText(answer, "displayName");
-            user = AuthUser{.uid = requiredText(answer, "localId"),
-                            .email = trimmedEmail,
-                            .displayName = displayName.isEmpty() ? QStringLiteral("Pharmacist") : displayName,
-                            .idToken = requiredText(answer, "idToken")};
+            requiredText(answer, "localId");
+            requiredText(answer, "idToken");
         }
     } catch (const std::exception& error) {
         finish(networkError + QString::fromUtf8(error.what()));
-        co_return false;
+        co_return std::nullopt;
     }
     if (reply.status != 200) {
-        finish(parseAuthError(errorMessageOf(answer).value_or(QStringLiteral("Sign-in failed"))));
-        co_return false;
+        finish(parseAuthError(errorMessageOf(answer).value_or(refused)));
+        co_return std::nullopt;
     }
-    const QString refreshToken = optionalText(answer, "refreshToken");
+    co_return answer;
+}
+
+QCoro::Task<bool> AuthService::finishSignIn(AuthUser user, QString refreshToken, QString networkError) {
+    const QPointer<AuthService> alive(this);
     const auto failure = co_await adopt(user, refreshToken);
     if (!alive)
         co_return false;
@@ -185,42 +184,35 @@ QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
     co_return true;
 }
 
-QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString displayName) {
-    _isLoading = true;
-    _errorMessage.reset();
-    emit changed();
-
+QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
     const QString trimmedEmail = email.trimmed();
-    Json request = Json::object();
-    request["email"] = trimmedEmail.toStdString();
-    request["password"] = password.trimmed().toStdString();
-    request["returnSecureToken"] = true;
+    const QString networkError = QStringLiteral("Network error during sign in: ");
     const QPointer<AuthService> alive(this);
-    const CloudReply reply = co_await postIdentity(QStringLiteral("accounts:signUp"), request);
-    if (!alive)
+    const std::optional<Json> answer =
+        co_await postPassword(QStringLiteral("accounts:signInWithPassword"), trimmedEmail, password,
+                              networkError, QStringLiteral("Sign-in failed"));
+    if (!alive || !answer)
         co_return false;
+    const QString displayName = optionalText(*answer, "displayName");
+    const AuthUser user{.uid = requiredText(*answer, "localId"),
+                        .email = trimmedEmail,
+                        .displayName = displayName.isEmpty() ? QStringLiteral("Pharmacist") : displayName,
+                        .idToken = requiredText(*answer, "idToken")};
+    co_return co_await finishSignIn(user, optionalText(*answer, "refreshToken"), networkError);
+}
+
+QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString displayName) {
+    const QString trimmedEmail = email.trimmed();
     const QString networkError = QStringLiteral("Network connection error: ");
-    if (!reply.answered()) {
-        finish(networkError + reply.error);
+    const QPointer<AuthService> alive(this);
+    const std::optional<Json> answer =
+        co_await postPassword(QStringLiteral("accounts:signUp"), trimmedEmail, password, networkError,
+                              QStringLiteral("Signup failed"));
+    if (!alive || !answer)
         co_return false;
-    }
-    Json answer;
-    QString uid;
-    QString idToken;
-    try {
-        answer = parseAnswer(reply.body);
-        if (reply.status == 200) {
-            uid = requiredText(answer, "localId");
-            idToken = requiredText(answer, "idToken");
-        }
-    } catch (const std::exception& error) {
-        finish(networkError + QString::fromUtf8(error.what()));
-        co_return false;
-    }
-    if (reply.status != 200) {
-        finish(parseAuthError(errorMessageOf(answer).value_or(QStringLiteral("Signup failed"))));
-        co_return false;
-    }
+    const QString uid = requiredText(*answer, "localId");
+    const QString idToken = requiredText(*answer, "idToken");
+
     // The display name is a nicety: its failure does not undo the account.
     Json update = Json::object();
     update["idToken"] = idToken.toStdString();
@@ -233,17 +225,8 @@ QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString d
         logLine(QStringLiteral("[AuthService] Setting the display name failed: %1")
                     .arg(named.answered() ? QString::number(named.status) : named.error));
 
-    const QString refreshToken = optionalText(answer, "refreshToken");
     const AuthUser user{.uid = uid, .email = trimmedEmail, .displayName = displayName, .idToken = idToken};
-    const auto failure = co_await adopt(user, refreshToken);
-    if (!alive)
-        co_return false;
-    if (failure) {
-        finish(networkError + *failure);
-        co_return false;
-    }
-    finish(std::nullopt);
-    co_return true;
+    co_return co_await finishSignIn(user, optionalText(*answer, "refreshToken"), networkError);
 }
 
 QCoro::Task<void> AuthService::init() {

@@ -58,6 +58,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<CloudReply> postIdentity(QString path, Json body);
+    // Sends an email and password to the identity service (sign-in or sign-up). The answer when it
+    // accepted them; otherwise none, with errorMessage() saying why (`networkError` leads a failed
+    // transport's text, `refused` stands in when the service gave no message).
+    QCoro::Task<std::optional<Json>> postPassword(QString path, QString email, QString password,
+                                                  QString networkError, QString refused);
+    // Adopts the signed-in user and ends the loading state.
+    QCoro::Task<bool> finishSignIn(AuthUser user, QString refreshToken, QString networkError);
     // Makes `user` current, switches the store and saves the sign-in. An error text when the switch failed.
     QCoro::Task<std::optional<QString>> adopt(AuthUser user, QString refreshToken);
     QCoro::Task<bool> renew();
