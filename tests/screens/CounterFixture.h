@@ -1,10 +1,9 @@
 #pragma once
 
-// A counter on a real store for the screen tests: the three services, the application context, a
-// fresh store file, and helpers that put medicines, batches and customers straight into its tables
-// (so the change queue holds only what the sale writes).
+// A counter on a real store for the screen tests: the screen context with the shop's details in the
+// preferences (read before the services start), and helpers that put medicines, batches and customers
+// straight into its tables (so the change queue holds only what the sale writes).
 
-#include "app/AppContext.h"
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "data/database/DatabaseHelper.h"
@@ -12,52 +11,30 @@
 #include "providers/CustomerProvider.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
-#include "services/AuthService.h"
-#include "services/MemoryCredentialStore.h"
-#include "services/SettingsService.h"
-#include "services/SyncService.h"
+#include "support/ScreenContext.h"
 #include "support/StoreRows.h"
-#include "support/TempStore.h"
 
-#include <QCoroTask>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
-#include <memory>
 #include <string>
 
-class CounterFixture {
+class CounterFixture : public ScreenContext {
 public:
     // `upiId` and `shopName` are stored as preferences before the settings are read.
     explicit CounterFixture(const QString& upiId = {},
-                            const QString& shopName = QStringLiteral("Sri Sai Medicals")) {
-        {
-            QSettings prefs(prefsFile(), QSettings::IniFormat);
-            prefs.setValue(QStringLiteral("shop_upi_id"), upiId);
-            prefs.setValue(QStringLiteral("shop_name"), shopName);
-            prefs.setValue(QStringLiteral("shop_address"), QStringLiteral("12 MG Road, Pune"));
-            prefs.sync();
-        }
-        settings = std::make_unique<SettingsService>(guest, credentials, prefsFile());
-        QCoro::waitFor(settings->init());
-        sync = std::make_unique<SyncService>(guest, *settings);
-        ctx = std::make_unique<AppContext>(auth, *settings, *sync);
-    }
+                            const QString& shopName = QStringLiteral("Sri Sai Medicals"))
+        : ScreenContext([&](QSettings& prefs) {
+              prefs.setValue(QStringLiteral("shop_upi_id"), upiId);
+              prefs.setValue(QStringLiteral("shop_name"), shopName);
+              prefs.setValue(QStringLiteral("shop_address"), QStringLiteral("12 MG Road, Pune"));
+          }) {}
 
-    ~CounterFixture() {
-        ctx.reset();
-        sync.reset();
-        settings.reset();
-    }
-
-    PosProvider& pos() { return ctx->get<PosProvider>(); }
-    InventoryProvider& inventory() { return ctx->get<InventoryProvider>(); }
-    CustomerProvider& customers() { return ctx->get<CustomerProvider>(); }
-
-    static DatabaseHelper& store() { return DatabaseHelper::instance(); }
+    PosProvider& pos() { return context().get<PosProvider>(); }
+    InventoryProvider& inventory() { return context().get<InventoryProvider>(); }
+    CustomerProvider& customers() { return context().get<CustomerProvider>(); }
 
     MedicineModel addMedicine(const QString& name, const QString& unit, int packSize,
                               const QString& schedule = QStringLiteral("Normal"),
@@ -108,17 +85,4 @@ public:
     static int count(const char* table) {
         return rows(std::string("SELECT COUNT(*) AS n FROM ") + table)[0]["n"].get<int>();
     }
-
-    TempStore temp;
-    MemoryCredentialStore credentials;
-    AuthService auth{credentials};
-    std::unique_ptr<SettingsService> settings;
-    std::unique_ptr<SyncService> sync;
-    std::unique_ptr<AppContext> ctx;
-
-private:
-    static QString guest() { return QStringLiteral("guest"); }
-    QString prefsFile() const { return _prefsDir.filePath(QStringLiteral("prefs.ini")); }
-
-    QTemporaryDir _prefsDir;
 };

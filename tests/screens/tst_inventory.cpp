@@ -1,4 +1,3 @@
-#include "app/AppContext.h"
 #include "components/common/BottomNotice.h"
 #include "components/dialogs/AddMedicineDialog.h"
 #include "core/Clock.h"
@@ -13,11 +12,7 @@
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/inventory/MedicineCatalogueTab.h"
 #include "screens/inventory/StockBatchModel.h"
-#include "services/AuthService.h"
-#include "services/MemoryCredentialStore.h"
-#include "services/SettingsService.h"
-#include "services/SyncService.h"
-#include "support/TempStore.h"
+#include "support/ScreenContext.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -107,44 +102,28 @@ private:
     void clickAction(int row, CatalogueRowDelegate::Action action);
     template <class Dialog> Dialog* openDialog() const;
 
-    std::unique_ptr<TempStore> _temp;
-    std::unique_ptr<MemoryCredentialStore> _credentials;
-    std::unique_ptr<AuthService> _auth;
-    std::unique_ptr<SettingsService> _settings;
-    std::unique_ptr<SyncService> _sync;
-    std::unique_ptr<AppContext> _ctx;
+    std::unique_ptr<ScreenContext> _fixture;
     std::unique_ptr<InventoryScreen> _screen;
 };
 
 void TestInventoryScreen::init() {
-    _temp = std::make_unique<TempStore>();
+    _fixture = std::make_unique<ScreenContext>();
     Clock::setNowForTesting(pinnedNow());
-    _credentials = std::make_unique<MemoryCredentialStore>();
-    _auth = std::make_unique<AuthService>(*_credentials);
-    const auto guest = [] { return QStringLiteral("guest"); };
-    _settings = std::make_unique<SettingsService>(guest, *_credentials,
-                                                  _temp->documentsFolder() + QStringLiteral("/prefs.ini"));
-    _sync = std::make_unique<SyncService>(guest, *_settings);
-    _ctx = std::make_unique<AppContext>(*_auth, *_settings, *_sync);
 }
 
 void TestInventoryScreen::cleanup() {
     _screen.reset();
-    _ctx.reset();
-    _sync.reset();
-    _settings.reset();
-    _auth.reset();
-    _credentials.reset();
-    _temp.reset();
+    _fixture.reset();
 }
 
 // Shows the page at 1280 x 720 and lets its first load run.
 void TestInventoryScreen::openScreen() {
-    _screen = std::make_unique<InventoryScreen>(*_ctx);
+    _screen = std::make_unique<InventoryScreen>(_fixture->context());
     _screen->resize(1280, 720);
     _screen->show();
     QVERIFY(QTest::qWaitForWindowExposed(_screen.get()));
-    QTRY_VERIFY(!_ctx->get<InventoryProvider>().medicines().isEmpty() || store().getMedicines().isEmpty());
+    QTRY_VERIFY(!_fixture->context().get<InventoryProvider>().medicines().isEmpty() ||
+                store().getMedicines().isEmpty());
     QCoreApplication::processEvents();
 }
 
@@ -207,7 +186,7 @@ void TestInventoryScreen::tabLabelsCountAllMedicinesAndAlerts() {
     SQLite::Statement sell(store().database(),
                            "UPDATE batches SET stock_quantity = 0 WHERE batch_number = 'U1'");
     sell.exec();
-    _ctx->get<InventoryProvider>().loadInventory();
+    _fixture->context().get<InventoryProvider>().loadInventory();
     QCOMPARE(tabs->tabText(1), QStringLiteral("Expiry Radar (4 Alerts)"));
 }
 
@@ -270,14 +249,14 @@ void TestInventoryScreen::searchThatMatchesNothing() {
     QCOMPARE(catalogueModel()->rowCount(), 2);
 
     QTest::keyClicks(tab->filterBar()->searchField(), QStringLiteral("zzz"));
-    QCOMPARE(_ctx->get<InventoryProvider>().searchQuery(), QStringLiteral("zzz"));
+    QCOMPARE(_fixture->context().get<InventoryProvider>().searchQuery(), QStringLiteral("zzz"));
     auto* empty = qobject_cast<QLabel*>(tab->currentListState());
     QVERIFY(empty);
     QCOMPARE(empty->text(), QStringLiteral("No medicines found."));
     QCOMPARE(_screen->tabs()->tabText(0), QStringLiteral("Medicine Catalogue (2)"));
 
     // The billing screen's search filters this list too; this field keeps its own text.
-    _ctx->get<InventoryProvider>().setSearchQuery(QStringLiteral("para"));
+    _fixture->context().get<InventoryProvider>().setSearchQuery(QStringLiteral("para"));
     QCOMPARE(catalogueModel()->rowCount(), 1);
     QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Paracetamol 500"));
     QCOMPARE(tab->filterBar()->searchField()->text(), QStringLiteral("zzz"));
@@ -332,7 +311,7 @@ void TestInventoryScreen::categoryChoiceFiltersTheList() {
     QCOMPARE(category->itemText(0), QStringLiteral("All"));
     category->setFocus();
     QTest::keyClick(category, Qt::Key_Down);
-    QCOMPARE(_ctx->get<InventoryProvider>().selectedCategory(), QStringLiteral("Cough & Cold"));
+    QCOMPARE(_fixture->context().get<InventoryProvider>().selectedCategory(), QStringLiteral("Cough & Cold"));
     QCOMPARE(catalogueModel()->rowCount(), 1);
     QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Benadryl"));
 
@@ -340,7 +319,7 @@ void TestInventoryScreen::categoryChoiceFiltersTheList() {
     MedicineModel drops;
     drops.name = QStringLiteral("Refresh Tears");
     drops.category = QStringLiteral("Eye & Ear Drops");
-    _ctx->get<InventoryProvider>().addMedicine(drops);
+    _fixture->context().get<InventoryProvider>().addMedicine(drops);
     QCOMPARE(category->count(), 4);
     QCOMPARE(category->itemText(2), QStringLiteral("Eye & Ear Drops"));
     QCOMPARE(category->currentText(), QStringLiteral("Cough & Cold"));

@@ -44,7 +44,7 @@ class TestInvoicePreview : public QObject {
 private slots:
     void thermalFirstAndTheSwitch() {
         CounterFixture f;
-        InvoicePreviewScreen page(*f.ctx, sale());
+        InvoicePreviewScreen page(f.context(), sale());
         page.resize(1000, 700);
         page.show();
         QCOMPARE(page.windowTitle(), QStringLiteral("Invoice #INV-2025-0042"));
@@ -71,11 +71,11 @@ private slots:
         QFETCH(bool, a4);
         QFETCH(double, width);
         CounterFixture f;
-        InvoicePreviewScreen page(*f.ctx, sale());
+        InvoicePreviewScreen page(f.context(), sale());
         page.show();
         if (a4)
             QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("previewA4")), Qt::LeftButton);
-        const QString out = f.temp.documentsFolder() + QStringLiteral("/printed.pdf");
+        const QString out = f.temp().documentsFolder() + QStringLiteral("/printed.pdf");
         QString documentName;
         DocumentOutput::setNextPrintAnswer([&](QPrinter& printer) {
             documentName = printer.docName();
@@ -93,15 +93,15 @@ private slots:
     void buildsWithTheShopDetailsOfNow() {
         CounterFixture f;
         {
-            InvoicePreviewScreen page(*f.ctx, sale());
+            InvoicePreviewScreen page(f.context(), sale());
             QVERIFY(PdfReader(page.document()).text().contains(QStringLiteral("12 MG Road, Pune")));
         }
         // A reprint after the shop moved and changed its roll shows the new details.
-        QCoro::waitFor(f.settings->updateShopDetails(QStringLiteral("Sri Sai Medicals"),
-                                                     QStringLiteral("7 Station Road, Nashik"), {}, {}, {}, {},
-                                                     {}));
-        QCoro::waitFor(f.settings->setThermalWidth(58));
-        InvoicePreviewScreen page(*f.ctx, sale());
+        QCoro::waitFor(f.settings().updateShopDetails(QStringLiteral("Sri Sai Medicals"),
+                                                      QStringLiteral("7 Station Road, Nashik"), {}, {}, {},
+                                                      {}, {}));
+        QCoro::waitFor(f.settings().setThermalWidth(58));
+        InvoicePreviewScreen page(f.context(), sale());
         QVERIFY(qAbs(widthMm(page.document()) - 58) < 0.5);
         const QString text = PdfReader(page.document()).text();
         QVERIFY2(text.contains(QStringLiteral("7 Station Road, Nashik")), qPrintable(text));

@@ -74,7 +74,7 @@ class TestPosScreen : public QObject {
     BatchModel _expired, _december, _january;
 
     void openCounter(int width = 1280) {
-        _screen = std::make_unique<PosScreen>(*_f->ctx);
+        _screen = std::make_unique<PosScreen>(_f->context());
         _screen->resize(width, 720);
         _screen->show();
         QVERIFY(QTest::qWaitForWindowActive(_screen.get()));

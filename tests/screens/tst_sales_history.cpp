@@ -1,4 +1,3 @@
-#include "app/AppContext.h"
 #include "components/common/MetricCard.h"
 #include "components/common/OverlayScreen.h"
 #include "core/Clock.h"
@@ -9,11 +8,7 @@
 #include "screens/pos/SalesHistoryDelegate.h"
 #include "screens/pos/SalesHistoryModel.h"
 #include "screens/pos/SalesHistoryScreen.h"
-#include "services/AuthService.h"
-#include "services/MemoryCredentialStore.h"
-#include "services/SettingsService.h"
-#include "services/SyncService.h"
-#include "support/TempStore.h"
+#include "support/ScreenContext.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -95,25 +90,13 @@ private:
     SalesHistoryScreen* openScreen(std::function<void()> openPos = {});
     QStringList numbersShown() const;
 
-    std::unique_ptr<TempStore> _temp;
-    std::unique_ptr<MemoryCredentialStore> _credentials;
-    std::unique_ptr<AuthService> _auth;
-    std::unique_ptr<SettingsService> _settings;
-    std::unique_ptr<SyncService> _sync;
-    std::unique_ptr<AppContext> _ctx;
+    std::unique_ptr<ScreenContext> _fixture;
     std::unique_ptr<SalesHistoryScreen> _screen;
 };
 
 void TestSalesHistory::init() {
-    _temp = std::make_unique<TempStore>();
+    _fixture = std::make_unique<ScreenContext>();
     Clock::setNowForTesting(pinnedNow());
-    _credentials = std::make_unique<MemoryCredentialStore>();
-    _auth = std::make_unique<AuthService>(*_credentials);
-    const auto guest = [] { return QStringLiteral("guest"); };
-    _settings = std::make_unique<SettingsService>(guest, *_credentials,
-                                                  _temp->documentsFolder() + QStringLiteral("/prefs.ini"));
-    _sync = std::make_unique<SyncService>(guest, *_settings);
-    _ctx = std::make_unique<AppContext>(*_auth, *_settings, *_sync);
 }
 
 void TestSalesHistory::cleanup() {
@@ -123,16 +106,11 @@ void TestSalesHistory::cleanup() {
     }
     _screen.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    _ctx.reset();
-    _sync.reset();
-    _settings.reset();
-    _auth.reset();
-    _credentials.reset();
-    _temp.reset();
+    _fixture.reset();
 }
 
 SalesHistoryScreen* TestSalesHistory::openScreen(std::function<void()> openPos) {
-    _screen = std::make_unique<SalesHistoryScreen>(*_ctx, std::move(openPos));
+    _screen = std::make_unique<SalesHistoryScreen>(_fixture->context(), std::move(openPos));
     _screen->resize(1280, 720);
     _screen->show();
     return _screen.get();
@@ -165,7 +143,7 @@ void TestSalesHistory::aCounterSaleIsListed() {
     customer.creditLimit = 5000;
     store().insertCustomer(customer);
 
-    PosProvider& pos = _ctx->get<PosProvider>();
+    PosProvider& pos = _fixture->context().get<PosProvider>();
     pos.addItem(medicine, batch);
     pos.addItem(medicine, batch, QStringLiteral("Tablet"));
     pos.selectCustomer(customer);
@@ -387,7 +365,7 @@ void TestSalesHistory::separatePageHasNoWayToTheCounter() {
     QWidget anchor;
     anchor.resize(1000, 700);
     anchor.show();
-    auto* page = qobject_cast<OverlayScreen*>(SalesHistoryScreen::openAsPage(*_ctx, &anchor));
+    auto* page = qobject_cast<OverlayScreen*>(SalesHistoryScreen::openAsPage(_fixture->context(), &anchor));
     QVERIFY(page);
     QCOMPARE(page->title(), QStringLiteral("Sales History"));
     auto* history = qobject_cast<SalesHistoryScreen*>(page->content());
