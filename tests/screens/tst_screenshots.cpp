@@ -22,8 +22,6 @@
 #include "screens/pos/InvoicePreviewScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/pos/UnitChoiceDialog.h"
-#include "services/AuthService.h"
-#include "services/AuthUser.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
@@ -72,17 +70,6 @@ void seed() {
     batch.saleRate = 28;
     batch.stockQuantity = 120;
     db.insertBatch(batch);
-}
-
-void signIn(MemoryCredentialStore& store) {
-    const AuthUser user{
-        .uid = QStringLiteral("uidShots1"),
-        .email = QStringLiteral("sharma@example.com"),
-        .displayName = QStringLiteral("Sharma Medical"),
-        .idToken = FirestoreStandIn::makeIdToken(QStringLiteral("uidShots1"), QStringLiteral("demo-kestora"),
-                                                 QDateTime::currentDateTimeUtc().addSecs(3600))};
-    store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
-                   QString::fromStdString(user.toMap().dump()));
 }
 
 // Stock for the inventory pictures: batches expired, expiring within 30 and within 90 days, and a
@@ -402,7 +389,9 @@ void TestScreenshots::render_data() {
 void TestScreenshots::render() {
     QFETCH(int, index);
     const Shot& shot = shots()[index];
-    AppHarness app(shot.signedIn ? std::function<void(MemoryCredentialStore&)>(signIn)
+    AppHarness app(shot.signedIn ? AppHarness::savedSignIn(QStringLiteral("uidShots1"),
+                                                           QStringLiteral("sharma@example.com"),
+                                                           QStringLiteral("Sharma Medical"))
                                  : std::function<void(MemoryCredentialStore&)>());
     if (shot.signedIn) {
         seed();

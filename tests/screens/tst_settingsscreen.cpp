@@ -3,8 +3,6 @@
 #include "providers/CustomerProvider.h"
 #include "screens/home/MainNavigationShell.h"
 #include "screens/settings/SettingsScreen.h"
-#include "services/AuthService.h"
-#include "services/AuthUser.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
@@ -54,16 +52,8 @@ void addCustomers(int count) {
 } // namespace
 
 void TestSettingsScreen::init() {
-    _app = std::make_unique<AppHarness>([](MemoryCredentialStore& store) {
-        const AuthUser user{.uid = QStringLiteral("uidSettings1"),
-                            .email = QStringLiteral("shop@example.com"),
-                            .displayName = QStringLiteral("Shop"),
-                            .idToken = FirestoreStandIn::makeIdToken(
-                                QStringLiteral("uidSettings1"), QStringLiteral("demo-kestora"),
-                                QDateTime::currentDateTimeUtc().addSecs(3600))};
-        store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
-                       QString::fromStdString(user.toMap().dump()));
-    });
+    _app = std::make_unique<AppHarness>(AppHarness::savedSignIn(
+        QStringLiteral("uidSettings1"), QStringLiteral("shop@example.com"), QStringLiteral("Shop")));
     _app->show();
     _app->root->shell()->navigate(8);
 }

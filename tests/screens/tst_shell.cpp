@@ -5,8 +5,6 @@
 #include "data/database/DatabaseHelper.h"
 #include "providers/PosProvider.h"
 #include "screens/home/MainNavigationShell.h"
-#include "services/AuthService.h"
-#include "services/AuthUser.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
@@ -57,16 +55,8 @@ void addPendingCustomers(int count) {
 } // namespace
 
 void TestShell::init() {
-    _app = std::make_unique<AppHarness>([](MemoryCredentialStore& store) {
-        const AuthUser user{.uid = QStringLiteral("uidShell1"),
-                            .email = QStringLiteral("meera@example.com"),
-                            .displayName = QStringLiteral("Meera"),
-                            .idToken = FirestoreStandIn::makeIdToken(
-                                QStringLiteral("uidShell1"), QStringLiteral("demo-kestora"),
-                                QDateTime::currentDateTimeUtc().addSecs(3600))};
-        store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
-                       QString::fromStdString(user.toMap().dump()));
-    });
+    _app = std::make_unique<AppHarness>(AppHarness::savedSignIn(
+        QStringLiteral("uidShell1"), QStringLiteral("meera@example.com"), QStringLiteral("Meera")));
     QVERIFY(shell());
 }
 

@@ -9,6 +9,8 @@
 #include "app/AppStartup.h"
 #include "app/KestoraApp.h"
 #include "core/Config.h"
+#include "services/AuthService.h"
+#include "services/AuthUser.h"
 #include "services/MemoryCredentialStore.h"
 #include "services/SyncService.h"
 #include "support/TempStore.h"
@@ -48,6 +50,22 @@ public:
         startup->sync().setCheckInterval(std::chrono::hours(1));
         root = &startup->buildRoot();
         root->resize(1280, 720);
+    }
+
+    // A `prepare` that saves a sign-in from an earlier run: the user, with an ID token from the
+    // stand-in that is still valid for an hour when start-up reads it.
+    static std::function<void(MemoryCredentialStore&)> savedSignIn(const QString& uid, const QString& email,
+                                                                   const QString& displayName) {
+        return [=](MemoryCredentialStore& store) {
+            const AuthUser user{
+                .uid = uid,
+                .email = email,
+                .displayName = displayName,
+                .idToken = FirestoreStandIn::makeIdToken(uid, QStringLiteral("demo-kestora"),
+                                                         QDateTime::currentDateTimeUtc().addSecs(3600))};
+            store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
+                           QString::fromStdString(user.toMap().dump()));
+        };
     }
 
     AppContext& context() { return startup->context(); }
