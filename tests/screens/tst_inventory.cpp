@@ -12,7 +12,9 @@
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/inventory/MedicineCatalogueTab.h"
 #include "screens/inventory/StockBatchModel.h"
+#include "support/PinnedNow.h"
 #include "support/ScreenContext.h"
+#include "support/StoreRows.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -29,15 +31,6 @@
 // The inventory page driven through its widgets over a real store.
 
 namespace {
-
-DatabaseHelper& store() {
-    return DatabaseHelper::instance();
-}
-
-// 14 March 2025, 10:00 local time.
-QDateTime pinnedNow() {
-    return QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
-}
 
 MedicineModel medicine(const QString& name, const QString& schedule = QStringLiteral("Normal")) {
     MedicineModel m;

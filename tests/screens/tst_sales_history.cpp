@@ -8,7 +8,9 @@
 #include "screens/pos/SalesHistoryDelegate.h"
 #include "screens/pos/SalesHistoryModel.h"
 #include "screens/pos/SalesHistoryScreen.h"
+#include "support/PinnedNow.h"
 #include "support/ScreenContext.h"
+#include "support/StoreRows.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -30,15 +32,6 @@
 // the way back to a bill.
 
 namespace {
-
-DatabaseHelper& store() {
-    return DatabaseHelper::instance();
-}
-
-// 14 March 2025, 10:00 local time.
-QDateTime pinnedNow() {
-    return QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
-}
 
 // A stored invoice without going through the counter, for the filter tables.
 InvoiceModel storedInvoice(const QString& number, const QDateTime& at, const QString& mode, double total,

@@ -40,17 +40,6 @@ private:
     std::unique_ptr<AppHarness> _app;
 };
 
-namespace {
-void addCustomers(int count) {
-    for (int i = 0; i < count; ++i) {
-        CustomerModel customer;
-        customer.name = QStringLiteral("Customer %1").arg(i);
-        customer.phone = QStringLiteral("98%1").arg(i);
-        DatabaseHelper::instance().insertCustomer(customer);
-    }
-}
-} // namespace
-
 void TestSettingsScreen::init() {
     _app = std::make_unique<AppHarness>(AppHarness::savedSignIn(
         QStringLiteral("uidSettings1"), QStringLiteral("shop@example.com"), QStringLiteral("Shop")));
@@ -175,7 +164,7 @@ void TestSettingsScreen::rollWidthIsStoredAtOnce() {
 }
 
 void TestSettingsScreen::forceOfflineTurnsTheBoxAmberAndSendsNothing() {
-    addCustomers(2);
+    AppHarness::addCustomers(2);
     QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
     QCOMPARE(find<QLabel>("syncStatusBoxText")->text(), QStringLiteral("Online Engine Active"));
     QCOMPARE(find<QWidget>("syncStatusBox")->property("statusColor").toString(), QStringLiteral("#10b981"));
@@ -196,7 +185,7 @@ void TestSettingsScreen::forceOfflineTurnsTheBoxAmberAndSendsNothing() {
 }
 
 void TestSettingsScreen::wipeCancelKeepsData() {
-    addCustomers(3);
+    AppHarness::addCustomers(3);
     _app->get<CustomerProvider>().loadCustomers();
     screen()->setWipeConfirmationForTesting([] { return false; });
     QTest::mouseClick(find<QAbstractButton>("clearDataButton"), Qt::LeftButton);
@@ -206,7 +195,7 @@ void TestSettingsScreen::wipeCancelKeepsData() {
 }
 
 void TestSettingsScreen::wipeConfirmEmptiesEverything() {
-    addCustomers(3);
+    AppHarness::addCustomers(3);
     _app->get<CustomerProvider>().loadCustomers();
     QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
     QCOMPARE(_app->get<SyncService>().pendingCount(), 3);

@@ -41,19 +41,6 @@ private:
     std::unique_ptr<AppHarness> _app;
 };
 
-namespace {
-
-void addPendingCustomers(int count) {
-    for (int i = 0; i < count; ++i) {
-        CustomerModel customer;
-        customer.name = QStringLiteral("Customer %1").arg(i);
-        customer.phone = QStringLiteral("98%1").arg(i);
-        DatabaseHelper::instance().insertCustomer(customer);
-    }
-}
-
-} // namespace
-
 void TestShell::init() {
     _app = std::make_unique<AppHarness>(AppHarness::savedSignIn(
         QStringLiteral("uidShell1"), QStringLiteral("meera@example.com"), QStringLiteral("Meera")));
@@ -172,7 +159,7 @@ void TestShell::badgeTexts() {
     QCOMPARE(badge->text(), QStringLiteral("Online • Synced"));
     QCOMPARE(badge->color(), green);
 
-    addPendingCustomers(3);
+    AppHarness::addCustomers(3);
     QCoro::waitFor(sync.refreshPendingCount());
     QCOMPARE(badge->text(), QStringLiteral("3 Pending Sync"));
     QCOMPARE(badge->color(), amber);
@@ -189,7 +176,7 @@ void TestShell::badgeTexts() {
 
 void TestShell::badgeOpensTheDetailsDialog() {
     _app->show();
-    addPendingCustomers(3);
+    AppHarness::addCustomers(3);
     QCoro::waitFor(_app->get<SettingsService>().setSimulateOffline(true));
     QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
     auto* badge = shell()->findChild<SyncStatusBadge*>();
@@ -224,7 +211,7 @@ void TestShell::badgeOpensTheDetailsDialog() {
 }
 
 void TestShell::syncingBadge() {
-    addPendingCustomers(1);
+    AppHarness::addCustomers(1);
     QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
     _app->cloud->setDelay(std::chrono::milliseconds(400));
     auto* badge = shell()->findChild<SyncStatusBadge*>();

@@ -9,6 +9,7 @@
 #include "app/AppStartup.h"
 #include "app/KestoraApp.h"
 #include "core/Config.h"
+#include "data/database/DatabaseHelper.h"
 #include "services/AuthService.h"
 #include "services/AuthUser.h"
 #include "services/MemoryCredentialStore.h"
@@ -66,6 +67,16 @@ public:
             store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
                            QString::fromStdString(user.toMap().dump()));
         };
+    }
+
+    // `count` customers put straight into the store, each leaving a change waiting to be sent.
+    static void addCustomers(int count) {
+        for (int i = 0; i < count; ++i) {
+            CustomerModel customer;
+            customer.name = QStringLiteral("Customer %1").arg(i);
+            customer.phone = QStringLiteral("98%1").arg(i);
+            DatabaseHelper::instance().insertCustomer(customer);
+        }
     }
 
     AppContext& context() { return startup->context(); }
