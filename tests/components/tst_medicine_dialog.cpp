@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
+#include "support/PinnedNow.h"
 #include "support/TempStore.h"
 
 #include <QCheckBox>
@@ -23,10 +24,6 @@ namespace {
 
 DatabaseHelper& store() {
     return DatabaseHelper::instance();
-}
-
-QDateTime pinnedNow() {
-    return QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
 }
 
 template <class T> T* field(QWidget& dialog, const char* name) {

@@ -2,6 +2,7 @@
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
+#include "support/PinnedNow.h"
 #include "support/TempStore.h"
 
 #include <QSignalSpy>
@@ -15,11 +16,6 @@ namespace {
 
 DatabaseHelper& store() {
     return DatabaseHelper::instance();
-}
-
-// 14 March 2025, 10:00 local time.
-QDateTime pinnedNow() {
-    return QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
 }
 
 MedicineModel medicine(const QString& name, const QString& genericName = QString(),

@@ -3,6 +3,7 @@
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
 #include "providers/PurchaseProvider.h"
+#include "support/PinnedNow.h"
 #include "support/TempStore.h"
 
 #include <QTest>
@@ -16,10 +17,6 @@ namespace {
 
 DatabaseHelper& store() {
     return DatabaseHelper::instance();
-}
-
-QDateTime pinnedNow() {
-    return QDateTime(QDate(2025, 3, 14), QTime(10, 0), Qt::LocalTime);
 }
 
 QList<Json> rowsOf(const std::string& sql) {
