@@ -75,7 +75,7 @@ private slots:
     void cashPanelCountsTheChange() {
         CounterFixture f;
         fillWorkedBill(f);
-        PaymentDialog dialog(f.pos(), *f.settings);
+        PaymentDialog dialog(f.pos(), f.settings());
         dialog.show();
         QCOMPARE(textOf(dialog, "payTotalPayable"), QStringLiteral("₹218.00"));
         QCOMPARE(textOf(dialog, "payBillFor"), QStringLiteral("Bill for Walk-in Customer (2 items)"));
@@ -109,7 +109,7 @@ private slots:
         CounterFixture f;
         fillWorkedBill(f);
         {
-            PaymentDialog dialog(f.pos(), *f.settings);
+            PaymentDialog dialog(f.pos(), f.settings());
             dialog.show();
             child<QLineEdit>(dialog, "payTendered")->setText(QStringLiteral("500"));
             QTest::mouseClick(child<QPushButton>(dialog, "payPlus100"), Qt::LeftButton);
@@ -118,7 +118,7 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
         }
         QCOMPARE(f.pos().paymentMode(), QStringLiteral("Card / POS"));
-        PaymentDialog again(f.pos(), *f.settings);
+        PaymentDialog again(f.pos(), f.settings());
         again.show();
         QVERIFY(child<QToolButton>(again, "payMode3")->isChecked());
         QCOMPARE(child<QStackedWidget>(again, "payPanels")->currentIndex(), 2);
@@ -128,7 +128,7 @@ private slots:
     void keysChooseModesAndComplete() {
         CounterFixture f;
         fillWorkedBill(f);
-        PaymentDialog dialog(f.pos(), *f.settings);
+        PaymentDialog dialog(f.pos(), f.settings());
         QSignalSpy completed(&dialog, &PaymentDialog::saleCompleted);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -152,7 +152,7 @@ private slots:
     void upiCodePaysTheShop() {
         CounterFixture f(QStringLiteral("srisai.medicals@okaxis"), QStringLiteral("Sri Sai Medicals & Co"));
         fillWorkedBill(f);
-        PaymentDialog dialog(f.pos(), *f.settings);
+        PaymentDialog dialog(f.pos(), f.settings());
         dialog.show();
         QTest::mouseClick(child<QToolButton>(dialog, "payMode2"), Qt::LeftButton);
         QCOMPARE(textOf(dialog, "payUpiVpa"), QStringLiteral("Shop VPA: srisai.medicals@okaxis"));
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QString, upiId);
         CounterFixture f(upiId);
         fillWorkedBill(f);
-        PaymentDialog dialog(f.pos(), *f.settings);
+        PaymentDialog dialog(f.pos(), f.settings());
         dialog.show();
         QTest::mouseClick(child<QToolButton>(dialog, "payMode2"), Qt::LeftButton);
         QVERIFY(child<QLabel>(dialog, "payUpiMissing")->isVisible());
@@ -218,7 +218,7 @@ private slots:
         const CustomerModel meera =
             f.addCustomer(QStringLiteral("Meera Iyer"), QStringLiteral("9800011111"), 4800, 5000);
         f.pos().selectCustomer(meera);
-        PaymentDialog dialog(f.pos(), *f.settings);
+        PaymentDialog dialog(f.pos(), f.settings());
         dialog.show();
         QTest::mouseClick(child<QToolButton>(dialog, "payMode4"), Qt::LeftButton);
         QCOMPARE(textOf(dialog, "payCreditAccount"), QStringLiteral("Credit Account: Meera Iyer"));
@@ -256,7 +256,7 @@ private slots:
     void creditNeedsAnAccount() {
         CounterFixture f;
         fillFlatBill(f, 150);
-        PaymentDialog dialog(f.pos(), *f.settings);
+        PaymentDialog dialog(f.pos(), f.settings());
         dialog.show();
         QTest::mouseClick(child<QToolButton>(dialog, "payMode4"), Qt::LeftButton);
         QCOMPARE(textOf(dialog, "payCreditAccount"), QStringLiteral("Credit Account: No Customer Linked"));
@@ -275,7 +275,7 @@ private slots:
     void completingTwiceRecordsOneInvoice() {
         CounterFixture f;
         fillWorkedBill(f);
-        PaymentDialog dialog(f.pos(), *f.settings);
+        PaymentDialog dialog(f.pos(), f.settings());
         QSignalSpy completed(&dialog, &PaymentDialog::saleCompleted);
         dialog.show();
         auto* complete = child<QPushButton>(dialog, "payDirectComplete");
@@ -290,8 +290,8 @@ private slots:
         CounterFixture f;
         fillWorkedBill(f);
         // The second write of the sale fails inside its transaction.
-        CounterFixture::store().database().exec("DROP TABLE invoice_items");
-        PaymentDialog dialog(f.pos(), *f.settings);
+        store().database().exec("DROP TABLE invoice_items");
+        PaymentDialog dialog(f.pos(), f.settings());
         QSignalSpy failed(&dialog, &PaymentDialog::failed);
         dialog.show();
         auto* complete = child<QPushButton>(dialog, "payDirectComplete");
