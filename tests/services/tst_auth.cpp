@@ -60,6 +60,20 @@ private:
 
     void pointAtEmulator() { _emulator.applyToEnvironment(); }
 
+    // A document store whose clock runs two hours ahead, so it refuses the signed-in user's token as
+    // expired; the cloud client takes its tokens from this test's AuthService. None when it cannot listen.
+    std::unique_ptr<FirestoreStandIn> storeRefusingTheToken() {
+        auto store =
+            std::make_unique<FirestoreStandIn>(AuthEmulator::projectId(), Config::instance().webApiKey());
+        if (!store->listenOnLoopback())
+            return nullptr;
+        store->advanceClock(2 * 3600);
+        qputenv("KESTORA_FIRESTORE_ENDPOINT", store->baseUrl().toEncoded());
+        Config::reload();
+        FirebaseSyncService::instance().setTokenSource(_auth.get());
+        return store;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(_emulator.start(), qPrintable(_emulator.errorText()));
@@ -407,14 +421,9 @@ private Q_SLOTS:
         tokens.setDelay(std::chrono::milliseconds(1500));
         QVERIFY(tokens.listenOnLoopback());
         qputenv("KESTORA_SECURE_TOKEN_ENDPOINT", tokens.baseUrl().toEncoded());
-        Config::reload();
-        FirestoreStandIn store(AuthEmulator::projectId(), Config::instance().webApiKey());
-        QVERIFY(store.listenOnLoopback());
-        store.advanceClock(2 * 3600);
-        qputenv("KESTORA_FIRESTORE_ENDPOINT", store.baseUrl().toEncoded());
-        Config::reload();
+        const auto store = storeRefusingTheToken();
+        QVERIFY(store);
         FirebaseSyncService& cloud = FirebaseSyncService::instance();
-        cloud.setTokenSource(_auth.get());
 
         // Both writes are refused; the first renews, the second waits on that renewal.
         std::optional<bool> first;
@@ -425,14 +434,14 @@ private Q_SLOTS:
         auto secondTask = keepResult(
             cloud.pushDocument(QStringLiteral("customer"), Json{{"n", 2}}, QStringLiteral("c2"), uid),
             &second);
-        QTRY_COMPARE(store.requests().size(), 2);
+        QTRY_COMPARE(store->requests().size(), 2);
         QTRY_COMPARE(tokens.requests().size(), 1);
         _auth.reset();
 
         QTRY_VERIFY(first.has_value() && second.has_value());
         QCOMPARE(*first, false);
         QCOMPARE(*second, false);
-        QCOMPARE(store.documentCount(), 0);
+        QCOMPARE(store->documentCount(), 0);
         QCOMPARE(cloud.tokenSource(), nullptr);
     }
 
@@ -440,13 +449,9 @@ private Q_SLOTS:
         QVERIFY(
             QCoro::waitFor(_auth->signUp(QStringLiteral("s@example.com"), QStringLiteral("secret1"), {})));
         const QString uid = _auth->currentUserId();
-        FirestoreStandIn store(AuthEmulator::projectId(), Config::instance().webApiKey());
-        QVERIFY(store.listenOnLoopback());
-        store.advanceClock(2 * 3600);
-        qputenv("KESTORA_FIRESTORE_ENDPOINT", store.baseUrl().toEncoded());
-        Config::reload();
+        const auto store = storeRefusingTheToken();
+        QVERIFY(store);
         FirebaseSyncService& cloud = FirebaseSyncService::instance();
-        cloud.setTokenSource(_auth.get());
         // The account is gone from the identity service: its refresh token no longer works.
         QVERIFY(_emulator.wipeAccounts());
 
@@ -455,8 +460,8 @@ private Q_SLOTS:
             cloud.pushDocument(QStringLiteral("customer"), Json{{"n", 1}}, QStringLiteral("c1"), uid)));
         QVERIFY(_auth->needsSignIn());
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(store.documentCount(), 0);
-        QCOMPARE(store.requests().size(), 1);
+        QCOMPARE(store->documentCount(), 0);
+        QCOMPARE(store->requests().size(), 1);
         // Still signed in locally: nothing of the user's is dropped.
         QCOMPARE(_auth->currentUserId(), uid);
         QVERIFY(!savedRecord(*_credentials).isEmpty());
