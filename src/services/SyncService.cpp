@@ -171,6 +171,8 @@ void restoreLines(const Json& document, const QString& table, const std::vector<
 // Runs `write` inside one transaction. When it fails, what was written before the failure is kept
 // (committed) and the failure goes on to the caller: the restore stops there.
 template <typename Write> void keepingWhatWasWritten(Write&& write) {
+    // A restore is followed by whole reloads; a notice per restored row would only cost time.
+    const DatabaseHelper::BulkChange bulk;
     SQLite::Transaction transaction(DatabaseHelper::instance().database());
     try {
         write();
@@ -215,7 +217,8 @@ const std::vector<RestoreRule>& restoreRules() {
              {"id", "medicine_id"},
              {copied("id"), copied("medicine_id"), text("batch_number", ""), text("expiry_date", ""),
               real("purchase_rate", 0.0), real("mrp", 0.0), real("sale_rate", 0.0), real("gst_percent", 12.0),
-              whole("stock_quantity", 0), copied("supplier_id"), now("created_at"), now("updated_at")},
+              whole("stock_quantity", 0), copied("supplier_id"), now("created_at"), now("updated_at"),
+              whole("loose_tablets", 0)},
              false,
              true},
         Rule{"customers",

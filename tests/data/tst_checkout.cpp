@@ -132,7 +132,9 @@ private slots:
         const InvoiceModel sale = invoice(QStringLiteral("INV-2025-0001"), 0, std::nullopt);
         store().createInvoiceTransaction(sale, {tabletLine(sale, m.id, QStringLiteral("b6"), 13)},
                                          std::nullopt);
+        // 60 tablets less 13: 7 whole packs and 5 tablets in the opened one.
         QCOMPARE(rows("SELECT stock_quantity FROM batches")[0]["stock_quantity"].get<int>(), 7);
+        QCOMPARE(rows("SELECT loose_tablets FROM batches")[0]["loose_tablets"].get<int>(), 5);
     }
 
     // A batch whose medicine is gone has no known pack: refusing beats counting tablets as packs.

@@ -288,7 +288,8 @@ void TestRecords::rowFormColumnOrder_data() {
                              << QStringList{"id",          "medicine_id",   "batch_number",
                                             "expiry_date", "purchase_rate", "mrp",
                                             "sale_rate",   "gst_percent",   "stock_quantity",
-                                            "supplier_id", "created_at",    "updated_at"};
+                                            "supplier_id", "created_at",    "updated_at",
+                                            "loose_tablets"};
     QTest::newRow("customers") << newCustomer().toMap()
                                << QStringList{"id",      "name",        "phone",        "email",
                                               "address", "doctor_name", "credit_limit", "outstanding_balance",
@@ -384,7 +385,8 @@ void TestRecords::rowFormValues_data() {
         << newBatch().toMap()
         << R"j({"id":"bat-1","medicine_id":"med-1","batch_number":"B12","expiry_date":"03/26",
                "purchase_rate":20.5,"mrp":35.0,"sale_rate":32.0,"gst_percent":12.0,"stock_quantity":100,
-               "supplier_id":null,"created_at":"2025-03-14T09:05:07.250","updated_at":"2025-03-14T09:05:07.250"})j";
+               "supplier_id":null,"created_at":"2025-03-14T09:05:07.250","updated_at":"2025-03-14T09:05:07.250",
+               "loose_tablets":0})j";
     QTest::newRow("customer")
         << newCustomer().toMap()
         << R"j({"id":"cus-1","name":"Asha","phone":"9845012345","email":null,"address":null,
@@ -534,15 +536,16 @@ void TestRecords::readRow_data() {
             R"j({"id":"bat-1","medicine_id":"med-1","batch_number":"B12","expiry_date":"03/26",
                 "purchase_rate":20.0,"mrp":35.0,"sale_rate":32.5,"gst_percent":12.0,"stock_quantity":12,
                 "supplier_id":null,"created_at":"2025-03-01T00:00:00.000",
-                "updated_at":"2025-03-02T10:15:00.000"})j");
+                "updated_at":"2025-03-02T10:15:00.000","loose_tablets":0})j");
     addRead("batch with an unreadable expiry and a negative real stock", "batches",
             R"j({"id":"bat-2","medicine_id":"med-1","batch_number":"B13","expiry_date":"see box",
                 "purchase_rate":1.5,"mrp":2,"sale_rate":2,"gst_percent":5,"stock_quantity":-3.7,
-                "supplier_id":"sup-1","created_at":"2025-03-01T08:00:00.000","updated_at":"yesterday"})j",
+                "supplier_id":"sup-1","created_at":"2025-03-01T08:00:00.000","updated_at":"yesterday",
+                "loose_tablets":4})j",
             R"j({"id":"bat-2","medicine_id":"med-1","batch_number":"B13","expiry_date":"see box",
                 "purchase_rate":1.5,"mrp":2.0,"sale_rate":2.0,"gst_percent":5.0,"stock_quantity":-3,
                 "supplier_id":"sup-1","created_at":"2025-03-01T08:00:00.000",
-                "updated_at":"2025-03-14T09:05:07.250"})j");
+                "updated_at":"2025-03-14T09:05:07.250","loose_tablets":4})j");
     addRead("customer with nulls", "customers",
             R"j({"id":"cus-1","name":"Asha","phone":"98450","email":null,"address":null,"doctor_name":null,
                 "credit_limit":null,"outstanding_balance":null,"notes":null,"created_at":null,
@@ -725,6 +728,7 @@ void TestRecords::readFailures_data() {
     addFailure("medicine with a number for a barcode", "medicines", "barcode", "8901");
     addFailure("batch without expiry", "batches", "expiry_date", "");
     addFailure("batch with text for stock", "batches", "stock_quantity", R"j("12")j");
+    addFailure("batch with text for loose tablets", "batches", "loose_tablets", R"j("ten")j");
     addFailure("batch with a null mrp", "batches", "mrp", "null");
     addFailure("batch with text for a rate", "batches", "purchase_rate", R"j("20.5")j");
     addFailure("batch with a flag for a rate", "batches", "sale_rate", "true");

@@ -1,4 +1,6 @@
 #include "data/database/DatabaseHelper.h"
+#include "core/Errors.h"
+#include "support/StoreRows.h"
 #include "support/TempStore.h"
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -31,7 +34,8 @@ const QList<ExpectedTable>& expectedTables() {
          {"id TEXT PRIMARY KEY", "medicine_id TEXT NOT NULL", "batch_number TEXT NOT NULL",
           "expiry_date TEXT NOT NULL", "purchase_rate REAL NOT NULL", "mrp REAL NOT NULL",
           "sale_rate REAL NOT NULL", "gst_percent REAL DEFAULT 12.0", "stock_quantity INTEGER NOT NULL",
-          "supplier_id TEXT", "created_at TEXT", "updated_at TEXT", "FK medicine_id medicines"}},
+          "supplier_id TEXT", "created_at TEXT", "updated_at TEXT", "FK medicine_id medicines",
+          "v2 loose_tablets INTEGER NOT NULL DEFAULT 0"}},
         {"customers",
          {"id TEXT PRIMARY KEY", "name TEXT NOT NULL", "phone TEXT NOT NULL", "email TEXT", "address TEXT",
           "doctor_name TEXT", "credit_limit REAL DEFAULT 5000.0", "outstanding_balance REAL DEFAULT 0.0",
@@ -119,7 +123,14 @@ const QList<ExpectedTable>& expectedTables() {
 }
 
 // One column as PRAGMA table_info reports it: "name|type|notnull|default|pk".
-QString infoLine(const QString& definition) {
+// "v2 " marks a column added by the second upgrade step.
+bool laterColumn(const QString& definition) {
+    return definition.startsWith(QLatin1String("v2 "));
+}
+
+QString infoLine(QString definition) {
+    if (laterColumn(definition))
+        definition.remove(0, 3);
     const QStringList words = definition.split(QLatin1Char(' '));
     const bool primaryKey = definition.contains(QLatin1String("PRIMARY KEY"));
     const bool notNull = definition.contains(QLatin1String("NOT NULL"));
@@ -133,6 +144,8 @@ QString infoLine(const QString& definition) {
 QString createSql(const ExpectedTable& table) {
     QStringList parts;
     for (const QString& column : table.columns) {
+        if (laterColumn(column))
+            continue; // the first schema, as an older program wrote it
         if (column.startsWith(QLatin1String("FK "))) {
             const QStringList words = column.split(QLatin1Char(' '));
             parts << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2(id) ON DELETE CASCADE")
@@ -184,6 +197,7 @@ private slots:
         QStringList names;
         for (const ExpectedTable& table : expectedTables())
             names << QLatin1String(table.name);
+        names << QStringLiteral("store_counters"); // the invoice counter of the second step
         QCOMPARE(queryColumn(db, QStringLiteral(
                                      "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
                  names);
@@ -242,7 +256,7 @@ private slots:
 
     void connectionSettings() {
         SQLite::Database& db = DatabaseHelper::instance().database();
-        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 1);
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 2);
         QCOMPARE(QString::fromStdString(db.execAndGet("PRAGMA journal_mode").getString()),
                  QStringLiteral("wal"));
         QCOMPARE(db.execAndGet("PRAGMA synchronous").getInt(), 2); // FULL
@@ -254,20 +268,20 @@ private slots:
         DatabaseHelper::instance().database();
         const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
         QVERIFY(QFile::exists(file));
-        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")), QStringLiteral("1"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")), QStringLiteral("2"));
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
 
         const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
-        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 12);
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 13);
         for (const ExpectedTable& table : expectedTables())
             QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(table.name))),
                      table.name);
         QCOMPARE(schema.count(QLatin1String("ON DELETE CASCADE")), 3);
     }
 
-    // A file written by another program with just the tables and version 1 is taken as it is: its rows
-    // stay, nothing is created again, and the lookup indexes are added.
-    void foreignFileOpensAndGetsIndexes() {
+    // A version-1 file with data (as the first program, or another one, wrote it) is upgraded in
+    // place: its rows stay, each missing step runs once, and the lookup indexes are added.
+    void versionOneFileIsUpgraded() {
         QVERIFY(QDir().mkpath(_store->storeFolder()));
         const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
         QString script;
@@ -277,6 +291,8 @@ private slots:
             "INSERT INTO medicines (id, name) VALUES ('m-1', 'Crocin');\n"
             "INSERT INTO batches (id, medicine_id, batch_number, expiry_date, purchase_rate, "
             "mrp, sale_rate, stock_quantity) VALUES ('b-1', 'm-1', 'B1', '12/27', 1, 2, 2, 9);\n"
+            "INSERT INTO invoices (id, invoice_number, subtotal, total_amount, paid_amount) VALUES "
+            "('i-1', 'INV-2025-0001', 1, 1, 1), ('i-2', 'INV-2025-0002', 1, 1, 1);\n"
             "PRAGMA user_version = 1;\n");
         sqliteShell(file, script);
         QCOMPARE(
@@ -286,7 +302,8 @@ private slots:
             QStringLiteral("0"));
 
         SQLite::Database& db = DatabaseHelper::instance().database();
-        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 1);
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 2);
+        QCOMPARE(rows("SELECT loose_tablets FROM batches")[0]["loose_tablets"].get<int>(), 0);
         const QStringList indexes = queryColumn(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
         QVERIFY(!indexes.isEmpty());
@@ -294,6 +311,8 @@ private slots:
         QCOMPARE(medicines.size(), 1);
         QCOMPARE(medicines[0].name, QStringLiteral("Crocin"));
         QCOMPARE(medicines[0].currentStock, 9);
+        // The invoice counter starts from the invoices the file already holds.
+        QCOMPARE(DatabaseHelper::instance().getNextInvoiceNumber().right(5), QStringLiteral("-0003"));
 
         // Opening again neither fails on the existing indexes nor adds more.
         DatabaseHelper::instance().resetForTesting();
@@ -303,6 +322,71 @@ private slots:
                                  "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")),
                  indexes);
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
+    }
+
+    // A file from a newer program is refused with a message naming it, and left as it was; so is a
+    // file of tables that has no schema version at all.
+    void unknownFilesAreRefusedUntouched_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("newer") << "CREATE TABLE medicines (id TEXT PRIMARY KEY, name TEXT);\n"
+                                  "PRAGMA user_version = 99;\n"
+                               << "newer version of Kestora";
+        QTest::newRow("not ours") << "CREATE TABLE notes (body TEXT);\n"
+                                  << "not a Kestora store";
+    }
+    void unknownFilesAreRefusedUntouched() {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+        QVERIFY(QDir().mkpath(_store->storeFolder()));
+        const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
+        sqliteShell(file, script);
+        const QString before = sqliteShell(file, QStringLiteral(".schema\nPRAGMA user_version;\n"));
+        try {
+            DatabaseHelper::instance().database();
+            QFAIL("the file was opened");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(file), qPrintable(error.message()));
+        }
+        QCOMPARE(sqliteShell(file, QStringLiteral(".schema\nPRAGMA user_version;\n")), before);
+    }
+
+    // A file that is not a database at all names itself and what to do.
+    void damagedFileSaysWhatToDo() {
+        QVERIFY(QDir().mkpath(_store->storeFolder()));
+        const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
+        QFile junk(file);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+        junk.close();
+        try {
+            DatabaseHelper::instance().database();
+            QFAIL("the file was opened");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.message().contains(file), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QLatin1String("sign in again")), qPrintable(error.message()));
+        }
+    }
+
+    // The invoice counter stays the number of stored invoices through inserts, replaces (a restore)
+    // and deletes, so the next number never skips or repeats.
+    void invoiceCounterFollowsTheTable() {
+        DatabaseHelper& db = DatabaseHelper::instance();
+        const auto counter = [&] {
+            return db.database().execAndGet("SELECT value FROM store_counters WHERE name = 'invoices'").getInt();
+        };
+        const auto stored = [&] { return db.database().execAndGet("SELECT COUNT(*) FROM invoices").getInt(); };
+        db.database().exec("INSERT INTO invoices (id, invoice_number, subtotal, total_amount, paid_amount) "
+                           "VALUES ('a', 'A', 1, 1, 1), ('b', 'B', 1, 1, 1)");
+        QCOMPARE(counter(), 2);
+        db.database().exec("INSERT OR REPLACE INTO invoices (id, invoice_number, subtotal, total_amount, "
+                           "paid_amount) VALUES ('a', 'A2', 1, 1, 1)");
+        QCOMPARE(counter(), stored());
+        db.database().exec("DELETE FROM invoices WHERE id = 'b'");
+        QCOMPARE(counter(), 1);
+        db.clearAllData();
+        QCOMPARE(counter(), 0);
     }
 
 private:

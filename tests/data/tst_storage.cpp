@@ -281,7 +281,7 @@ private slots:
 
         QVERIFY(junk.remove());
         QVERIFY(store().getCustomers().isEmpty());
-        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), 1);
+        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), 2);
     }
 
     void clearAllDataEmptiesEveryTable() {
@@ -296,8 +296,8 @@ private slots:
         QCOMPARE(store().getPendingSyncCount(), 0);
         QCOMPARE(
             store().database().execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").getInt(),
-            12);
-        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), 1);
+            13); // the twelve and the invoice counter
+        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), 2);
         // The store keeps working after the wipe.
         store().insertCustomer(customerNamed("After wipe"));
         QCOMPARE(store().getCustomers().size(), 1);

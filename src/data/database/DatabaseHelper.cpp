@@ -16,6 +16,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <nlohmann/json.hpp>
+// The system's SQLite is built with the pre-update hook; its declarations need this switch.
+#ifndef SQLITE_ENABLE_PREUPDATE_HOOK
+#define SQLITE_ENABLE_PREUPDATE_HOOK
+#endif
 #include <sqlite3.h>
 
 #include <QHash>
@@ -143,6 +147,22 @@ private:
     SQLite::Database& _database;
 };
 
+// Whole packs and opened-pack tablets of one medicine's batches.
+struct StockTotal {
+    std::int64_t packs = 0;
+    std::int64_t tablets = 0;
+
+    void applyTo(MedicineModel& medicine) const {
+        constexpr auto low = std::numeric_limits<int>::min();
+        constexpr auto high = std::numeric_limits<int>::max();
+        if (packs < low || packs > high || tablets < low || tablets > high)
+            throw RecordError(
+                QStringLiteral("Cannot read a medicines row: column current_stock is out of range"));
+        medicine.currentStock = static_cast<int>(packs);
+        medicine.looseTablets = static_cast<int>(tablets);
+    }
+};
+
 // A text column of the current row (empty for null).
 QString columnText(Query& query, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query.handle(), column));
@@ -222,9 +242,23 @@ SQLite::Database& DatabaseHelper::database() {
 SQLite::Database* DatabaseHelper::_initDB(const QString& fileName) {
     const QString folder = storeFolder();
     if (!QDir().mkpath(folder))
-        throw StorageError(QStringLiteral("Cannot create the folder %1").arg(folder));
+        throw StorageError(QStringLiteral("Cannot create the folder %1 for the store file %2. Check that "
+                                          "the documents folder exists and can be written.")
+                               .arg(folder, fileName));
     const QString path = QDir(folder).filePath(fileName);
-    guarded([&] {
+    try {
+        _openFile(path);
+    } catch (const SQLite::Exception& error) {
+        throw StorageError(QStringLiteral("Cannot open the store file %1: %2. Check that the folder can be "
+                                          "read and written; if the file is damaged, move it out of the "
+                                          "folder and sign in again to restore your data from the cloud.")
+                               .arg(path, QString::fromUtf8(error.what())));
+    }
+    return _db.get();
+}
+
+void DatabaseHelper::_openFile(const QString& path) {
+    {
         // The connection is only ever used from the thread that runs the store, so SQLite's own
         // per-call locking (a lock and unlock around every column read) buys nothing.
         auto db = std::make_unique<SQLite::Database>(
@@ -235,24 +269,162 @@ SQLite::Database* DatabaseHelper::_initDB(const QString& fileName) {
         // The catalogue and history reads revisit tens of megabytes; SQLite's 2 MB default sends
         // every revisit (and the sorts) back through the file.
         db->exec("PRAGMA cache_size=-32768");
-        const int version = db->execAndGet("PRAGMA user_version").getInt();
-        const int tables = db->execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type='table'").getInt();
-        if (version == 0 && tables == 0) {
-            SQLite::Transaction create(*db);
-            _createDB(*db);
-            db->exec("PRAGMA user_version = " + std::to_string(Schema::kVersion));
-            create.commit();
-        }
+        // A REPLACE then counts as the delete it is (the invoice counter's triggers rely on it).
+        db->exec("PRAGMA recursive_triggers = ON");
+        _upgrade(*db, path);
         for (const QString& index : Schema::indexSql())
             db->exec(index.toStdString());
+        _installChangeHooks(db->getHandle());
+        _uncommitted = {};
+        _committed = {};
         _db = std::move(db);
-    });
-    return _db.get();
+    }
 }
 
 void DatabaseHelper::_createDB(SQLite::Database& db) {
     for (const Schema::Table& table : Schema::tables())
         db.exec(Schema::createTableSql(table).toStdString());
+}
+
+void DatabaseHelper::_upgrade(SQLite::Database& db, const QString& path) {
+    int version = db.execAndGet("PRAGMA user_version").getInt();
+    if (version > Schema::kVersion)
+        throw StorageError(QStringLiteral("The store file %1 was written by a newer version of Kestora "
+                                          "(schema %2; this program knows up to %3). Update Kestora to "
+                                          "open it; the file was left untouched.")
+                               .arg(path)
+                               .arg(version)
+                               .arg(Schema::kVersion));
+    if (version == 0) {
+        const int tables = db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type='table'").getInt();
+        if (tables != 0)
+            throw StorageError(QStringLiteral("The file %1 holds tables but no Kestora schema version, so "
+                                              "it is not a Kestora store. Move it out of the folder or "
+                                              "restore a backup; it was left untouched.")
+                                   .arg(path));
+        SQLite::Transaction create(db);
+        _createDB(db);
+        db.exec("PRAGMA user_version = 1");
+        create.commit();
+        version = 1;
+    }
+    // Each missing step in order, each in its own transaction: a failure leaves the file at the last
+    // step that completed.
+    for (const Schema::UpgradeStep& step : Schema::upgradeSteps()) {
+        if (step.version <= version)
+            continue;
+        SQLite::Transaction upgrade(db);
+        for (const QString& statement : Schema::upgradeSql(step))
+            db.exec(statement.toStdString());
+        db.exec("PRAGMA user_version = " + std::to_string(step.version));
+        upgrade.commit();
+        version = step.version;
+    }
+}
+
+// ---- change notices ----
+
+StoreNotifier& DatabaseHelper::notifier() {
+    if (!_notifier)
+        _notifier = std::make_unique<StoreNotifier>();
+    return *_notifier;
+}
+
+void DatabaseHelper::_installChangeHooks(sqlite3* handle) {
+    sqlite3_preupdate_hook(handle, _bulkDepth > 0 ? nullptr : &DatabaseHelper::_onPreUpdate, this);
+    sqlite3_commit_hook(handle, &DatabaseHelper::_onCommit, this);
+    sqlite3_rollback_hook(handle, &DatabaseHelper::_onRollback, this);
+}
+
+void DatabaseHelper::_onPreUpdate(void* self, sqlite3* db, int op, const char* database, const char* table,
+                                  long long, long long) {
+    auto* helper = static_cast<DatabaseHelper*>(self);
+    if (qstrcmp(database, "main") != 0)
+        return;
+    const QString name = QString::fromUtf8(table);
+    // Only the store's own tables, whose first column is always the text id.
+    if (!Schema::table(name))
+        return;
+    const auto idOf = [](sqlite3_value* value) {
+        return value ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                         sqlite3_value_bytes(value))
+                     : QString();
+    };
+    sqlite3_value* oldId = nullptr;
+    sqlite3_value* newId = nullptr;
+    if (op != SQLITE_INSERT)
+        sqlite3_preupdate_old(db, 0, &oldId);
+    if (op != SQLITE_DELETE)
+        sqlite3_preupdate_new(db, 0, &newId);
+    using Kind = StoreChanges::Kind;
+    if (op == SQLITE_INSERT) {
+        helper->_uncommitted.note(name, idOf(newId), Kind::Inserted);
+    } else if (op == SQLITE_DELETE) {
+        helper->_uncommitted.note(name, idOf(oldId), Kind::Deleted);
+    } else {
+        const QString before = idOf(oldId);
+        const QString after = idOf(newId);
+        if (before == after) {
+            helper->_uncommitted.note(name, after, Kind::Updated);
+        } else {
+            helper->_uncommitted.note(name, before, Kind::Deleted);
+            helper->_uncommitted.note(name, after, Kind::Inserted);
+        }
+    }
+}
+
+int DatabaseHelper::_onCommit(void* self) {
+    auto* helper = static_cast<DatabaseHelper*>(self);
+    helper->_committed.merge(helper->_uncommitted);
+    helper->_uncommitted = {};
+    return 0; // let the commit go ahead
+}
+
+void DatabaseHelper::_onRollback(void* self) {
+    static_cast<DatabaseHelper*>(self)->_uncommitted = {};
+}
+
+void DatabaseHelper::_announceCommitted() noexcept {
+    if (_committed.isEmpty() || _bulkDepth > 0)
+        return;
+    const StoreChanges changes = std::exchange(_committed, {});
+    try {
+        emit notifier().committed(changes);
+    } catch (const std::exception& error) {
+        qWarning("A listener of the store's change notices failed: %s", error.what());
+    } catch (...) {
+        qWarning("A listener of the store's change notices failed");
+    }
+}
+
+DatabaseHelper::CallScope::CallScope() {
+    ++instance()._callDepth;
+}
+
+DatabaseHelper::CallScope::~CallScope() {
+    DatabaseHelper& helper = instance();
+    if (--helper._callDepth == 0)
+        helper._announceCommitted();
+}
+
+DatabaseHelper::BulkChange::BulkChange() {
+    DatabaseHelper& helper = instance();
+    if (helper._bulkDepth++ == 0) {
+        helper._announceCommitted(); // what came before the bulk write is still news
+        // Without the hook a wipe also keeps SQLite's fast way of emptying a table.
+        if (helper._db)
+            sqlite3_preupdate_hook(helper._db->getHandle(), nullptr, nullptr);
+    }
+}
+
+DatabaseHelper::BulkChange::~BulkChange() {
+    DatabaseHelper& helper = instance();
+    if (--helper._bulkDepth == 0) {
+        helper._uncommitted = {};
+        helper._committed = {};
+        if (helper._db)
+            helper._installChangeHooks(helper._db->getHandle());
+    }
 }
 
 void DatabaseHelper::switchUser(const std::optional<QString>& userId) {
@@ -262,6 +434,9 @@ void DatabaseHelper::switchUser(const std::optional<QString>& userId) {
         return;
     _localId = next;
     _db.reset();
+    // Changes of the previous file are not news for the next user's lists.
+    _uncommitted = {};
+    _committed = {};
     // The previous user's state goes even when the new file fails to open.
     std::erase_if(_userSwitchListeners, [](const auto& entry) { return entry.first.isNull(); });
     const auto listeners = _userSwitchListeners; // a listener may register another
@@ -277,14 +452,15 @@ void DatabaseHelper::addUserSwitchListener(QObject* context, std::function<void(
 }
 
 void DatabaseHelper::clearAllData() {
+    const BulkChange wipe;
     guarded([&] {
         SQLite::Database& db = database();
-        SQLite::Transaction wipe(db);
+        SQLite::Transaction emptying(db);
         for (const char* table :
              {"sync_queue", "expenses", "ledger_entries", "purchase_items", "purchases", "nrx_register",
               "invoice_items", "invoices", "batches", "medicines", "customers", "suppliers"})
             db.exec(std::string("DELETE FROM ") + table);
-        wipe.commit();
+        emptying.commit();
     });
 }
 
@@ -295,6 +471,8 @@ void DatabaseHelper::resetDatabase() {
 void DatabaseHelper::resetForTesting() {
     _db.reset();
     _localId.reset();
+    _uncommitted = {};
+    _committed = {};
 }
 
 // ---- change queue ----
@@ -371,11 +549,12 @@ QList<MedicineModel> DatabaseHelper::getMedicines() {
         const ReadSnapshot snapshot(database());
         // Stock per medicine: the (medicine_id, stock_quantity) index in order, summed a run at a
         // time (SQLite's own GROUP BY costs three times as much).
-        QHash<QString, std::int64_t> stock;
+        QHash<QString, StockTotal> stock;
         {
-            Query totals(database(), "SELECT medicine_id, stock_quantity FROM batches ORDER BY medicine_id");
+            Query totals(database(), "SELECT medicine_id, stock_quantity, loose_tablets FROM batches "
+                                     "ORDER BY medicine_id");
             std::string current;
-            std::int64_t sum = 0;
+            StockTotal sum;
             bool any = false;
             const auto close = [&] {
                 if (any)
@@ -389,10 +568,11 @@ QList<MedicineModel> DatabaseHelper::getMedicines() {
                 if (!any || medicineId != current) {
                     close();
                     current.assign(medicineId);
-                    sum = 0;
+                    sum = {};
                     any = true;
                 }
-                sum += sqlite3_column_int64(totals.handle(), 1);
+                sum.packs += sqlite3_column_int64(totals.handle(), 1);
+                sum.tablets += sqlite3_column_int64(totals.handle(), 2);
             }
             close();
         }
@@ -403,15 +583,82 @@ QList<MedicineModel> DatabaseHelper::getMedicines() {
         TextPool pool;
         QList<MedicineModel> medicines =
             readInOrder(order, rows, "medicines", &MedicineModel::fromRow, &pool);
-        for (MedicineModel& medicine : medicines) {
-            const std::int64_t total = stock.value(medicine.id, 0);
-            if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max())
-                throw RecordError(
-                    QStringLiteral("Cannot read a medicines row: column current_stock is out of range"));
-            medicine.currentStock = static_cast<int>(total);
+        for (MedicineModel& medicine : medicines)
+            stock.value(medicine.id).applyTo(medicine);
+        return medicines;
+    });
+}
+
+QList<MedicineModel> DatabaseHelper::getMedicinesByIds(const QStringList& ids) {
+    return guarded([&] {
+        Query row(database(), "SELECT * FROM medicines WHERE id = ?");
+        Query totals(database(), "SELECT COALESCE(SUM(stock_quantity), 0), COALESCE(SUM(loose_tablets), 0) "
+                                 "FROM batches WHERE medicine_id = ?");
+        const ColumnLookup columns(row.handle());
+        QList<MedicineModel> medicines;
+        for (const QString& id : ids) {
+            row.reset();
+            row.bind(1, id);
+            if (!row.step())
+                continue;
+            MedicineModel medicine = MedicineModel::fromRow(RowReader(row.handle(), columns, "medicines"));
+            totals.reset();
+            totals.bind(1, id);
+            StockTotal total;
+            if (totals.step()) {
+                total.packs = sqlite3_column_int64(totals.handle(), 0);
+                total.tablets = sqlite3_column_int64(totals.handle(), 1);
+            }
+            total.applyTo(medicine);
+            medicines.append(std::move(medicine));
         }
         return medicines;
     });
+}
+
+QList<BatchModel> DatabaseHelper::getBatchesByIds(const QStringList& ids) {
+    return guarded([&] {
+        Query row(database(), "SELECT batches.*, medicines.name AS medicine_name FROM batches "
+                              "LEFT JOIN medicines ON medicines.id = batches.medicine_id WHERE batches.id = ?");
+        const ColumnLookup columns(row.handle());
+        QList<BatchModel> batches;
+        for (const QString& id : ids) {
+            row.reset();
+            row.bind(1, id);
+            if (row.step())
+                batches.append(BatchModel::fromRow(RowReader(row.handle(), columns, "batches")));
+        }
+        return batches;
+    });
+}
+
+template <typename Record>
+QList<Record> DatabaseHelper::_rowsByIds(const char* table, const QStringList& ids,
+                                        Record (*fromRow)(const RowReader&)) {
+    return guarded([&] {
+        Query row(database(), std::string("SELECT * FROM ") + table + " WHERE id = ?");
+        const ColumnLookup columns(row.handle());
+        QList<Record> records;
+        for (const QString& id : ids) {
+            row.reset();
+            row.bind(1, id);
+            if (row.step())
+                records.append(fromRow(RowReader(row.handle(), columns, table)));
+        }
+        return records;
+    });
+}
+
+QList<CustomerModel> DatabaseHelper::getCustomersByIds(const QStringList& ids) {
+    return _rowsByIds("customers", ids, &CustomerModel::fromRow);
+}
+
+QList<SupplierModel> DatabaseHelper::getSuppliersByIds(const QStringList& ids) {
+    return _rowsByIds("suppliers", ids, &SupplierModel::fromRow);
+}
+
+QList<NrxRecordModel> DatabaseHelper::getNrxRecordsByIds(const QStringList& ids) {
+    return _rowsByIds("nrx_register", ids, &NrxRecordModel::fromRow);
 }
 
 QList<BatchModel> DatabaseHelper::getAllBatches() {
@@ -426,9 +673,10 @@ QList<BatchModel> DatabaseHelper::getAllBatches() {
 
         // In expiry order, which the partial index of saleable batches gives alone; the rows
         // come from one pass over the table.
-        Query order(database(),
-                    "SELECT rowid FROM batches WHERE stock_quantity > 0 ORDER BY expiry_date ASC");
-        Query rows(database(), "SELECT rowid, * FROM batches NOT INDEXED WHERE stock_quantity > 0");
+        Query order(database(), "SELECT rowid FROM batches WHERE stock_quantity > 0 OR loose_tablets > 0 "
+                                "ORDER BY expiry_date ASC");
+        Query rows(database(),
+                   "SELECT rowid, * FROM batches NOT INDEXED WHERE stock_quantity > 0 OR loose_tablets > 0");
         // Expiry texts and supplier ids repeat across batches.
         TextPool pool;
         QList<BatchModel> batches = readInOrder(order, rows, "batches", &BatchModel::fromRow, &pool);
@@ -449,8 +697,8 @@ QList<BatchModel> DatabaseHelper::getAllBatches() {
 
 QList<BatchModel> DatabaseHelper::getBatchesForMedicine(const QString& medicineId) {
     return guarded([&] {
-        Query query(database(), "SELECT * FROM batches WHERE medicine_id = ? AND stock_quantity > 0 "
-                                "ORDER BY expiry_date ASC");
+        Query query(database(), "SELECT * FROM batches WHERE medicine_id = ? "
+                                "AND (stock_quantity > 0 OR loose_tablets > 0) ORDER BY expiry_date ASC");
         query.bind(1, medicineId);
         return readAll(query, "batches", &BatchModel::fromRow);
     });
@@ -674,6 +922,19 @@ void DatabaseHelper::insertMedicine(const MedicineModel& medicine) {
     const Json row = medicine.toMap();
     _writeThenQueue([&] { insertRow(QStringLiteral("medicines"), row); }, QStringLiteral("medicine"),
                     medicine.id, QStringLiteral("INSERT"), row);
+}
+
+void DatabaseHelper::insertMedicineWithBatch(const MedicineModel& medicine, const BatchModel& batch) {
+    guarded([&] {
+        SQLite::Transaction write(database());
+        const Json medicineRow = medicine.toMap();
+        insertRow(QStringLiteral("medicines"), medicineRow);
+        _enqueueSync(QStringLiteral("medicine"), medicine.id, QStringLiteral("INSERT"), medicineRow);
+        const Json batchRow = batch.toMap();
+        insertRow(QStringLiteral("batches"), batchRow);
+        _enqueueSync(QStringLiteral("batch"), batch.id, QStringLiteral("INSERT"), batchRow);
+        write.commit();
+    });
 }
 
 void DatabaseHelper::updateMedicine(const MedicineModel& medicine) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
+#include "data/database/StoreChanges.h"
 #include "data/models/BatchModel.h"
 #include "data/models/CustomerModel.h"
 #include "data/models/ExpenseModel.h"
@@ -24,6 +25,8 @@
 namespace SQLite {
 class Database;
 }
+struct sqlite3;
+class RowReader;
 
 // The one local store of the process: one SQLite file per signed-in user under
 // <documents>/Kestora, one connection, every statement on the calling thread. Every failure is a
@@ -54,6 +57,28 @@ public:
     // Closes the connection and forgets the user, as at process start. For tests and benchmarks.
     void resetForTesting();
 
+    // Change notices: after each commit, and only then, the store announces once which rows it
+    // inserted, updated or deleted (never for a rolled-back transaction). They are sent when the
+    // outermost store call that saw the commit returns, so listeners may read the store again.
+    StoreNotifier& notifier();
+    // Writes inside this scope (a wipe, a restore) announce nothing: their callers reload whole
+    // lists afterwards, and a notice of every row would cost more than the reload.
+    class BulkChange {
+    public:
+        BulkChange();
+        ~BulkChange();
+        BulkChange(const BulkChange&) = delete;
+        BulkChange& operator=(const BulkChange&) = delete;
+    };
+    // Counts the store calls in progress; the outermost one announces what was committed.
+    class CallScope {
+    public:
+        CallScope();
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+    };
+
     // Change queue.
     QList<SyncRecordModel> getPendingSyncRecords();
     void markRecordSynced(const QString& id);
@@ -75,6 +100,14 @@ public:
     QList<MedicineModel> getMedicines();
     QList<BatchModel> getAllBatches();
     QList<BatchModel> getBatchesForMedicine(const QString& medicineId);
+    // The rows with those ids as they now stand (ids with no row are left out), for applying change
+    // notices: medicines with their stock totals, batches with their medicine's name, whatever
+    // their stock.
+    QList<MedicineModel> getMedicinesByIds(const QStringList& ids);
+    QList<BatchModel> getBatchesByIds(const QStringList& ids);
+    QList<CustomerModel> getCustomersByIds(const QStringList& ids);
+    QList<SupplierModel> getSuppliersByIds(const QStringList& ids);
+    QList<NrxRecordModel> getNrxRecordsByIds(const QStringList& ids);
     QList<CustomerModel> getCustomers();
     QList<SupplierModel> getSuppliers();
     QList<ExpenseModel> getExpenses();
@@ -99,6 +132,8 @@ public:
 
     // Plain writes, each followed by its queue row.
     void insertMedicine(const MedicineModel& medicine);
+    // The medicine and its first batch with both queue rows, in one transaction: both or neither.
+    void insertMedicineWithBatch(const MedicineModel& medicine, const BatchModel& batch);
     void updateMedicine(const MedicineModel& medicine);
     void deleteMedicine(const QString& id);
     void insertBatch(const BatchModel& batch);
@@ -153,6 +188,15 @@ private:
 
     SQLite::Database* _initDB(const QString& fileName);
     void _createDB(SQLite::Database& db);
+    // Runs the upgrade steps the file lacks, in order; refuses a file newer than this program.
+    void _openFile(const QString& path);
+    void _upgrade(SQLite::Database& db, const QString& path);
+    void _installChangeHooks(sqlite3* handle);
+    void _announceCommitted() noexcept;
+    static void _onPreUpdate(void* self, sqlite3* db, int op, const char* database, const char* table,
+                             long long oldRowid, long long newRowid);
+    static int _onCommit(void* self);
+    static void _onRollback(void* self);
     void _enqueueSync(const QString& entityType, const QString& entityId, const QString& operation,
                       const Json& payload);
     // Runs the statement and then its queue row in one commit. A failing queue insert still keeps
@@ -161,8 +205,16 @@ private:
     void _writeThenQueue(Statement&& statement, const QString& entityType, const QString& entityId,
                          const QString& operation, const Json& payload);
     void _writeRow(const char* verb, const QString& table, const Json& row);
+    template <typename Record>
+    QList<Record> _rowsByIds(const char* table, const QStringList& ids, Record (*fromRow)(const RowReader&));
 
     std::optional<QString> _localId;
     std::unique_ptr<SQLite::Database> _db;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> _userSwitchListeners;
+
+    std::unique_ptr<StoreNotifier> _notifier;
+    StoreChanges _uncommitted; // written by the open transaction
+    StoreChanges _committed;   // committed, not yet announced
+    int _callDepth = 0;
+    int _bulkDepth = 0;
 };

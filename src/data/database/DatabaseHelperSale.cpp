@@ -15,21 +15,19 @@ using StoreGuard::guarded;
 
 namespace {
 
-// Stock is counted in packs. A loose-tablet line opens whole packs, so it takes its tablets divided
-// by the pack size, rounded up (5 tablets of a 10-tablet strip take 1); any other line takes its
-// quantity.
-qint64 packsTaken(const InvoiceItemModel& item, int packSize) {
-    if (item.unit != QLatin1String("Tablet") || packSize <= 1)
-        return item.quantity;
-    const qint64 quantity = item.quantity;
-    return quantity / packSize + (quantity % packSize > 0 ? 1 : 0);
+// Floor division, so an oversold batch keeps its opened-pack tablets between 0 and the pack size.
+qint64 floorDiv(qint64 a, qint64 b) {
+    const qint64 q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
 } // namespace
 
 QString DatabaseHelper::getNextInvoiceNumber() {
-    const qint64 count =
-        guarded([&] { return database().execAndGet("SELECT COUNT(*) as count FROM invoices").getInt64(); });
+    // The counter the invoices' triggers keep equals the number of stored invoices.
+    const qint64 count = guarded([&] {
+        return database().execAndGet("SELECT value FROM store_counters WHERE name = 'invoices'").getInt64();
+    });
     return QStringLiteral("INV-%1-%2")
         .arg(Clock::now().date().year())
         .arg(count + 1, 4, 10, QLatin1Char('0'));
@@ -46,8 +44,11 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
 
         insertRow(QStringLiteral("invoices"), invoice.toMap());
 
-        SQLite::Statement takeStock(db,
-                                    "UPDATE batches SET stock_quantity = stock_quantity - ? WHERE id = ?");
+        // A whole-pack line takes packs; a loose-tablet line takes tablets from the opened pack first
+        // and opens whole packs only as it needs them.
+        SQLite::Statement takePacks(db, "UPDATE batches SET stock_quantity = stock_quantity - ? WHERE id = ?");
+        SQLite::Statement readStock(db, "SELECT stock_quantity, loose_tablets FROM batches WHERE id = ?");
+        SQLite::Statement setStock(db, "UPDATE batches SET stock_quantity = ?, loose_tablets = ? WHERE id = ?");
         QStringList changedBatches;
         Json itemRows = Json::array();
         for (const InvoiceItemModel& item : items) {
@@ -70,10 +71,25 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
                 }
                 // A medicine deleted with its batches leaves no stock to take.
             }
-            takeStock.reset();
-            takeStock.bind(1, static_cast<int64_t>(packsTaken(item, packSize)));
-            SqlRow::bind(takeStock, 2, item.batchId);
-            takeStock.exec();
+            if (packSize > 1) {
+                readStock.reset();
+                SqlRow::bind(readStock, 1, item.batchId);
+                if (readStock.executeStep()) {
+                    const qint64 tablets = readStock.getColumn(0).getInt64() * packSize +
+                                           readStock.getColumn(1).getInt64() - item.quantity;
+                    readStock.reset();
+                    setStock.reset();
+                    setStock.bind(1, static_cast<int64_t>(floorDiv(tablets, packSize)));
+                    setStock.bind(2, static_cast<int64_t>(tablets - floorDiv(tablets, packSize) * packSize));
+                    SqlRow::bind(setStock, 3, item.batchId);
+                    setStock.exec();
+                }
+            } else {
+                takePacks.reset();
+                takePacks.bind(1, static_cast<int64_t>(item.quantity));
+                SqlRow::bind(takePacks, 2, item.batchId);
+                takePacks.exec();
+            }
             if (!changedBatches.contains(item.batchId))
                 changedBatches.append(item.batchId);
         }

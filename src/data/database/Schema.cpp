@@ -32,7 +32,9 @@ const std::vector<Table>& tables() {
           {"stock_quantity", "INTEGER", "NOT NULL"},
           {"supplier_id", "TEXT", ""},
           {"created_at", "TEXT", ""},
-          {"updated_at", "TEXT", ""}},
+          {"updated_at", "TEXT", ""},
+          // Tablets left in the opened pack; stock_quantity counts the whole packs.
+          {"loose_tablets", "INTEGER", "NOT NULL DEFAULT 0", 2}},
          {{"medicine_id", "medicines"}}},
         {"customers",
          {{"id", "TEXT", "PRIMARY KEY"},
@@ -208,9 +210,52 @@ bool hasColumn(const Table& table, const std::string& column) {
     return false;
 }
 
+namespace {
+
+QString columnSql(const Column& c) {
+    QString part = QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
+    if (*c.constraint)
+        part += QLatin1Char(' ') + QLatin1String(c.constraint);
+    return part;
+}
+
+} // namespace
+
+const std::vector<UpgradeStep>& upgradeSteps() {
+    static const std::vector<UpgradeStep> steps = {
+        {2,
+         {
+             // The next invoice number is the count of stored invoices plus one; a counter kept by
+             // triggers answers that without counting every sale ever made.
+             "CREATE TABLE store_counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL)",
+             "INSERT INTO store_counters (name, value) SELECT 'invoices', COUNT(*) FROM invoices",
+             "CREATE TRIGGER invoices_counted_in AFTER INSERT ON invoices BEGIN "
+             "UPDATE store_counters SET value = value + 1 WHERE name = 'invoices'; END",
+             "CREATE TRIGGER invoices_counted_out AFTER DELETE ON invoices BEGIN "
+             "UPDATE store_counters SET value = value - 1 WHERE name = 'invoices'; END",
+         }},
+    };
+    return steps;
+}
+
+QStringList upgradeSql(const UpgradeStep& step) {
+    QStringList statements;
+    for (const Table& t : tables()) {
+        for (const Column& c : t.columns) {
+            if (c.since == step.version)
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QLatin1String(t.name), columnSql(c));
+        }
+    }
+    for (const char* statement : step.statements)
+        statements << QString::fromUtf8(statement);
+    return statements;
+}
+
 QString createTableSql(const Table& table) {
     QStringList parts;
     for (const Column& c : table.columns) {
+        if (c.since != 1)
+            continue;
         QString part = QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
         if (*c.constraint)
             part += QLatin1Char(' ') + QLatin1String(c.constraint);
@@ -227,12 +272,13 @@ QString createTableSql(const Table& table) {
 QStringList indexSql() {
     return {
         // With the stock in the index the catalogue's per-medicine totals never touch the table.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_medicine_stock "
-                       "ON batches(medicine_id, stock_quantity)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_medicine_stock_loose "
+                       "ON batches(medicine_id, stock_quantity, loose_tablets)"),
         // The catalogue's orders, read straight from an index instead of sorting every load.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_medicines_name ON medicines(name, id)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_saleable_expiry "
-                       "ON batches(expiry_date) WHERE stock_quantity > 0"),
+        // A batch is saleable while it has whole packs or an opened one with tablets left.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_batches_in_stock_expiry "
+                       "ON batches(expiry_date) WHERE stock_quantity > 0 OR loose_tablets > 0"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items(invoice_id)"),
         // Newest sales first; the totals make it the small index the dashboard's count and sum scan.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_created_total "
@@ -244,6 +290,8 @@ QStringList indexSql() {
         // Superseded by the wider indexes above.
         QStringLiteral("DROP INDEX IF EXISTS idx_batches_medicine"),
         QStringLiteral("DROP INDEX IF EXISTS idx_invoices_created"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_batches_saleable_expiry"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_batches_medicine_stock"),
     };
 }
 

@@ -12,6 +12,7 @@ struct Column {
     const char* name;
     const char* type;
     const char* constraint; // "" when none
+    int since = 1;          // the upgrade step that added it (1: the first schema)
 };
 
 struct ForeignKey {
@@ -25,12 +26,26 @@ struct Table {
     std::vector<ForeignKey> foreignKeys; // all ON DELETE CASCADE
 };
 
-inline constexpr int kVersion = 1;
+// The schema version this program writes: the number of upgrade steps a file has had. A file keeps
+// it in PRAGMA user_version.
+inline constexpr int kVersion = 2;
+
+// One numbered upgrade step. Its columns (those with `since` equal to its version) are added
+// first, then its own statements run; the caller runs each step in its own transaction.
+struct UpgradeStep {
+    int version;
+    std::vector<const char*> statements;
+};
 
 const std::vector<Table>& tables();
+// Steps 2..kVersion in order (step 1 is the first schema, created whole).
+const std::vector<UpgradeStep>& upgradeSteps();
+// The statements of one step, column additions first.
+QStringList upgradeSql(const UpgradeStep& step);
 const Table* table(const QString& name);
 bool hasColumn(const Table& table, const std::string& column);
 
+// The table as the first schema created it (columns of later steps left out).
 QString createTableSql(const Table& table);
 // Indexes the benchmarks justify; safe to run on every open.
 QStringList indexSql();

@@ -4,6 +4,8 @@
 #include "RowReader.h"
 #include "core/Formatters.h"
 
+#include <algorithm>
+
 int BatchModel::daysRemaining() const {
     return Formatters::daysUntilExpiry(expiryDate);
 }
@@ -18,6 +20,10 @@ bool BatchModel::isUrgentExpiry() const {
 
 bool BatchModel::isNearExpiry() const {
     return !isExpired() && daysRemaining() <= 90;
+}
+
+qint64 BatchModel::tabletsInStock(int packSize) const {
+    return static_cast<qint64>(stockQuantity) * std::max(packSize, 1) + looseTablets;
 }
 
 Json BatchModel::toMap() const {
@@ -35,6 +41,7 @@ Json BatchModel::toMap() const {
     row["supplier_id"] = text(supplierId);
     row["created_at"] = dateTime(createdAt);
     row["updated_at"] = dateTime(updatedAt);
+    row["loose_tablets"] = looseTablets;
     return row;
 }
 
@@ -56,6 +63,8 @@ BatchModel BatchModel::fromRow(const RowReader& r) {
         .supplierId = r.optionalSharedText("supplier_id"),
         .createdAt = r.dateTime("created_at"),
         .updatedAt = r.dateTime("updated_at"),
+        // Rows and documents from before the opened pack was counted hold none.
+        .looseTablets = r.integer("loose_tablets", 0),
         .medicineName = r.optionalText("medicine_name"),
     };
 }

@@ -21,10 +21,11 @@ struct BatchModel {
     double mrp = 0;
     double saleRate = 0;
     double gstPercent = 12;
-    int stockQuantity = 0;
+    int stockQuantity = 0; // whole packs
     std::optional<QString> supplierId = std::nullopt;
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
+    int looseTablets = 0; // tablets left in the opened pack
     // Not stored: joined from medicines by the batch queries.
     std::optional<QString> medicineName = std::nullopt;
 
@@ -32,6 +33,9 @@ struct BatchModel {
     bool isExpired() const;
     bool isUrgentExpiry() const; // not expired, at most 30 days left
     bool isNearExpiry() const;   // not expired, at most 90 days left (urgent ones included)
+    // Whole packs times the pack size plus the opened pack's tablets (a pack size below 2 counts 1).
+    qint64 tabletsInStock(int packSize) const;
+    bool hasStock() const { return stockQuantity > 0 || looseTablets > 0; }
 
     Json toMap() const;
     static BatchModel fromMap(const Json& row);

@@ -28,7 +28,8 @@ struct MedicineModel {
     std::optional<QString> barcode = std::nullopt;
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
-    int currentStock = 0; // not stored: the catalogue query's current_stock
+    int currentStock = 0; // not stored: the catalogue query's current_stock (whole packs)
+    int looseTablets = 0; // not stored: the tablets of its batches' opened packs
 
     // Schedule H1 and narcotic sales need the prescription register; plain Schedule H does not.
     bool isNRX() const;
