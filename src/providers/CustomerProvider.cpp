@@ -1,9 +1,27 @@
 #include "CustomerProvider.h"
 
+#include "ListPatch.h"
+
+#include <QtDebug>
+
 CustomerProvider::CustomerProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
     // Another user's customers must never stay on screen, even when the reload after the switch fails.
     _db.addUserSwitchListener(this, [this] {
         _customers.clear();
+        emit changed();
+    });
+    // Every write (a sale on credit, a purchase, a payment, an edit) reaches the list through the
+    // store's change notice: those rows are read again and put in place, name ascending.
+    connect(&_db.notifier(), &StoreNotifier::committed, this, [this](const StoreChanges& changes) {
+        const QStringList ids = changes.ids(QStringLiteral("customers"));
+        if (ids.isEmpty())
+            return;
+        try {
+            patchList(_customers, ids, _db.getCustomersByIds(ids),
+                      [](const CustomerModel& a, const CustomerModel& b) { return a.name < b.name; });
+        } catch (const std::exception& error) {
+            qWarning("Customers could not follow a store change: %s", error.what());
+        }
         emit changed();
     });
 }
@@ -58,19 +76,16 @@ void CustomerProvider::toggleOnlyWithDues(bool value) {
 
 void CustomerProvider::addCustomer(const CustomerModel& customer) {
     _db.insertCustomer(customer);
-    loadCustomers();
 }
 
 void CustomerProvider::updateCustomer(const CustomerModel& customer) {
     _db.updateCustomer(customer);
-    loadCustomers();
 }
 
 void CustomerProvider::collectCustomerPayment(const CustomerModel& customer, double amount,
                                               const QString& paymentMode, const QString& notes) {
     _db.recordPartyPayment(customer.id, customer.name, QStringLiteral("customer"), amount, paymentMode,
                            notes);
-    loadCustomers();
 }
 
 QList<LedgerEntryModel> CustomerProvider::getCustomerLedger(const QString& customerId) {

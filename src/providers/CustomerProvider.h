@@ -35,8 +35,8 @@ public:
     // Sets the switch to the value given (it does not invert it).
     void toggleOnlyWithDues(bool value);
 
-    // Each writes through the store (which queues the change) and then reloads; a failure passes on
-    // without a reload.
+    // Each writes through the store (which queues the change); the store's change notice then puts
+    // the changed rows in place. A failure passes on.
     void addCustomer(const CustomerModel& customer);
     void updateCustomer(const CustomerModel& customer);
     void collectCustomerPayment(const CustomerModel& customer, double amount, const QString& paymentMode,

@@ -3,7 +3,11 @@
 #include "core/Clock.h"
 #include "core/Formatters.h"
 
+#include "ListPatch.h"
+
+#include <QSet>
 #include <QStringMatcher>
+#include <QtDebug>
 
 #include <algorithm>
 #include <vector>
@@ -34,18 +38,100 @@ void markMatches(const QString& block, const std::vector<qsizetype>& starts, con
     }
 }
 
+
+bool byName(const MedicineModel& a, const MedicineModel& b) {
+    return a.name != b.name ? a.name < b.name : a.id < b.id;
+}
+
+bool byExpiry(const BatchModel& a, const BatchModel& b) {
+    return a.expiryDate < b.expiryDate;
+}
+
+bool sameSearchTexts(const MedicineModel& a, const MedicineModel& b) {
+    return a.name == b.name && a.genericName == b.genericName && a.barcode == b.barcode;
+}
+
 } // namespace
 
-InventoryProvider::InventoryProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {}
+InventoryProvider::InventoryProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
+    connect(&_db.notifier(), &StoreNotifier::committed, this, &InventoryProvider::_apply);
+    // Another user's catalogue is never shown; the reload after the switch fills the lists again.
+    _db.addUserSwitchListener(this, [this] {
+        _loaded = false;
+        _setMedicines({});
+        _setBatches({});
+        emit changed();
+    });
+}
+
+void InventoryProvider::_apply(const StoreChanges& changes) {
+    const bool medicinesChanged = changes.touches(QStringLiteral("medicines"));
+    const bool batchesChanged = changes.touches(QStringLiteral("batches"));
+    // Before the first load there is nothing held to keep fresh: the load reads it all.
+    if ((!medicinesChanged && !batchesChanged) || !_loaded)
+        return;
+    try {
+        QStringList medicineIds = changes.ids(QStringLiteral("medicines"));
+        if (batchesChanged) {
+            const QStringList batchIds = changes.ids(QStringLiteral("batches"));
+            QList<BatchModel> fresh = _db.getBatchesByIds(batchIds);
+            // The medicines whose stock totals move: those of the batches now and as held before.
+            for (const BatchModel& batch : fresh)
+                medicineIds.append(batch.medicineId);
+            const QSet<QString> changedBatches(batchIds.cbegin(), batchIds.cend());
+            for (const BatchModel& held : std::as_const(_batches)) {
+                if (changedBatches.contains(held.id))
+                    medicineIds.append(held.medicineId);
+            }
+            // Held are the batches with stock, of a medicine that exists (as a full load gives them).
+            fresh.removeIf([](const BatchModel& batch) { return !batch.hasStock() || !batch.medicineName; });
+            if (patchList(_batches, batchIds, std::move(fresh), &byExpiry))
+                _indexBatches();
+        }
+        medicineIds.removeDuplicates();
+        if (!medicineIds.isEmpty()) {
+            QList<MedicineModel> fresh = _db.getMedicinesByIds(medicineIds);
+            bool textsChanged = false;
+            for (const QString& id : std::as_const(medicineIds)) {
+                const auto held = std::find_if(_medicines.cbegin(), _medicines.cend(),
+                                               [&](const MedicineModel& m) { return m.id == id; });
+                const auto now = std::find_if(fresh.cbegin(), fresh.cend(),
+                                              [&](const MedicineModel& m) { return m.id == id; });
+                if ((held == _medicines.cend()) != (now == fresh.cend()) ||
+                    (held != _medicines.cend() && !sameSearchTexts(*held, *now)))
+                    textsChanged = true;
+                // A renamed medicine's batches carry its new name.
+                if (held != _medicines.cend() && now != fresh.cend() && held->name != now->name) {
+                    for (BatchModel& batch : _batches) {
+                        if (batch.medicineId == id)
+                            batch.medicineName = now->name;
+                    }
+                }
+            }
+            patchList(_medicines, medicineIds, std::move(fresh), &byName);
+            if (textsChanged)
+                _indexMedicines();
+        }
+    } catch (const std::exception& error) {
+        // The lists keep what they held; the next full load puts them right.
+        qWarning("Inventory could not follow a store change: %s", error.what());
+    }
+    emit changed();
+}
 
 void InventoryProvider::_setMedicines(QList<MedicineModel> medicines) {
+    _medicines = std::move(medicines);
+    _indexMedicines();
+}
+
+void InventoryProvider::_indexMedicines() {
     QString names;
     QString barcodes;
     std::vector<qsizetype> nameStarts;
     std::vector<qsizetype> barcodeStarts;
-    nameStarts.reserve(static_cast<std::size_t>(medicines.size()) + 1);
-    barcodeStarts.reserve(static_cast<std::size_t>(medicines.size()) + 1);
-    for (const MedicineModel& medicine : medicines) {
+    nameStarts.reserve(static_cast<std::size_t>(_medicines.size()) + 1);
+    barcodeStarts.reserve(static_cast<std::size_t>(_medicines.size()) + 1);
+    for (const MedicineModel& medicine : std::as_const(_medicines)) {
         nameStarts.push_back(names.size());
         names.append(medicine.name.toLower()).append(kFieldEnd);
         names.append(medicine.genericName.toLower()).append(kFieldEnd);
@@ -55,7 +141,6 @@ void InventoryProvider::_setMedicines(QList<MedicineModel> medicines) {
     }
     nameStarts.push_back(names.size());
     barcodeStarts.push_back(barcodes.size());
-    _medicines = std::move(medicines);
     _nameTexts = std::move(names);
     _nameStarts = std::move(nameStarts);
     _barcodeTexts = std::move(barcodes);
@@ -63,15 +148,19 @@ void InventoryProvider::_setMedicines(QList<MedicineModel> medicines) {
 }
 
 void InventoryProvider::_setBatches(QList<BatchModel> batches) {
+    _batches = std::move(batches);
+    _indexBatches();
+}
+
+void InventoryProvider::_indexBatches() {
     QString texts;
     std::vector<qsizetype> starts;
-    starts.reserve(static_cast<std::size_t>(batches.size()) + 1);
-    for (const BatchModel& batch : batches) {
+    starts.reserve(static_cast<std::size_t>(_batches.size()) + 1);
+    for (const BatchModel& batch : std::as_const(_batches)) {
         starts.push_back(texts.size());
         texts.append(batch.expiryDate);
     }
     starts.push_back(texts.size());
-    _batches = std::move(batches);
     _expiryTexts = std::move(texts);
     _expiryStarts = std::move(starts);
 }
@@ -89,7 +178,13 @@ void InventoryProvider::loadInventory() {
         throw;
     }
     _isLoading = false;
+    _loaded = true;
     emit changed();
+}
+
+void InventoryProvider::ensureLoaded() {
+    if (!_loaded && !_isLoading)
+        loadInventory();
 }
 
 QList<MedicineModel> InventoryProvider::filteredMedicines() const {
@@ -199,20 +294,19 @@ QList<BatchModel> InventoryProvider::getBatchesForMedicine(const QString& medici
     return _db.getBatchesForMedicine(medicineId);
 }
 
+// The store's change notice puts each write's rows in place; no whole reload.
 void InventoryProvider::addMedicine(const MedicineModel& medicine,
                                     const std::optional<BatchModel>& initialBatch) {
-    _db.insertMedicine(medicine);
     if (initialBatch)
-        _db.insertBatch(*initialBatch);
-    loadInventory();
+        _db.insertMedicineWithBatch(medicine, *initialBatch);
+    else
+        _db.insertMedicine(medicine);
 }
 
 void InventoryProvider::updateMedicine(const MedicineModel& medicine) {
     _db.updateMedicine(medicine);
-    loadInventory();
 }
 
 void InventoryProvider::deleteMedicine(const QString& medicineId) {
     _db.deleteMedicine(medicineId);
-    loadInventory();
 }

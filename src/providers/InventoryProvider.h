@@ -30,6 +30,10 @@ public:
 
     // Reloads both lists from the store. A failure clears isLoading and passes on unchanged.
     void loadInventory();
+    // Loads once for the pages that show the catalogue (the first of them to appear pays for it);
+    // later calls do nothing until a load fails or the user changes.
+    void ensureLoaded();
+    bool isLoaded() const { return _loaded; }
 
     // The medicines matching the search and the category, in catalogue order.
     QList<MedicineModel> filteredMedicines() const;
@@ -59,11 +63,16 @@ private:
     QList<BatchModel> _batchesIn(ExpiryBand band) const;
     void _setMedicines(QList<MedicineModel> medicines);
     void _setBatches(QList<BatchModel> batches);
+    void _indexMedicines();
+    void _indexBatches();
+    // Puts the medicines and batches a commit changed in place, re-read by id.
+    void _apply(const StoreChanges& changes);
 
     DatabaseHelper& _db;
     QList<MedicineModel> _medicines;
     QList<BatchModel> _batches;
     bool _isLoading = false;
+    bool _loaded = false;
     QString _searchQuery;
     QString _lowerQuery; // the search text lower-cased once per change
     QString _selectedCategory = QStringLiteral("All");

@@ -5,6 +5,8 @@
 #include "data/models/InvoiceItemModel.h"
 #include "data/models/NrxRecordModel.h"
 
+#include <QtDebug>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -26,6 +28,13 @@ qint64 packsFor(qint64 units, qint64 packSize) {
     return units / packSize + (units % packSize > 0 ? 1 : 0);
 }
 
+QString noMoreTablets(const BatchModel& batch, const MedicineModel& medicine) {
+    const qint64 tablets = batch.tabletsInStock(medicine.packSize);
+    return QStringLiteral("Only %1 %2 of %3 batch %4 in stock.")
+        .arg(tablets)
+        .arg(tablets == 1 ? QStringLiteral("tablet") : QStringLiteral("tablets"), medicine.name, batch.batchNumber);
+}
+
 std::optional<QString> unlessEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
@@ -41,6 +50,85 @@ PosProvider::PosProvider(DatabaseHelper& db, QObject* parent) : QObject(parent),
         _resetBill();
         emit changed();
     });
+    connect(&_db.notifier(), &StoreNotifier::committed, this, &PosProvider::_apply);
+}
+
+void PosProvider::_apply(const StoreChanges& changes) {
+    const bool batches = changes.touches(QStringLiteral("batches"));
+    const bool medicines = changes.touches(QStringLiteral("medicines"));
+    const bool customers = !_recording && _selectedCustomer && changes.touches(QStringLiteral("customers"));
+    if (!batches && !medicines && !customers)
+        return;
+    try {
+        bool any = false;
+        QList<CartItem*> lines;
+        if (!_recording) {
+            for (CartItem& item : _items)
+                lines.append(&item);
+        }
+        for (HeldCart& held : _heldCarts) {
+            for (CartItem& item : held.items)
+                lines.append(&item);
+        }
+        if (batches) {
+            const QStringList ids = changes.ids(QStringLiteral("batches"));
+            QStringList held;
+            for (const CartItem* line : std::as_const(lines)) {
+                if (ids.contains(line->batch.id) && !held.contains(line->batch.id))
+                    held.append(line->batch.id);
+            }
+            for (const BatchModel& fresh : _db.getBatchesByIds(held)) {
+                for (CartItem* line : std::as_const(lines)) {
+                    if (line->batch.id == fresh.id) {
+                        line->batch.stockQuantity = fresh.stockQuantity;
+                        line->batch.looseTablets = fresh.looseTablets;
+                        any = true;
+                    }
+                }
+            }
+        }
+        if (medicines) {
+            const QStringList ids = changes.ids(QStringLiteral("medicines"));
+            QStringList held;
+            for (const CartItem* line : std::as_const(lines)) {
+                if (ids.contains(line->medicine.id) && !held.contains(line->medicine.id))
+                    held.append(line->medicine.id);
+            }
+            for (const MedicineModel& fresh : _db.getMedicinesByIds(held)) {
+                for (CartItem* line : std::as_const(lines)) {
+                    if (line->medicine.id == fresh.id) {
+                        line->medicine.currentStock = fresh.currentStock;
+                        line->medicine.looseTablets = fresh.looseTablets;
+                        any = true;
+                    }
+                }
+            }
+        }
+        if (customers && changes.ids(QStringLiteral("customers")).contains(_selectedCustomer->id)) {
+            // The bill's customer with today's balance, so the credit limit is asked against it.
+            const QList<CustomerModel> fresh = _db.getCustomersByIds({_selectedCustomer->id});
+            if (!fresh.isEmpty()) {
+                _selectedCustomer = fresh.first();
+                any = true;
+            }
+        }
+        if (any)
+            emit changed();
+    } catch (const std::exception& error) {
+        qWarning("The cart could not follow a store change: %s", error.what());
+    }
+}
+
+qint64 PosProvider::_looseTabletsLeft(const BatchModel& batch, int packSize, qsizetype except) const {
+    const qint64 pack = std::max(packSize, 1);
+    qint64 left = batch.tabletsInStock(packSize);
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        const CartItem& other = _items.at(i);
+        if (i == except || other.batch.id != batch.id)
+            continue;
+        left -= other.isLooseTablet() ? other.quantity : static_cast<qint64>(other.quantity) * pack;
+    }
+    return left;
 }
 
 void PosProvider::_resetBill() {
@@ -140,13 +228,19 @@ void PosProvider::addItem(const MedicineModel& medicine, const BatchModel& batch
     const QString chosen = unit ? *unit : (medicine.unit == kTablet ? kStrip : medicine.unit);
     const double price =
         (chosen == kTablet && medicine.packSize > 1) ? batch.saleRate / medicine.packSize : batch.saleRate;
-    for (CartItem& item : _items) {
+    const bool loose = chosen == kTablet && medicine.packSize > 1;
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        CartItem& item = _items[i];
         if (item.medicine.id == medicine.id && item.batch.id == batch.id && item.unit == chosen) {
+            if (loose && _looseTabletsLeft(item.batch, medicine.packSize, i) < item.quantity + 1)
+                throw AppError(noMoreTablets(item.batch, medicine));
             ++item.quantity;
             emit changed();
             return;
         }
     }
+    if (loose && _looseTabletsLeft(batch, medicine.packSize, -1) < 1)
+        throw AppError(noMoreTablets(batch, medicine));
     _items.append(
         CartItem{.medicine = medicine, .batch = batch, .quantity = 1, .unit = chosen, .unitPrice = price});
     emit changed();
@@ -162,6 +256,12 @@ void PosProvider::removeItem(int index) {
 void PosProvider::updateQuantity(int index, int quantity) {
     if (index < 0 || index >= _items.size())
         return;
+    if (quantity > 0 && _items.at(index).isLooseTablet()) {
+        // A loose line never holds more tablets than the batch has left for it.
+        const CartItem& item = _items.at(index);
+        quantity = static_cast<int>(
+            std::min<qint64>(quantity, _looseTabletsLeft(item.batch, item.medicine.packSize, index)));
+    }
     if (quantity <= 0)
         _items.removeAt(index);
     else
@@ -177,9 +277,12 @@ void PosProvider::toggleItemUnit(int index) {
     if (packSize <= 1)
         return;
     if (item.unit == kStrip) {
+        const qint64 left = _looseTabletsLeft(item.batch, static_cast<int>(packSize), index);
+        if (left < 1)
+            return; // no tablets left for a loose line of this batch
         item.unit = kTablet;
         item.unitPrice = item.batch.saleRate / static_cast<double>(packSize);
-        item.quantity = clampedQuantity(item.quantity * packSize);
+        item.quantity = clampedQuantity(std::min<qint64>(item.quantity * packSize, left));
     } else {
         item.unit = kStrip;
         item.unitPrice = item.batch.saleRate;
@@ -351,7 +454,15 @@ InvoiceModel PosProvider::checkout() {
         };
     }
 
-    _db.createInvoiceTransaction(invoice, invoice.items, nrx);
+    // The sale's own change notice must not refresh the lines and customer that are about to go.
+    _recording = true;
+    try {
+        _db.createInvoiceTransaction(invoice, invoice.items, nrx);
+    } catch (...) {
+        _recording = false;
+        throw;
+    }
+    _recording = false;
     clearCart();
     return invoice;
 }

@@ -80,6 +80,11 @@ signals:
 
 private:
     void _resetBill();
+    // Keeps the batches, medicines and customer the cart holds as the store now has them.
+    void _apply(const StoreChanges& changes);
+    // Tablets a loose line of that batch may hold: its stock in tablets less what the cart's other
+    // lines of the batch take (`except` is the line being sized, -1 for a new one).
+    qint64 _looseTabletsLeft(const BatchModel& batch, int packSize, qsizetype except) const;
     void _setCustomerFields(const std::optional<CustomerModel>& customer);
     qsizetype _heldIndex(const HeldCart& held) const;
 
@@ -98,5 +103,6 @@ private:
     double _overallDiscountPercent = 0;
     QString _paymentMode;
     double _tenderedAmount = 0;
+    bool _recording = false; // a checkout is writing the current cart
     QDateTime _billDate;
 };

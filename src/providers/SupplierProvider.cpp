@@ -1,9 +1,27 @@
 #include "SupplierProvider.h"
 
+#include "ListPatch.h"
+
+#include <QtDebug>
+
 SupplierProvider::SupplierProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
     // Another user's suppliers must never stay on screen, even when the reload after the switch fails.
     _db.addUserSwitchListener(this, [this] {
         _suppliers.clear();
+        emit changed();
+    });
+    // Every write (a sale on credit, a purchase, a payment, an edit) reaches the list through the
+    // store's change notice: those rows are read again and put in place, name ascending.
+    connect(&_db.notifier(), &StoreNotifier::committed, this, [this](const StoreChanges& changes) {
+        const QStringList ids = changes.ids(QStringLiteral("suppliers"));
+        if (ids.isEmpty())
+            return;
+        try {
+            patchList(_suppliers, ids, _db.getSuppliersByIds(ids),
+                      [](const SupplierModel& a, const SupplierModel& b) { return a.name < b.name; });
+        } catch (const std::exception& error) {
+            qWarning("Suppliers could not follow a store change: %s", error.what());
+        }
         emit changed();
     });
 }
@@ -53,17 +71,14 @@ void SupplierProvider::setSearchQuery(const QString& text) {
 
 void SupplierProvider::addSupplier(const SupplierModel& supplier) {
     _db.insertSupplier(supplier);
-    loadSuppliers();
 }
 
 void SupplierProvider::updateSupplier(const SupplierModel& supplier) {
     _db.updateSupplier(supplier);
-    loadSuppliers();
 }
 
 void SupplierProvider::deleteSupplier(const QString& supplierId) {
     _db.deleteSupplier(supplierId);
-    loadSuppliers();
 }
 
 void SupplierProvider::makeSupplierPayment(const SupplierModel& supplier, double amount,
@@ -71,7 +86,6 @@ void SupplierProvider::makeSupplierPayment(const SupplierModel& supplier, double
                                            const std::optional<QDateTime>& paymentDate) {
     _db.recordPartyPayment(supplier.id, supplier.name, QStringLiteral("supplier"), amount, paymentMode, notes,
                            paymentDate);
-    loadSuppliers();
 }
 
 QList<LedgerEntryModel> SupplierProvider::getSupplierLedger(const QString& supplierId) {

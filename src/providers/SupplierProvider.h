@@ -33,8 +33,8 @@ public:
     void loadSuppliers();
     void setSearchQuery(const QString& text);
 
-    // Each writes through the store (which queues the change) and then reloads; a failure passes on
-    // without a reload.
+    // Each writes through the store (which queues the change); the store's change notice then puts
+    // the changed rows in place. A failure passes on.
     void addSupplier(const SupplierModel& supplier);
     void updateSupplier(const SupplierModel& supplier);
     // The supplier's ledger entries and purchases stay.

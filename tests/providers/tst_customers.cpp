@@ -182,17 +182,17 @@ void TestCustomers::addAndUpdateQueueAndReload() {
 
     CustomerModel meera = customer("c-meera", "Meera Iyer", "9800011111", 0);
     provider.addCustomer(meera);
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 1); // one announcement per write: the store's change notice
     QCOMPARE(namesOf(provider.customers()), QStringList{"Meera Iyer"});
 
     meera.name = QStringLiteral("Meera S. Iyer");
     meera.outstandingBalance = 250;
     provider.updateCustomer(meera);
-    QCOMPARE(changed.count(), 4);
+    QCOMPARE(changed.count(), 2);
     QCOMPARE(provider.customers().size(), 1);
     QCOMPARE(provider.customers()[0].name, QStringLiteral("Meera S. Iyer"));
     QCOMPARE(provider.totalOutstandingDues(), 250.0);
-    QCOMPARE(provider.searchQuery(), QStringLiteral("meera")); // survives the reloads
+    QCOMPARE(provider.searchQuery(), QStringLiteral("meera")); // survives the writes
 
     const QList<Json> queue = queueRows();
     QCOMPARE(queue.size(), 2);
@@ -223,7 +223,7 @@ void TestCustomers::collectPaymentRecordsAndReloads() {
     provider.collectCustomerPayment(provider.customers()[0], 700, QStringLiteral("Cash"),
                                     QStringLiteral("settled"));
 
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(provider.customers()[0].outstandingBalance, 0.0);
     const QList<LedgerEntryModel> ledger = provider.getCustomerLedger(QStringLiteral("c-1"));
     QCOMPARE(ledger.size(), 1);

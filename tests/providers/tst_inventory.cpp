@@ -225,7 +225,7 @@ private slots:
 
         QSignalSpy changed(&inventory, &InventoryProvider::changed);
         inventory.deleteMedicine(removed.id);
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 1); // the store's one notice of the delete, no reload
         QCOMPARE(namesOf(inventory.medicines()), QStringList{"Azithromycin 500"});
         QCOMPARE(numbersOf(inventory.batches()), QStringList{"K1"});
         QCOMPARE(numbersOf(inventory.nearExpiringBatches()), QStringList{"K1"});
@@ -236,10 +236,11 @@ private slots:
 
     void addAndUpdateReload() {
         InventoryProvider inventory;
+        inventory.loadInventory(); // an empty shop, as the catalogue screen opens on it
         QSignalSpy changed(&inventory, &InventoryProvider::changed);
         MedicineModel m = medicine("Dolo 650", "Paracetamol");
         inventory.addMedicine(m, batch(m, "D1", "12/27", 15));
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.count(), 1); // medicine and batch in one commit, one notice
         QCOMPARE(inventory.medicines().size(), 1);
         QCOMPARE(inventory.medicines().at(0).currentStock, 15);
         QCOMPARE(numbersOf(inventory.batches()), QStringList{"D1"});
@@ -253,9 +254,11 @@ private slots:
         QCOMPARE(namesOf(inventory.medicines()), (QStringList{"Crocin", "Dolo 650 Tablet"}));
     }
 
-    // A failed write leaves the held lists as they were; a medicine stored before a failing batch stays.
+    // A failed write leaves the held lists as they were; a medicine whose first batch fails is not
+    // stored either, so trying again does not make two of it.
     void failedAddKeepsListsUntilNextLoad() {
         InventoryProvider inventory;
+        inventory.loadInventory();
         const MedicineModel first = medicine("Dolo 650");
         const BatchModel firstBatch = batch(first, "D1", "12/27");
         inventory.addMedicine(first, firstBatch);
@@ -269,7 +272,7 @@ private slots:
         QCOMPARE(namesOf(inventory.medicines()), QStringList{"Dolo 650"});
 
         inventory.loadInventory();
-        QCOMPARE(namesOf(inventory.medicines()), (QStringList{"Crocin", "Dolo 650"}));
+        QCOMPARE(namesOf(inventory.medicines()), QStringList{"Dolo 650"});
         QCOMPARE(numbersOf(inventory.batches()), QStringList{"D1"});
     }
 
@@ -288,7 +291,7 @@ private slots:
     void failingLoad_data() {
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QStringList>("medicinesAfter");
-        QTest::newRow("catalogue read fails") << "DROP TABLE medicines" << QStringList{"Dolo 650"};
+        QTest::newRow("catalogue read fails") << "DROP TABLE medicines" << QStringList{"Crocin", "Dolo 650"};
         QTest::newRow("batch read fails")
             << "UPDATE batches SET purchase_rate = 'cheap'" << QStringList{"Crocin", "Dolo 650"};
     }
@@ -301,8 +304,12 @@ private slots:
         InventoryProvider inventory;
         inventory.loadInventory();
 
-        store().insertMedicine(medicine("Crocin"));
-        exec(breakage.toUtf8().constData());
+        store().insertMedicine(medicine("Crocin")); // reaches the list through the change notice
+        {
+            // The damage is done as another program would do it, unseen by the store's notices.
+            const DatabaseHelper::BulkChange unseen;
+            exec(breakage.toUtf8().constData());
+        }
         QList<bool> loadingSeen;
         connect(&inventory, &InventoryProvider::changed, &inventory,
                 [&] { loadingSeen << inventory.isLoading(); });

@@ -237,7 +237,9 @@ private slots:
         QFETCH(int, quantity);
         PosProvider pos;
         const MedicineModel m = medicine(QStringLiteral("m"), packSize, medicineUnit);
-        pos.addItem(m, batch(QStringLiteral("b"), m.id, 30.00, 12), unit);
+        BatchModel plenty = batch(QStringLiteral("b"), m.id, 30.00, 12);
+        plenty.stockQuantity = 100'000'000; // only the 9999 cap limits the tablets here
+        pos.addItem(m, plenty, unit);
         pos.updateQuantity(0, quantity);
         QSignalSpy changed(&pos, &PosProvider::changed);
         pos.toggleItemUnit(0);

@@ -32,6 +32,10 @@ int stockOf(const QString& batchId) {
     return rows("SELECT stock_quantity FROM batches WHERE id = ?", {batchId})[0]["stock_quantity"].get<int>();
 }
 
+int looseOf(const QString& batchId) {
+    return rows("SELECT loose_tablets FROM batches WHERE id = ?", {batchId})[0]["loose_tablets"].get<int>();
+}
+
 double balanceOf(const QString& customerId) {
     return rows("SELECT outstanding_balance FROM customers WHERE id = ?",
                 {customerId})[0]["outstanding_balance"]
@@ -406,7 +410,8 @@ private slots:
         QCOMPARE(queuedBatches, (QStringList{_amoxy.batch.id, _alpra.batch.id, _codeine.batch.id}));
     }
 
-    // Stock is counted in packs: loose tablets take the packs they open.
+    // Stock is whole packs plus the opened pack's tablets: a loose line takes tablets from the
+    // opened pack first and opens whole packs only as it needs them.
     void stockTaken_data() {
         QTest::addColumn<int>("packSize");
         QTest::addColumn<QString>("medicineUnit");
@@ -414,20 +419,21 @@ private slots:
         QTest::addColumn<int>("quantity");
         QTest::addColumn<int>("stock");
         QTest::addColumn<int>("stockAfter");
+        QTest::addColumn<int>("looseAfter");
         QTest::newRow("5 tablets of a 10-strip open 1") << 10 << "Strip"
-                                                        << "Tablet" << 5 << 20 << 19;
+                                                        << "Tablet" << 5 << 20 << 19 << 5;
         QTest::newRow("25 tablets open 3") << 10 << "Strip"
-                                           << "Tablet" << 25 << 20 << 17;
-        QTest::newRow("10 tablets open exactly 1") << 10 << "Tablet"
-                                                   << "Tablet" << 10 << 20 << 19;
+                                           << "Tablet" << 25 << 20 << 17 << 5;
+        QTest::newRow("10 tablets use exactly 1") << 10 << "Tablet"
+                                                  << "Tablet" << 10 << 20 << 19 << 0;
         QTest::newRow("strips take their count") << 10 << "Strip"
-                                                 << "Strip" << 3 << 20 << 17;
+                                                 << "Strip" << 3 << 20 << 17 << 0;
         QTest::newRow("tablets of a pack of 1 count one each") << 1 << "Tablet"
-                                                               << "Tablet" << 4 << 20 << 16;
+                                                               << "Tablet" << 4 << 20 << 16 << 0;
         QTest::newRow("the medicine's own unit") << 1 << "Bottle"
-                                                 << "Bottle" << 3 << 20 << 17;
+                                                 << "Bottle" << 3 << 20 << 17 << 0;
         QTest::newRow("selling past the stock goes negative") << 10 << "Strip"
-                                                              << "Strip" << 5 << 2 << -3;
+                                                              << "Strip" << 5 << 2 << -3 << 0;
     }
 
     void stockTaken() {
@@ -443,10 +449,61 @@ private slots:
         pos.updateQuantity(0, quantity);
         pos.checkout();
         QTEST(stockOf(p.batch.id), "stockAfter");
+        QTEST(looseOf(p.batch.id), "looseAfter");
         const QList<Json> queue = queueRows();
         QCOMPARE(queue.size(), 2);
-        QTEST(Json::parse(queue[1]["payload_json"].get<std::string>())["stock_quantity"].get<int>(),
-              "stockAfter");
+        const Json queued = Json::parse(queue[1]["payload_json"].get<std::string>());
+        QTEST(queued["stock_quantity"].get<int>(), "stockAfter");
+        QTEST(queued["loose_tablets"].get<int>(), "looseAfter");
+    }
+
+    // One tablet at a time, sale after sale: the opened pack is used up before the next opens.
+    void looseSalesOneAfterAnother_data() {
+        QTest::addColumn<int>("strips");
+        QTest::addColumn<int>("sales");
+        QTest::addColumn<int>("stockAfter");
+        QTest::addColumn<int>("looseAfter");
+        QTest::newRow("ten from one strip of 10") << 1 << 10 << 0 << 0;
+        QTest::newRow("three from two strips") << 2 << 3 << 1 << 7;
+        QTest::newRow("eleven from two strips") << 2 << 11 << 0 << 9;
+    }
+
+    void looseSalesOneAfterAnother() {
+        QFETCH(int, strips);
+        QFETCH(int, sales);
+        const Product p = addProduct(QStringLiteral("med"), 10, QStringLiteral("Strip"), kNormal, 50.00, 12, strips);
+        PosProvider pos;
+        for (int i = 0; i < sales; ++i) {
+            pos.addItem(p.medicine, p.batch, QStringLiteral("Tablet"));
+            pos.checkout();
+        }
+        QTEST(stockOf(p.batch.id), "stockAfter");
+        QTEST(looseOf(p.batch.id), "looseAfter");
+    }
+
+    // The cart never holds more loose tablets of a batch than it has, counting its strip lines.
+    void looseLinesStopAtTheStock() {
+        const Product p = addProduct(QStringLiteral("med"), 10, QStringLiteral("Strip"), kNormal, 50.00, 12, 2);
+        store().database().exec("UPDATE batches SET stock_quantity = 1, loose_tablets = 3");
+        const BatchModel batch = store().getBatchesByIds({p.batch.id}).first();
+        PosProvider strips;
+        strips.addItem(p.medicine, batch, QStringLiteral("Strip"));
+        strips.updateQuantity(0, 2);
+        strips.toggleItemUnit(0);
+        QCOMPARE(strips.items()[0].quantity, 13); // 2 strips asked, 1 strip and 3 tablets there
+
+        PosProvider pos;
+        pos.addItem(p.medicine, batch, QStringLiteral("Tablet"));
+        pos.updateQuantity(0, 50);
+        QCOMPARE(pos.items()[0].quantity, 13); // 1 strip of 10 + 3 loose
+        QVERIFY_THROWS_EXCEPTION(AppError, pos.addItem(p.medicine, batch, QStringLiteral("Tablet")));
+        // A strip line of the same batch leaves the loose line 3 tablets.
+        pos.addItem(p.medicine, batch, QStringLiteral("Strip"));
+        pos.updateQuantity(0, 13);
+        QCOMPARE(pos.items()[0].quantity, 3);
+        pos.checkout();
+        QCOMPARE(stockOf(p.batch.id), 0);
+        QCOMPARE(looseOf(p.batch.id), 0);
     }
 
     void twoLinesOfOneBatchQueueItOnce() {

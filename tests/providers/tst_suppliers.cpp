@@ -158,16 +158,16 @@ void TestSuppliers::addUpdateDeleteQueueAndReload() {
 
     SupplierModel shree = supplier("s-shree", "Shree Distributors", "0224000000", std::nullopt, 0);
     provider.addSupplier(shree);
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 1); // one announcement per write: the store's change notice
     QCOMPARE(namesOf(provider.suppliers()), QStringList{"Shree Distributors"});
 
     shree.gstin = QStringLiteral("27AAACS1234A1Z5");
     provider.updateSupplier(shree);
-    QCOMPARE(changed.count(), 4);
+    QCOMPARE(changed.count(), 2);
     QCOMPARE(provider.suppliers()[0].gstin.value_or(QString()), QStringLiteral("27AAACS1234A1Z5"));
 
     provider.deleteSupplier(shree.id);
-    QCOMPARE(changed.count(), 6);
+    QCOMPARE(changed.count(), 3);
     QVERIFY(provider.suppliers().isEmpty());
 
     const QList<Json> queue = queueRows();
@@ -223,7 +223,7 @@ void TestSuppliers::backdatedPaymentReachesLedgerAndList() {
     provider.makeSupplierPayment(provider.suppliers()[1], 500, QStringLiteral("Cheque"),
                                  QStringLiteral("chq 11"), threeDaysBack);
 
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(provider.suppliers()[1].name, QStringLiteral("Gamma Meds"));
     QCOMPARE(provider.suppliers()[1].outstandingBalance, 0.0); // 300.25 owed, 500 paid
     QCOMPARE(provider.totalOutstandingPayables(), 1200.5);
