@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QLayout>
+#include <QMessageBox>
 #include <QWindow>
 #include <QtDebug>
 
@@ -24,6 +25,15 @@ int kestoraRun(int argc, char** argv) {
 
     AppStartup startup;
     QCoro::waitFor(startup.start());
+    if (const QString error = startup.storeError(); !error.isEmpty()) {
+        qCritical("Kestora cannot open its data: %s", qUtf8Printable(error));
+        // Nobody sees a dialog on a screenless platform; the line above is the message there.
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+            QMessageBox::critical(nullptr, QStringLiteral("Kestora"),
+                                  QStringLiteral("Kestora cannot open its data.\n\n") + error);
+        return 1;
+    }
     KestoraApp& window = startup.buildRoot();
     window.setWindowTitle(QStringLiteral("Kestora"));
     window.move(10, 10);

@@ -70,6 +70,13 @@ QCoro::Task<void> AppStartup::start() {
     } catch (const std::exception& error) {
         logFailure("Sync init: ", QString::fromUtf8(error.what()));
     }
+    // The saved sign-in may have switched to another file: that is the one that must open.
+    try {
+        DatabaseHelper::instance().database();
+        _storeError.clear();
+    } catch (const std::exception& error) {
+        _storeError = QString::fromUtf8(error.what());
+    }
 }
 
 KestoraApp& AppStartup::buildRoot() {

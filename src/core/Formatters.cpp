@@ -29,6 +29,12 @@ QDateTime endOfDay(const QDate& day) {
 
 } // namespace
 
+QString stock(qint64 packs, qint64 looseTablets) {
+    if (looseTablets <= 0)
+        return QString::number(packs);
+    return QStringLiteral("%1 + %2 tabs").arg(packs).arg(looseTablets);
+}
+
 QString currency(double amount) {
     if (!std::isfinite(amount))
         amount = 0.0;

@@ -10,6 +10,8 @@
 namespace Formatters {
 
 QString currency(double amount);
+// Stock as whole packs, with an opened pack's tablets after them: "5", or "5 + 3 tabs".
+QString stock(qint64 packs, qint64 looseTablets);
 QString date(const QDateTime& moment);
 QString time(const QDateTime& moment);
 QString dateTime(const std::optional<QDateTime>& moment);

@@ -88,6 +88,8 @@ void TestStartup::failingStoreStepStillOpensTheWindow() {
     AppHarness app(
         [&blocker](MemoryCredentialStore&) { qputenv("KESTORA_DOCUMENTS_DIR", blocker.toUtf8()); });
     QCOMPARE(log.linesContaining(QStringLiteral("Database init: ")).size(), 1);
+    // The program's entry stops on this error; it names the place and what to do.
+    QVERIFY2(app.startup->storeError().contains(blocker), qPrintable(app.startup->storeError()));
     QVERIFY(app.root->authScreen());
     app.show();
     QVERIFY(app.root->isVisible());

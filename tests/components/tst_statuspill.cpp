@@ -29,14 +29,16 @@ const QColor green(0x10, 0xB9, 0x81);
 const QColor blue(0x3B, 0x82, 0xF6);
 const QColor grey(0x6B, 0x72, 0x80);
 
-void addStock(const char* name, int minimum, int stock, const char* text, QColor color, Icons::Kind icon) {
-    QTest::newRow(name) << minimum << stock << QString::fromUtf8(text) << color << int(icon);
+void addStock(const char* name, int minimum, int stock, const char* text, QColor color, Icons::Kind icon,
+              int loose = 0) {
+    QTest::newRow(name) << minimum << stock << loose << QString::fromUtf8(text) << color << int(icon);
 }
 } // namespace
 
 void TestStatusPill::stock_data() {
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("stock");
+    QTest::addColumn<int>("loose");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("color");
     QTest::addColumn<int>("icon");
@@ -46,15 +48,19 @@ void TestStatusPill::stock_data() {
     addStock("one", 10, 1, "Low: 1", amber, Icons::Kind::Warning);
     addStock("above minimum", 10, 11, "11 In Stock", green, Icons::Kind::Check);
     addStock("minimum zero", 0, 1, "1 In Stock", green, Icons::Kind::Check);
+    // An opened pack shows its tablets after the whole packs, and alone it is still stock.
+    addStock("opened pack", 2, 5, "5 + 3 tabs In Stock", green, Icons::Kind::Check, 3);
+    addStock("only an opened pack", 10, 0, "Low: 0 + 7 tabs", amber, Icons::Kind::Warning, 7);
 }
 
 void TestStatusPill::stock() {
     QFETCH(int, minimum);
     QFETCH(int, stock);
+    QFETCH(int, loose);
     QFETCH(QString, text);
     QFETCH(QColor, color);
     QFETCH(int, icon);
-    const auto look = StatusPill::stockLook(minimum, stock);
+    const auto look = StatusPill::stockLook(minimum, stock, loose);
     QCOMPARE(look.text, text);
     QCOMPARE(look.foreground, color);
     QCOMPARE(look.background.rgb(), color.rgb());

@@ -1,5 +1,6 @@
 #include "StatusPill.h"
 
+#include "core/Formatters.h"
 #include "core/AppTheme.h"
 
 #include <QFontMetrics>
@@ -38,14 +39,13 @@ StatusPill::Look StatusPill::expiryLook(int daysRemaining, bool isExpired, bool 
     return makeLook(text, AppTheme::Status::Red, Icons::Kind::Danger);
 }
 
-StatusPill::Look StatusPill::stockLook(int minStockAlert, int currentStock) {
-    if (currentStock < 1)
+StatusPill::Look StatusPill::stockLook(int minStockAlert, int currentStock, int looseTablets) {
+    if (currentStock < 1 && looseTablets < 1)
         return makeLook(QStringLiteral("Out of Stock"), AppTheme::Status::Red, Icons::Kind::Cancel);
+    const QString amount = Formatters::stock(currentStock, looseTablets);
     if (currentStock > minStockAlert)
-        return makeLook(QString::number(currentStock) + QStringLiteral(" In Stock"), AppTheme::Status::Green,
-                        Icons::Kind::Check);
-    return makeLook(QStringLiteral("Low: ") + QString::number(currentStock), AppTheme::Status::Amber,
-                    Icons::Kind::Warning);
+        return makeLook(amount + QStringLiteral(" In Stock"), AppTheme::Status::Green, Icons::Kind::Check);
+    return makeLook(QStringLiteral("Low: ") + amount, AppTheme::Status::Amber, Icons::Kind::Warning);
 }
 
 StatusPill::Look StatusPill::scheduleLook(const QString& scheduleType) {
@@ -62,8 +62,8 @@ StatusPill* StatusPill::expiry(int daysRemaining, bool isExpired, bool isUrgentE
     return new StatusPill(expiryLook(daysRemaining, isExpired, isUrgentExpiry), parent);
 }
 
-StatusPill* StatusPill::stock(int minStockAlert, int currentStock, QWidget* parent) {
-    return new StatusPill(stockLook(minStockAlert, currentStock), parent);
+StatusPill* StatusPill::stock(int minStockAlert, int currentStock, int looseTablets, QWidget* parent) {
+    return new StatusPill(stockLook(minStockAlert, currentStock, looseTablets), parent);
 }
 
 StatusPill* StatusPill::schedule(const QString& scheduleType, QWidget* parent) {

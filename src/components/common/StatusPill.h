@@ -28,13 +28,14 @@ public:
     // clock; otherwise "EXPIRED" (days >= 0) or "EXPIRED (<n>d ago)", red with a danger sign.
     static Look expiryLook(int daysRemaining, bool isExpired, bool isUrgentExpiry);
     // Below 1: "Out of Stock" (red); above the minimum: "<n> In Stock" (green); else "Low: <n>" (amber).
-    static Look stockLook(int minStockAlert, int currentStock);
+    static Look stockLook(int minStockAlert, int currentStock, int looseTablets = 0);
     // "NRX" red, "SCH H1" amber, "SCH H" blue, anything else "General" grey.
     static Look scheduleLook(const QString& scheduleType);
 
     static StatusPill* expiry(int daysRemaining, bool isExpired, bool isUrgentExpiry,
                               QWidget* parent = nullptr);
-    static StatusPill* stock(int minStockAlert, int currentStock, QWidget* parent = nullptr);
+    static StatusPill* stock(int minStockAlert, int currentStock, int looseTablets = 0,
+                             QWidget* parent = nullptr);
     static StatusPill* schedule(const QString& scheduleType, QWidget* parent = nullptr);
 
     explicit StatusPill(Look look, QWidget* parent = nullptr);

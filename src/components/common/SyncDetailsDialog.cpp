@@ -1,4 +1,5 @@
 #include "SyncDetailsDialog.h"
+#include "components/common/BottomNotice.h"
 
 #include "Icons.h"
 #include "Spinner.h"
@@ -150,6 +151,9 @@ QCoro::Task<void> SyncDetailsDialog::setOffline(bool offline) {
         co_await settings.setSimulateOffline(offline);
     } catch (const std::exception& error) {
         qWarning("Force offline failed: %s", error.what());
+        if (self)
+            BottomNotice::showError(self, QStringLiteral("Could not change the offline switch: ") +
+                                              QString::fromUtf8(error.what()));
     }
     if (self)
         self->redraw();

@@ -461,7 +461,10 @@ bool AddMedicineDialog::save() {
             const QString batchNumber = _batchNumber->text().trimmed().toUpper();
             if (_addBatch->isChecked() && !batchNumber.isEmpty()) {
                 const QDateTime now = Clock::now();
-                const std::optional<int> stock = wholeNumber(_openingStock->text());
+                const int stock = wholeNumber(_openingStock->text()).value_or(0);
+                // Stock is kept as whole packs plus the opened pack's tablets; a count asked in
+                // tablets is split that way (50 tablets of a strip of 10 are 5 strips).
+                const bool inTablets = _unit == QLatin1String("Tablet") && medicine.packSize > 1;
                 batch = BatchModel{.medicineId = medicine.id,
                                    .batchNumber = batchNumber,
                                    .expiryDate = _expiry->text().trimmed(),
@@ -469,10 +472,11 @@ bool AddMedicineDialog::save() {
                                    .mrp = realOrZero(_mrp->text()),
                                    .saleRate = realOrZero(_saleRate->text()),
                                    .gstPercent = _gst->currentData().toDouble(),
-                                   .stockQuantity = stock.value_or(0),
+                                   .stockQuantity = inTablets ? stock / medicine.packSize : stock,
                                    .supplierId = std::nullopt,
                                    .createdAt = now,
-                                   .updatedAt = now};
+                                   .updatedAt = now,
+                                   .looseTablets = inTablets ? stock % medicine.packSize : 0};
             }
             _inventory.addMedicine(medicine, batch);
         }

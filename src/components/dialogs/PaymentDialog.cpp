@@ -297,10 +297,18 @@ void PaymentDialog::redraw() {
     if (hasUpi && panel == UpiPanel) {
         const QString uri = UpiQrCode::paymentUri(upiId, _settings.shopName(), net);
         if (_upiCode->property("uri").toString() != uri) {
-            const QImage code = UpiQrCode::image(uri);
-            _upiCode->setPixmap(QPixmap::fromImage(
-                code.scaled(code.size() * kQrPixelsPerModule, Qt::KeepAspectRatio, Qt::FastTransformation)));
-            _upiCode->setProperty("uri", uri);
+            // The redraw runs from the provider's signal: a code that cannot be drawn is said on
+            // screen, never thrown through the signal.
+            try {
+                const QImage code = UpiQrCode::image(uri);
+                _upiCode->setPixmap(QPixmap::fromImage(code.scaled(code.size() * kQrPixelsPerModule,
+                                                                   Qt::KeepAspectRatio, Qt::FastTransformation)));
+                _upiCode->setProperty("uri", uri);
+            } catch (const std::exception& error) {
+                _upiCode->setPixmap({});
+                _upiCode->setText(QStringLiteral("QR code unavailable: ") + QString::fromUtf8(error.what()));
+                _upiCode->setProperty("uri", QString());
+            }
         }
         _upiVpa->setText(QStringLiteral("Shop VPA: ") + upiId);
         _upiAmount->setText(

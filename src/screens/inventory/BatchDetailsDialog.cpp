@@ -1,5 +1,6 @@
 #include "BatchDetailsDialog.h"
 
+#include "core/Formatters.h"
 #include "StockBatchDelegate.h"
 #include "StockBatchModel.h"
 #include "components/common/StatusPill.h"
@@ -39,7 +40,7 @@ BatchDetailsDialog::BatchDetailsDialog(const MedicineModel& medicine, QList<Batc
 
     auto* info = new QLabel(QStringLiteral("Rack / Shelf Location: %1 • Total Stock: %2")
                                 .arg(medicine.rackLocation)
-                                .arg(medicine.currentStock),
+                                .arg(Formatters::stock(medicine.currentStock, medicine.looseTablets)),
                             this);
     info->setObjectName(QStringLiteral("batchDialogInfo"));
     info->setFixedWidth(kContentWidth);

@@ -18,7 +18,7 @@ StatusPill::Look CatalogueListModel::schedule(int row) const {
 
 StatusPill::Look CatalogueListModel::stock(int row) const {
     const MedicineModel& m = _medicines.at(row);
-    return StatusPill::stockLook(m.minStockAlert, m.currentStock);
+    return StatusPill::stockLook(m.minStockAlert, m.currentStock, m.looseTablets);
 }
 
 int CatalogueListModel::rowCount(const QModelIndex& parent) const {

@@ -1,4 +1,5 @@
 #include "DeleteMedicineDialog.h"
+#include "components/common/BottomNotice.h"
 
 #include "core/Errors.h"
 #include "providers/InventoryProvider.h"
@@ -56,6 +57,8 @@ bool DeleteMedicineDialog::confirm() {
     } catch (const std::exception& error) {
         // The dialog stays open so the user can try again or cancel.
         qWarning().noquote() << "Deleting medicine failed:" << error.what();
+        BottomNotice::showError(this, QStringLiteral("Could not delete the medicine: ") +
+                                          QString::fromUtf8(error.what()));
         return false;
     }
     accept();

@@ -75,21 +75,25 @@ InventoryScreen::InventoryScreen(AppContext& ctx, QWidget* parent)
     connect(_catalogue, &MedicineCatalogueTab::actionRequested, this, &InventoryScreen::_onAction);
     connect(&_inventory, &InventoryProvider::changed, this, &InventoryScreen::_onInventoryChanged);
     _refresh();
-
-    // Loaded once, after the first frame; a failure leaves the lists as they are.
-    QTimer::singleShot(0, this, [this] {
-        try {
-            _inventory.loadInventory();
-        } catch (const std::exception& error) {
-            qWarning().noquote() << "Loading the inventory failed:" << error.what();
-        }
-    });
 }
 
 void InventoryScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (_stale)
         _refresh();
+    // The catalogue is loaded once, after this page's first frame, and shared with the counter; a
+    // failure leaves the lists as they are and is tried again the next time the page shows.
+    if (!_inventory.isLoaded()) {
+        QTimer::singleShot(0, this, [this] {
+            try {
+                _inventory.ensureLoaded();
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "Loading the inventory failed:" << error.what();
+                BottomNotice::showError(this, QStringLiteral("Could not load the inventory: ") +
+                                                  QString::fromUtf8(error.what()));
+            }
+        });
+    }
 }
 
 void InventoryScreen::_onInventoryChanged() {

@@ -28,7 +28,7 @@ QString StockBatchModel::subtitle(int row) const {
         _kind == Kind::Expired ? QStringLiteral(" • Expired on ") : QStringLiteral(" • Expiry: ");
     return QStringLiteral("Batch: ") + batch.batchNumber + expiryLabel +
            Formatters::formatExpiry(batch.expiryDate) + QStringLiteral(" • Stock: ") +
-           QString::number(batch.stockQuantity);
+           Formatters::stock(batch.stockQuantity, batch.looseTablets);
 }
 
 StatusPill::Look StockBatchModel::pill(int row) const {
@@ -50,7 +50,9 @@ StatusPill::Look StockBatchModel::pill(int row) const {
 QString StockBatchModel::trailing(int row) const {
     if (_kind != Kind::Details)
         return {};
-    return QString::number(_batches.at(row).stockQuantity) + QLatin1Char(' ') + _unit + QLatin1Char('s');
+    const BatchModel& batch = _batches.at(row);
+    return QString::number(batch.stockQuantity) + QLatin1Char(' ') + _unit + QLatin1Char('s') +
+           (batch.looseTablets > 0 ? QStringLiteral(" + %1 tabs").arg(batch.looseTablets) : QString());
 }
 
 QString StockBatchModel::plainAmount(double amount) {

@@ -72,7 +72,13 @@ void AddToCartFlow::batchChosen(const MedicineModel& medicine, const BatchModel&
 
 void AddToCartFlow::add(const MedicineModel& medicine, const BatchModel& batch,
                         const std::optional<QString>& unit) {
-    _pos.addItem(medicine, batch, unit);
+    try {
+        _pos.addItem(medicine, batch, unit);
+    } catch (const KestoraError& error) {
+        BottomNotice::showError(_host, error.message());
+        emit finished();
+        return;
+    }
     if (!medicine.isNRX()) {
         emit finished();
         return;

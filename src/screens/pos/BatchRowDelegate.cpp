@@ -1,5 +1,6 @@
 #include "BatchRowDelegate.h"
 
+#include "core/Formatters.h"
 #include "BatchListModel.h"
 #include "components/common/StatusPill.h"
 
@@ -17,8 +18,8 @@ BatchRowDelegate::BatchRowDelegate(const BatchListModel& model, QObject* parent)
 
 QString BatchRowDelegate::detailLine(const BatchModel& batch) {
     return QStringLiteral("Exp: %1 | MRP: ₹%2 | Stock: %3")
-        .arg(batch.expiryDate, QString::number(batch.mrp, 'f', 1))
-        .arg(batch.stockQuantity);
+        .arg(batch.expiryDate, QString::number(batch.mrp, 'f', 1),
+             Formatters::stock(batch.stockQuantity, batch.looseTablets));
 }
 
 QString BatchRowDelegate::rateText(const BatchModel& batch) {

@@ -81,18 +81,20 @@ void PosScreen::showEvent(QShowEvent* event) {
     if (_loaded)
         return;
     _loaded = true;
-    // After the first frame: the lists reload behind a drawn screen. Their failures are theirs to
-    // report (the providers keep their previous lists).
+    // After the first frame: the lists load behind a drawn screen, the catalogue only if no other
+    // page has loaded it. The providers keep their previous lists on a failure.
     QTimer::singleShot(0, this, [this] {
         try {
-            _ctx.get<InventoryProvider>().loadInventory();
-        } catch (const KestoraError& error) {
-            qWarning("Catalogue reload failed: %s", error.what());
+            _ctx.get<InventoryProvider>().ensureLoaded();
+        } catch (const std::exception& error) {
+            qWarning("Catalogue load failed: %s", error.what());
+            BottomNotice::showError(this, QStringLiteral("Could not load the catalogue: ") +
+                                              QString::fromUtf8(error.what()));
         }
         try {
             _ctx.get<CustomerProvider>().loadCustomers();
-        } catch (const KestoraError& error) {
-            qWarning("Customer reload failed: %s", error.what());
+        } catch (const std::exception& error) {
+            qWarning("Customer load failed: %s", error.what());
         }
     });
 }

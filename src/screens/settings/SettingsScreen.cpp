@@ -193,14 +193,17 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     connect(widths, &QButtonGroup::idClicked, this, [this](int width) {
         if (width == _context.get<SettingsService>().thermalWidth())
             return;
-        auto task = [](SettingsService& service, int chosen) -> QCoro::Task<void> {
+        auto task = [](SettingsService& service, int chosen, QPointer<SettingsScreen> self) -> QCoro::Task<void> {
             try {
                 co_await service.setThermalWidth(chosen);
             } catch (const std::exception& error) {
                 qWarning("Thermal width failed: %s", error.what());
+                if (self)
+                    BottomNotice::showError(self, QStringLiteral("Could not save the roll width: ") +
+                                                      QString::fromUtf8(error.what()));
             }
         };
-        QCoro::connect(task(_context.get<SettingsService>(), width), this, [] {});
+        QCoro::connect(task(_context.get<SettingsService>(), width, this), this, [] {});
     });
 
     // API key card.
@@ -266,14 +269,17 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     connect(_forceSync, &QPushButton::clicked, this,
             [this] { QCoro::connect(_context.get<SyncService>().syncNow(), this, [] {}); });
     connect(_forceOffline, &QCheckBox::clicked, this, [this](bool checked) {
-        auto task = [](SettingsService& service, bool offline) -> QCoro::Task<void> {
+        auto task = [](SettingsService& service, bool offline, QPointer<SettingsScreen> self) -> QCoro::Task<void> {
             try {
                 co_await service.setSimulateOffline(offline);
             } catch (const std::exception& error) {
                 qWarning("Force offline failed: %s", error.what());
+                if (self)
+                    BottomNotice::showError(self, QStringLiteral("Could not change the offline switch: ") +
+                                                      QString::fromUtf8(error.what()));
             }
         };
-        QCoro::connect(task(_context.get<SettingsService>(), checked), this, [] {});
+        QCoro::connect(task(_context.get<SettingsService>(), checked, this), this, [] {});
     });
 
     // About card.
@@ -437,6 +443,9 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
             _upiCtrl->text().trimmed());
     } catch (const std::exception& error) {
         qWarning("Saving the shop details failed: %s", error.what());
+        if (self)
+            BottomNotice::showError(self, QStringLiteral("Could not save the shop details: ") +
+                                              QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)
@@ -451,6 +460,9 @@ QCoro::Task<void> SettingsScreen::saveKey() {
         co_await _context.get<SettingsService>().setOpenRouterApiKey(_openRouterKeyCtrl->text().trimmed());
     } catch (const std::exception& error) {
         qWarning("Saving the OpenRouter key failed: %s", error.what());
+        if (self)
+            BottomNotice::showError(self, QStringLiteral("Could not save the OpenRouter API key: ") +
+                                              QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)
