@@ -1,12 +1,16 @@
-// The counter on a large shop's file: a ten-line credit sale checked out and committed, with its
-// invoice number counted over every stored sale, and the bill arithmetic a redraw reads.
+// The counter on a large shop's file: a ten-line credit sale checked out and committed, the state
+// objects following it, its invoice number, and the bill arithmetic a redraw reads.
 
 #include "support/LargeShop.h"
 #include "support/TargetReporter.h"
 
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
+#include "providers/CustomerProvider.h"
+#include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
+
+#include <QElapsedTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -93,9 +97,12 @@ public:
     SaleUndo(const std::vector<Product>& products, const CustomerModel& customer) : _customer(customer) {
         for (const char* table : kTables)
             _rowids.push_back(lastRowid(table));
-        for (const Product& p : products)
-            _stock.emplace_back(p.batch.id,
-                                store().rowById(QStringLiteral("batches"), p.batch.id)["stock_quantity"]);
+        for (const Product& p : products) {
+            const Json row = store().rowById(QStringLiteral("batches"), p.batch.id);
+            _stock.emplace_back(p.batch.id, Json{{"id", p.batch.id.toStdString()},
+                                                 {"stock_quantity", row["stock_quantity"]},
+                                                 {"loose_tablets", row["loose_tablets"]}});
+        }
         _balance = store().rowById(QStringLiteral("customers"), customer.id)["outstanding_balance"];
     }
 
@@ -108,8 +115,7 @@ public:
             remove.exec();
         }
         for (const auto& [id, stock] : _stock)
-            store().updateRow(QStringLiteral("batches"),
-                              Json{{"id", id.toStdString()}, {"stock_quantity", stock}});
+            store().updateRow(QStringLiteral("batches"), stock);
         store().updateRow(QStringLiteral("customers"),
                           Json{{"id", _customer.id.toStdString()}, {"outstanding_balance", _balance}});
         tx.commit();
@@ -157,7 +163,41 @@ BENCHMARK(BM_Checkout10LinesNoFlush)
     ->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly();
 
-// For information: the invoice number alone, a count over every stored sale.
+// After a sale, the time the state objects take to show its stock and balance: from the store's
+// change notice to the last listener, with the catalogue and the customers loaded as at the counter.
+void BM_SaleReachesTheLists(benchmark::State& state) {
+    const std::vector<Product> products = pickProducts();
+    const CustomerModel customer = pickCustomer();
+    SaleUndo undo(products, customer);
+    QElapsedTimer clock;
+    qint64 startedNs = 0;
+    qint64 endedNs = 0;
+    // Connected first and last, these two bracket every listener of the notice.
+    QObject::connect(&store().notifier(), &StoreNotifier::committed, [&] { startedNs = clock.nsecsElapsed(); });
+    InventoryProvider inventory;
+    CustomerProvider customers;
+    inventory.loadInventory();
+    customers.loadCustomers();
+    PosProvider pos;
+    const QMetaObject::Connection last = QObject::connect(
+        &store().notifier(), &StoreNotifier::committed, [&] { endedNs = clock.nsecsElapsed(); });
+    clock.start();
+    for (auto _ : state) {
+        fillCart(pos, products, customer);
+        pos.checkout();
+        state.SetIterationTime(static_cast<double>(endedNs - startedNs) / 1e9);
+    }
+    QObject::disconnect(last);
+    QObject::disconnect(&store().notifier(), nullptr, nullptr, nullptr);
+    undo.undo(); // not timed
+}
+BENCHMARK(BM_SaleReachesTheLists)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+
+// For information: the invoice number alone, read from the counter the invoices keep.
 void BM_NextInvoiceNumber(benchmark::State& state) {
     for (auto _ : state) {
         const QString number = store().getNextInvoiceNumber();
@@ -191,5 +231,7 @@ int main(int argc, char** argv) {
     return runBenchmarksWithTargets(argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
                                     {
                                         {"checkout of a 10-line sale, committed", "BM_Checkout10Lines", 10},
+                                        {"stock and balance on every list after that sale",
+                                         "BM_SaleReachesTheLists", 5},
                                     });
 }

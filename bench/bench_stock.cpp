@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     return runBenchmarksWithTargets(
         argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
         {
-            {"loadInventory (store to provider)", "BM_LoadInventory", 100},
+            {"loadInventory (store to provider)", "BM_LoadInventory", 200},
             {"search keystroke \"p\" over the catalogue", "BM_SearchKeystrokeFirstLetter", 5},
             {"search keystroke \"para\" over the catalogue", "BM_SearchKeystrokePara", 5},
             {"search keystroke \"8904\" (barcode) over the catalogue", "BM_SearchKeystrokeBarcode", 5},

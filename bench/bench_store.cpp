@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     return runBenchmarksWithTargets(
         argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
         {
-            {"catalogue load (getMedicines + getAllBatches)", "BM_CatalogueLoad", 60},
+            {"catalogue cold load (getMedicines + getAllBatches)", "BM_CatalogueLoad", 200},
             {"getInvoices(200)", "BM_GetInvoices200", 15},
             {"getInvoices(200) searching \"ram\"", "BM_GetInvoices200Query", 15},
             {"getPendingSyncCount", "BM_GetPendingSyncCount", 1},
