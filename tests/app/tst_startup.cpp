@@ -51,7 +51,7 @@ void TestStartup::firstStartShowsSignInOverANewSignedOutFile() {
     AppHarness app;
     const QString file = app.store.storeFolder() + QStringLiteral("/kestora_pharmacy.db");
     QVERIFY(QFile::exists(file));
-    QCOMPARE(tableCount(file), 12);
+    QCOMPARE(tableCount(file), 13); // the twelve and the invoice counter
     QVERIFY(!DatabaseHelper::instance().localId());
     QVERIFY(app.root->authScreen());
     QVERIFY(!app.root->shell());

@@ -93,6 +93,7 @@ void TestMedicineDialog::init() {
     _temp = std::make_unique<TempStore>();
     Clock::setNowForTesting(pinnedNow());
     _inventory = std::make_unique<InventoryProvider>();
+    _inventory->loadInventory(); // as the catalogue screen that opens the dialog has
 }
 
 void TestMedicineDialog::cleanup() {
@@ -272,7 +273,9 @@ void TestMedicineDialog::firstBatchIsStoredWithTheMedicine() {
     QCOMPARE(medicine.manufacturer, QStringLiteral("Micro Labs"));
     QCOMPARE(medicine.scheduleType, QStringLiteral("Schedule H"));
     QCOMPARE(medicine.unit, QStringLiteral("Tablet"));
-    QCOMPARE(medicine.currentStock, 10);
+    // "Opening Stock (Tablets)": 10 tablets of a strip of 10 are one whole strip.
+    QCOMPARE(medicine.currentStock, 1);
+    QCOMPARE(medicine.looseTablets, 0);
     QCOMPARE(medicine.createdAt, pinnedNow());
 
     const QList<BatchModel> batches = store().getBatchesForMedicine(medicine.id);
@@ -280,7 +283,7 @@ void TestMedicineDialog::firstBatchIsStoredWithTheMedicine() {
     const BatchModel& batch = batches.first();
     QCOMPARE(batch.batchNumber, QStringLiteral("BT-77"));
     QCOMPARE(batch.expiryDate, QStringLiteral("12/28"));
-    QCOMPARE(batch.stockQuantity, 10);
+    QCOMPARE(batch.stockQuantity, 1);
     QCOMPARE(batch.purchaseRate, 21.5);
     QCOMPARE(batch.mrp, 30.0);
     QCOMPARE(batch.saleRate, 0.0);
@@ -468,10 +471,8 @@ void TestMedicineDialog::failedSaveStaysOpenWithTheForm() {
     QPushButton* save = field<QPushButton>(dialog, "saveButton");
     QVERIFY(save->isEnabled());
     QCOMPARE(save->text(), QStringLiteral("Save Medicine"));
-    // The medicine went in before the batch failed, and stays.
+    // The medicine and its batch are stored together or not at all, so saving again makes no twin.
     SQLite::Statement names(store().database(), "SELECT name FROM medicines");
-    QVERIFY(names.executeStep());
-    QCOMPARE(QString::fromStdString(names.getColumn(0).getString()), QStringLiteral("Pan 40"));
     QVERIFY(!names.executeStep());
 }
 

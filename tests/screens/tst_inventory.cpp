@@ -484,7 +484,7 @@ void TestInventoryScreen::addAndEditThroughTheDialog() {
     QCOMPARE(_screen->tabs()->tabText(0), QStringLiteral("Medicine Catalogue (2)"));
     QCOMPARE(_screen->tabs()->tabText(1), QStringLiteral("Expiry Radar (1 Alerts)"));
     const int row = rowOf(QStringLiteral("Pan 40"));
-    QCOMPARE(catalogueModel()->stock(row).text, QStringLiteral("Low: 10"));
+    QCOMPARE(catalogueModel()->stock(row).text, QStringLiteral("Low: 1")); // 10 tablets: one strip
 
     clickAction(row, CatalogueRowDelegate::Action::Edit);
     dialog = openDialog<AddMedicineDialog>();
