@@ -13,7 +13,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-targets=$(cmake --build "$build" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p')
+# The benchmark programs only: every bench_<name> target has helper targets (bench_<name>_autogen,
+# bench_<name>_autogen_timestamp_deps) that build no program and must not be run.
+targets=$(cmake --build "$build" --target help |
+  sed -n -e '/_autogen\(_timestamp_deps\)\{0,1\}:/d' -e 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p')
 if [ -z "$targets" ]; then
   echo "No benchmarks found" >&2
   exit 1
@@ -21,9 +24,19 @@ fi
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$(nproc)" --target $targets
 
-status=0
+# 0 only when every benchmark ran and met all of its targets.
+failed=()
 for target in $targets; do
   echo "== $target"
-  "$build/bench/$target" "$@" || status=1
+  if [ ! -x "$build/bench/$target" ]; then
+    echo "$target: no program at $build/bench/$target" >&2
+    failed+=("$target")
+  elif ! "$build/bench/$target" "$@"; then
+    failed+=("$target")
+  fi
 done
-exit $status
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "Every benchmark met its targets"
