@@ -1,6 +1,7 @@
 #include "CustomerProvider.h"
 
 #include "ListPatch.h"
+#include "data/database/AccountStore.h"
 
 #include <QtDebug>
 
@@ -82,10 +83,11 @@ void CustomerProvider::updateCustomer(const CustomerModel& customer) {
     _db.updateCustomer(customer);
 }
 
-void CustomerProvider::collectCustomerPayment(const CustomerModel& customer, double amount,
-                                              const QString& paymentMode, const QString& notes) {
-    _db.recordPartyPayment(customer.id, customer.name, QStringLiteral("customer"), amount, paymentMode,
-                           notes);
+LedgerEntryModel CustomerProvider::collectCustomerPayment(const CustomerModel& customer, double amount,
+                                                          const QString& paymentMode, const QString& notes) {
+    const LedgerEntryModel entry = AccountStore::recordPartyPayment(
+        _db, customer.id, customer.name, QStringLiteral("customer"), amount, paymentMode, notes);
+    return entry;
 }
 
 QList<LedgerEntryModel> CustomerProvider::getCustomerLedger(const QString& customerId) {

@@ -39,8 +39,9 @@ public:
     // the changed rows in place. A failure passes on.
     void addCustomer(const CustomerModel& customer);
     void updateCustomer(const CustomerModel& customer);
-    void collectCustomerPayment(const CustomerModel& customer, double amount, const QString& paymentMode,
-                                const QString& notes);
+    // Returns the ledger entry as stored (its receipt reference included).
+    LedgerEntryModel collectCustomerPayment(const CustomerModel& customer, double amount,
+                                            const QString& paymentMode, const QString& notes);
 
     // The customer's ledger entries, newest first.
     QList<LedgerEntryModel> getCustomerLedger(const QString& customerId);

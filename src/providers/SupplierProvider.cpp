@@ -1,6 +1,7 @@
 #include "SupplierProvider.h"
 
 #include "ListPatch.h"
+#include "data/database/AccountStore.h"
 
 #include <QtDebug>
 
@@ -81,13 +82,18 @@ void SupplierProvider::deleteSupplier(const QString& supplierId) {
     _db.deleteSupplier(supplierId);
 }
 
-void SupplierProvider::makeSupplierPayment(const SupplierModel& supplier, double amount,
-                                           const QString& paymentMode, const QString& notes,
-                                           const std::optional<QDateTime>& paymentDate) {
-    _db.recordPartyPayment(supplier.id, supplier.name, QStringLiteral("supplier"), amount, paymentMode, notes,
-                           paymentDate);
+LedgerEntryModel SupplierProvider::makeSupplierPayment(const SupplierModel& supplier, double amount,
+                                                       const QString& paymentMode, const QString& notes,
+                                                       const std::optional<QDateTime>& paymentDate) {
+    const LedgerEntryModel entry = AccountStore::recordPartyPayment(
+        _db, supplier.id, supplier.name, QStringLiteral("supplier"), amount, paymentMode, notes, paymentDate);
+    return entry;
 }
 
 QList<LedgerEntryModel> SupplierProvider::getSupplierLedger(const QString& supplierId) {
     return _db.getLedgerEntries(QStringLiteral("supplier"), supplierId);
+}
+
+double SupplierProvider::payableBeforePayment(const LedgerEntryModel& payment) {
+    return AccountStore::balanceBeforePayment(_db, payment);
 }

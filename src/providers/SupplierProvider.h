@@ -40,9 +40,13 @@ public:
     // The supplier's ledger entries and purchases stay.
     void deleteSupplier(const QString& supplierId);
     // Dated paymentDate (now when absent), so a payment can be entered after the day it was made.
-    void makeSupplierPayment(const SupplierModel& supplier, double amount, const QString& paymentMode,
-                             const QString& notes,
-                             const std::optional<QDateTime>& paymentDate = std::nullopt);
+    // What the shop owed the supplier just before a stored payment entry: the voucher's "previous
+    // payable", the same on the first print and on every reprint.
+    double payableBeforePayment(const LedgerEntryModel& payment);
+    // Returns the ledger entry as stored (its voucher reference included).
+    LedgerEntryModel makeSupplierPayment(const SupplierModel& supplier, double amount, const QString& paymentMode,
+                                         const QString& notes,
+                                         const std::optional<QDateTime>& paymentDate = std::nullopt);
 
     // The supplier's ledger entries, newest first.
     QList<LedgerEntryModel> getSupplierLedger(const QString& supplierId);

@@ -220,14 +220,15 @@ void TestCustomers::collectPaymentRecordsAndReloads() {
     provider.loadCustomers();
     QSignalSpy changed(&provider, &CustomerProvider::changed);
 
-    provider.collectCustomerPayment(provider.customers()[0], 700, QStringLiteral("Cash"),
-                                    QStringLiteral("settled"));
+    const LedgerEntryModel returned = provider.collectCustomerPayment(
+        provider.customers()[0], 700, QStringLiteral("Cash"), QStringLiteral("settled"));
 
     QCOMPARE(changed.count(), 1);
     QCOMPARE(provider.customers()[0].outstandingBalance, 0.0);
     const QList<LedgerEntryModel> ledger = provider.getCustomerLedger(QStringLiteral("c-1"));
     QCOMPARE(ledger.size(), 1);
-    QCOMPARE(ledger[0].id, QStringLiteral("pay-1700000012345"));
+    QVERIFY(ledger[0].id.startsWith(QStringLiteral("pay-1700000012345-")));
+    QVERIFY(ledger[0].toMap() == returned.toMap());
     QCOMPARE(ledger[0].partyName, QStringLiteral("Meera Iyer"));
     QCOMPARE(ledger[0].amount, 700.0);
     QCOMPARE(ledger[0].balanceAfter, 0.0);

@@ -2,11 +2,14 @@
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
+#include "data/database/AccountStore.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
 #include "support/StoreRows.h"
 #include "support/TempStore.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -85,7 +88,9 @@ private slots:
     void backdatedPaymentCarriesItsDate();
     void failingStatementLeavesNoTrace_data();
     void failingStatementLeavesNoTrace();
-    void secondPaymentInSameMillisecondFailsWhole();
+    void paymentsInSameMillisecondAllApply();
+    void balanceBeforePayment_data();
+    void balanceBeforePayment();
     void paymentsInQuickSuccessionBothApply();
 
 private:
@@ -150,8 +155,8 @@ void TestLedgerPayments::paymentFollowsLedgerConventions() {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1700000012345);
     Clock::setNowForTesting(now);
 
-    store().recordPartyPayment(partyId, QStringLiteral("Name As Passed"), partyType, amount,
-                               QStringLiteral("UPI / QR"), QString());
+    const LedgerEntryModel returned = AccountStore::recordPartyPayment(
+        store(), partyId, QStringLiteral("Name As Passed"), partyType, amount, QStringLiteral("UPI / QR"), QString());
 
     // The balance moved and nothing else on the party changed.
     const Json party = store().rowById(table, partyId);
@@ -162,7 +167,10 @@ void TestLedgerPayments::paymentFollowsLedgerConventions() {
     QCOMPARE(entries.size(), 1);
     const Json& entry = entries[0];
     QCOMPARE(keysOf(entry), kEntryKeys);
-    QCOMPARE(text(entry["id"]), QStringLiteral("pay-1700000012345"));
+    // "pay-" + the clock + a random part, so payments within one millisecond never collide.
+    const QString entryId = text(entry["id"]);
+    QVERIFY2(QRegularExpression(QStringLiteral("^pay-1700000012345-[0-9a-f]{8}$")).match(entryId).hasMatch(),
+             qPrintable(entryId));
     QCOMPARE(text(entry["party_type"]), writtenType);
     QCOMPARE(text(entry["party_id"]), partyId);
     QCOMPARE(text(entry["party_name"]), QStringLiteral("Name As Passed"));
@@ -175,13 +183,15 @@ void TestLedgerPayments::paymentFollowsLedgerConventions() {
     QCOMPARE(text(entry["notes"]), QString()); // empty notes stay empty text, not null
     QCOMPARE(entry["balance_after"].get<double>(), balance);
     QCOMPARE(text(entry["created_at"]), DateTimeText::write(now));
+    // The caller gets exactly what was stored (a voucher prints the stored reference).
+    QVERIFY(returned.toMap() == entry);
 
     // The entry's own queue row first, then the party as it now stands.
     const QList<Json> queue = queueRows();
     QCOMPARE(queue.size(), 2);
-    QCOMPARE(text(queue[0]["id"]), QStringLiteral("sync-pay-1700000012345"));
+    QCOMPARE(text(queue[0]["id"]), QStringLiteral("sync-") + entryId);
     QCOMPARE(text(queue[0]["entity_type"]), QStringLiteral("ledger_entry"));
-    QCOMPARE(text(queue[0]["entity_id"]), QStringLiteral("pay-1700000012345"));
+    QCOMPARE(text(queue[0]["entity_id"]), entryId);
     QCOMPARE(text(queue[0]["operation"]), QStringLiteral("INSERT"));
     QCOMPARE(text(queue[0]["status"]), QStringLiteral("pending"));
     QCOMPARE(queue[0]["retry_count"].get<int>(), 0);
@@ -331,24 +341,66 @@ void TestLedgerPayments::failingStatementLeavesNoTrace() {
     QCOMPARE(store().rowById(table, QStringLiteral("party-1"))["outstanding_balance"].get<double>(), 600.0);
 }
 
-void TestLedgerPayments::secondPaymentInSameMillisecondFailsWhole() {
+void TestLedgerPayments::paymentsInSameMillisecondAllApply() {
     addParty(QStringLiteral("customer"), QStringLiteral("c-1"), 1000);
+    addParty(QStringLiteral("supplier"), QStringLiteral("s-1"), 2000);
     Clock::setNowForTesting(QDateTime::fromMSecsSinceEpoch(1700000012345));
 
-    store().recordPartyPayment(QStringLiteral("c-1"), QStringLiteral("C"), QStringLiteral("customer"), 100,
-                               QStringLiteral("Cash"), QString());
-    QVERIFY_THROWS_EXCEPTION(StorageError,
-                             store().recordPartyPayment(QStringLiteral("c-1"), QStringLiteral("C"),
-                                                        QStringLiteral("customer"), 250,
-                                                        QStringLiteral("Cash"), QString()));
+    // A customer payment and a supplier payment in one millisecond, then the same customer again.
+    const LedgerEntryModel first = AccountStore::recordPartyPayment(
+        store(), QStringLiteral("c-1"), QStringLiteral("C"), QStringLiteral("customer"), 100, QStringLiteral("Cash"), {});
+    const LedgerEntryModel second = AccountStore::recordPartyPayment(
+        store(), QStringLiteral("s-1"), QStringLiteral("S"), QStringLiteral("supplier"), 700, QStringLiteral("Cash"), {});
+    const LedgerEntryModel third = AccountStore::recordPartyPayment(
+        store(), QStringLiteral("c-1"), QStringLiteral("C"), QStringLiteral("customer"), 250, QStringLiteral("Cash"), {});
 
-    // The first payment stands, the second left nothing behind.
+    QCOMPARE(QSet<QString>({first.id, second.id, third.id}).size(), 3);
     QCOMPARE(store()
                  .rowById(QStringLiteral("customers"), QStringLiteral("c-1"))["outstanding_balance"]
                  .get<double>(),
-             900.0);
-    QCOMPARE(ledgerRows().size(), 1);
-    QCOMPARE(queueRows().size(), 2);
+             650.0);
+    QCOMPARE(store()
+                 .rowById(QStringLiteral("suppliers"), QStringLiteral("s-1"))["outstanding_balance"]
+                 .get<double>(),
+             1300.0);
+    QCOMPARE(ledgerRows().size(), 3);
+    QCOMPARE(queueRows().size(), 6);
+}
+
+void TestLedgerPayments::balanceBeforePayment_data() {
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<QList<double>>("payments"); // the last one is judged
+    QTest::addColumn<double>("before");
+
+    QTest::newRow("leaves a balance") << 2000.0 << QList<double>{700} << 2000.0;
+    QTest::newRow("owed 500, paid 700, after an earlier payment") << 1200.0 << QList<double>{700, 700} << 500.0;
+    QTest::newRow("settles exactly after an earlier payment") << 1000.0 << QList<double>{400, 600} << 600.0;
+    QTest::newRow("second payment to a settled account") << 300.0 << QList<double>{300, 50} << 0.0;
+    // No earlier entry tells what was owed; the amount is all that is known.
+    QTest::newRow("settles on the first entry") << 500.0 << QList<double>{700} << 700.0;
+}
+
+void TestLedgerPayments::balanceBeforePayment() {
+    QFETCH(double, opening);
+    QFETCH(QList<double>, payments);
+    QFETCH(double, before);
+
+    addParty(QStringLiteral("supplier"), QStringLiteral("s-1"), opening);
+    addParty(QStringLiteral("customer"), QStringLiteral("s-1"), 99999); // same id, other kind of party
+    LedgerEntryModel last;
+    qint64 millis = 1700000000000;
+    for (double amount : payments) {
+        Clock::setNowForTesting(QDateTime::fromMSecsSinceEpoch(millis += 1000));
+        store().recordPartyPayment(QStringLiteral("s-1"), QStringLiteral("C"), QStringLiteral("customer"), 1,
+                                   QStringLiteral("Cash"), {});
+        last = AccountStore::recordPartyPayment(store(), QStringLiteral("s-1"), QStringLiteral("S"), QStringLiteral("supplier"),
+                                          amount, QStringLiteral("Bank Transfer"), {});
+    }
+    QCOMPARE(AccountStore::balanceBeforePayment(store(), last), before);
+    // Read back from the store, the entry gives the same figure (a reprint agrees with the first print).
+    const QList<LedgerEntryModel> stored =
+        store().getLedgerEntries(QStringLiteral("supplier"), QStringLiteral("s-1"));
+    QCOMPARE(AccountStore::balanceBeforePayment(store(), stored.first()), before);
 }
 
 void TestLedgerPayments::paymentsInQuickSuccessionBothApply() {

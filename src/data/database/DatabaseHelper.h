@@ -165,11 +165,8 @@ public:
     void createPurchaseTransaction(const QList<PurchaseItemModel>& items, const PurchaseModel& purchase);
 
     // ---- Party payments ----
-    // A payment received from a customer ("customer") or made to a supplier (any other type), in one
-    // transaction: the balance goes down by the amount (never below 0), a "pay-<ms>" ledger entry
-    // with a "REC-"/"VOUCH-" reference and its "sync-pay-<ms>" queue row are written, dated
-    // paymentDate (now when absent), and the party row as it now stands is queued when it exists.
-    // The amount is not checked here; callers accept only amounts above 0.
+    // A payment received from a customer or made to a supplier: AccountStore::recordPartyPayment,
+    // which also hands back the stored ledger entry.
     void recordPartyPayment(const QString& partyId, const QString& partyName, const QString& partyType,
                             double amount, const QString& paymentMode, const QString& notes,
                             const std::optional<QDateTime>& paymentDate = std::nullopt);

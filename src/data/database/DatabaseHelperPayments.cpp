@@ -1,16 +1,24 @@
-// The accounts' side of the store: payments received from customers and made to suppliers.
+// The accounts' side of the store: payments received from customers and made to suppliers, and the
+// account reads that stay bounded however long the history grows.
+#include "AccountStore.h"
 #include "DatabaseHelper.h"
-
+#include "Query.h"
 #include "SqlRow.h"
 #include "StoreGuard.h"
 #include "core/Clock.h"
+#include "core/DateTimeText.h"
+#include "core/Uuid.h"
+#include "data/models/RowReader.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <map>
 
 using StoreGuard::guarded;
 
@@ -21,17 +29,49 @@ qint64 lastFiveDigits(qint64 millis) {
     return ((millis % 100000) + 100000) % 100000;
 }
 
+// "pay-" + epoch milliseconds + "-" + eight random hex digits: two payments in one millisecond, here
+// or on another machine of the same shop, never share an id (locally or in the cloud).
+QString paymentEntryId(qint64 millis) {
+    return QStringLiteral("pay-%1-%2").arg(millis).arg(Uuid::v4().left(8));
+}
+
+QList<LedgerEntryModel> readEntries(Query& query) {
+    const ColumnLookup columns(query.handle());
+    QList<LedgerEntryModel> entries;
+    while (query.step())
+        entries.append(LedgerEntryModel::fromRow(RowReader(query.handle(), columns, "ledger_entries")));
+    return entries;
+}
+
+QString columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+// The first moment of a day as stored texts compare: "YYYY-MM-DD" sorts before every time of it.
+QString dayStart(const QDate& day) {
+    return day.toString(Qt::ISODate);
+}
+
 } // namespace
 
 void DatabaseHelper::recordPartyPayment(const QString& partyId, const QString& partyName,
                                         const QString& partyType, double amount, const QString& paymentMode,
                                         const QString& notes, const std::optional<QDateTime>& paymentDate) {
+    AccountStore::recordPartyPayment(*this, partyId, partyName, partyType, amount, paymentMode, notes, paymentDate);
+}
+
+namespace AccountStore {
+
+LedgerEntryModel recordPartyPayment(DatabaseHelper& store, const QString& partyId, const QString& partyName,
+                                    const QString& partyType, double amount, const QString& paymentMode,
+                                    const QString& notes, const std::optional<QDateTime>& paymentDate) {
     const QDateTime paidAt = paymentDate.value_or(Clock::now());
     const bool customer = partyType == QLatin1String("customer");
     const QString table = customer ? QStringLiteral("customers") : QStringLiteral("suppliers");
 
-    guarded([&] {
-        SQLite::Database& db = database();
+    return guarded([&] {
+        SQLite::Database& db = store.database();
         SQLite::Transaction tx(db);
 
         SQLite::Statement read(db, customer ? "SELECT outstanding_balance FROM customers WHERE id = ?"
@@ -50,7 +90,7 @@ void DatabaseHelper::recordPartyPayment(const QString& partyId, const QString& p
         SqlRow::bind(update, 2, partyId);
         update.exec();
 
-        const QString entryId = QStringLiteral("pay-") + QString::number(Clock::now().toMSecsSinceEpoch());
+        const QString entryId = paymentEntryId(Clock::now().toMSecsSinceEpoch());
         const QString reference = (customer ? QStringLiteral("REC-") : QStringLiteral("VOUCH-")) +
                                   QString::number(lastFiveDigits(Clock::now().toMSecsSinceEpoch()));
 
@@ -69,14 +109,124 @@ void DatabaseHelper::recordPartyPayment(const QString& partyId, const QString& p
             .createdAt = paidAt,
         };
         const Json row = entry.toMap();
-        insertRow(QStringLiteral("ledger_entries"), row);
-        enqueue(QStringLiteral("sync-") + entryId, QStringLiteral("ledger_entry"), entryId,
+        store.insertRow(QStringLiteral("ledger_entries"), row);
+        store.enqueue(QStringLiteral("sync-") + entryId, QStringLiteral("ledger_entry"), entryId,
                 QStringLiteral("INSERT"), row, paidAt);
 
         // The cloud copy must carry the new balance too, so the party row follows its entry.
-        enqueueCurrentRow(table, customer ? QStringLiteral("customer") : QStringLiteral("supplier"), partyId,
+        store.enqueueCurrentRow(table, customer ? QStringLiteral("customer") : QStringLiteral("supplier"), partyId,
                           QStringLiteral("UPDATE"));
 
         tx.commit();
+        return entry;
     });
 }
+
+double balanceBeforePayment(DatabaseHelper& store, const LedgerEntryModel& payment) {
+    if (payment.balanceAfter > 0.005)
+        return payment.balanceAfter + payment.amount;
+    // The payment settled the account, so it owed at most the amount: the earlier entry tells how much.
+    return guarded([&] {
+        Query earlier(store.database(),
+                      "SELECT balance_after FROM ledger_entries WHERE party_id = ?1 AND party_type = ?2 "
+                      "AND rowid < (SELECT rowid FROM ledger_entries WHERE id = ?3) "
+                      "ORDER BY rowid DESC LIMIT 1");
+        earlier.bind(1, payment.partyId);
+        earlier.bind(2, payment.partyType);
+        earlier.bind(3, payment.id);
+        if (!earlier.step())
+            return payment.amount;
+        return std::clamp(sqlite3_column_double(earlier.handle(), 0), 0.0, payment.amount);
+    });
+}
+
+LedgerPage getLedgerPage(DatabaseHelper& store, int limit, const std::optional<LedgerCursor>& after) {
+    return guarded([&] {
+        // Missing dates sort last (SQLite orders NULL below every text), as in a newest-first list.
+        std::string sql = "SELECT * FROM ledger_entries";
+        if (after && after->createdAt)
+            sql += " WHERE (created_at < ?1 OR (created_at = ?1 AND id < ?2) OR created_at IS NULL)";
+        else if (after)
+            sql += " WHERE created_at IS NULL AND id < ?2";
+        sql += " ORDER BY created_at DESC, id DESC LIMIT ?3";
+        Query query(store.database(), sql);
+        if (after) {
+            if (after->createdAt)
+                query.bind(1, *after->createdAt);
+            query.bind(2, after->id);
+        }
+        query.bind(3, static_cast<std::int64_t>(limit) + 1);
+        LedgerPage page;
+        page.entries = readEntries(query);
+        if (page.entries.size() <= limit)
+            return page;
+        page.entries.removeLast();
+        // The cursor holds the stored text, not the record's reading of it (a missing date reads as now).
+        Query last(store.database(), "SELECT created_at FROM ledger_entries WHERE id = ?1");
+        last.bind(1, page.entries.constLast().id);
+        LedgerCursor cursor{.createdAt = std::nullopt, .id = page.entries.constLast().id};
+        if (last.step() && sqlite3_column_type(last.handle(), 0) != SQLITE_NULL)
+            cursor.createdAt = columnText(last.handle(), 0);
+        page.next = cursor;
+        return page;
+    });
+}
+
+QList<LedgerEntryModel> getLedgerEntriesFrom(DatabaseHelper& store, const QDate& firstDay) {
+    return guarded([&] {
+        Query query(store.database(),
+                    "SELECT * FROM ledger_entries WHERE created_at >= ?1 ORDER BY created_at DESC, id DESC");
+        query.bind(1, dayStart(firstDay));
+        return readEntries(query);
+    });
+}
+
+QList<DayCashTotals> getDayCashTotalsFrom(DatabaseHelper& store, const QDate& firstDay) {
+    return guarded([&] {
+        std::map<QString, DayCashTotals> days;
+        const auto dayOf = [&](const QString& text) -> DayCashTotals& {
+            DayCashTotals& totals = days[text];
+            totals.day = QDate::fromString(text, Qt::ISODate);
+            return totals;
+        };
+        const QString from = dayStart(firstDay);
+
+        Query ledger(store.database(),
+                     "SELECT substr(created_at, 1, 10), reference_type, SUM(amount) FROM ledger_entries "
+                     "WHERE created_at >= ?1 AND reference_type IN ('payment_in', 'payment_out') "
+                     "GROUP BY 1, 2");
+        ledger.bind(1, from);
+        while (ledger.step()) {
+            DayCashTotals& totals = dayOf(columnText(ledger.handle(), 0));
+            const double sum = sqlite3_column_double(ledger.handle(), 2);
+            if (columnText(ledger.handle(), 1) == QLatin1String("payment_in"))
+                totals.receipts += sum;
+            else
+                totals.payments += sum;
+        }
+
+        Query expenses(store.database(), "SELECT substr(date, 1, 10), SUM(amount) FROM expenses "
+                                   "WHERE date >= ?1 GROUP BY 1");
+        expenses.bind(1, from);
+        while (expenses.step())
+            dayOf(columnText(expenses.handle(), 0)).expenses += sqlite3_column_double(expenses.handle(), 1);
+
+        // A credit sale's paid amount is 0: it raised a due and is no money in the drawer.
+        Query sales(store.database(), "SELECT substr(created_at, 1, 10), payment_mode, SUM(paid_amount) "
+                                "FROM invoices WHERE created_at >= ?1 AND paid_amount > 0 "
+                                "GROUP BY 1, 2 ORDER BY 1, 2");
+        sales.bind(1, from);
+        while (sales.step())
+            dayOf(columnText(sales.handle(), 0))
+                .counterSales.append({columnText(sales.handle(), 1), sqlite3_column_double(sales.handle(), 2)});
+
+        QList<DayCashTotals> result;
+        for (auto& [text, totals] : days) {
+            if (totals.day.isValid())
+                result.append(std::move(totals));
+        }
+        return result;
+    });
+}
+
+} // namespace AccountStore

@@ -285,13 +285,18 @@ QStringList indexSql() {
                        "ON invoices(created_at, total_amount)"),
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchase_id)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_party ON ledger_entries(party_id)"),
+        // One party's ledger, newest first, and the ledger a page at a time or from a day on.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_party_created "
+                       "ON ledger_entries(party_id, created_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_created ON ledger_entries(created_at, id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses(date)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_queue_status ON sync_queue(status, created_at)"),
         // Superseded by the wider indexes above.
         QStringLiteral("DROP INDEX IF EXISTS idx_batches_medicine"),
         QStringLiteral("DROP INDEX IF EXISTS idx_invoices_created"),
         QStringLiteral("DROP INDEX IF EXISTS idx_batches_saleable_expiry"),
         QStringLiteral("DROP INDEX IF EXISTS idx_batches_medicine_stock"),
+        QStringLiteral("DROP INDEX IF EXISTS idx_ledger_party"),
     };
 }
 
