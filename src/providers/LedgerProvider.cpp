@@ -2,19 +2,15 @@
 
 #include "core/Clock.h"
 
-namespace {
-
-bool onDay(const QDateTime& moment, const QDate& day) {
-    return moment.date() == day;
-}
-
-} // namespace
-
 LedgerProvider::LedgerProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
     // Another user's accounts must never stay on screen, even when the reload after the switch fails.
     _db.addUserSwitchListener(this, [this] {
         _entries.clear();
+        _nextPage.reset();
+        _entriesFromLoadDay.clear();
+        _dayTotals.clear();
         _expenses.clear();
+        _expensesTotal = 0;
         emit changed();
     });
 }
@@ -45,8 +41,8 @@ QDateTime LedgerProvider::activeDay() const {
 QList<LedgerEntryModel> LedgerProvider::dayEntries() const {
     const QDate today = activeDay().date();
     QList<LedgerEntryModel> result;
-    for (const LedgerEntryModel& entry : _entries) {
-        if (onDay(entry.createdAt, today))
+    for (const LedgerEntryModel& entry : _entriesFromLoadDay) {
+        if (entry.createdAt.date() == today)
             result.append(entry);
     }
     return result;
@@ -56,34 +52,46 @@ QList<ExpenseModel> LedgerProvider::dayExpenses() const {
     const QDate today = activeDay().date();
     QList<ExpenseModel> result;
     for (const ExpenseModel& expense : _expenses) {
-        if (onDay(expense.date, today))
+        if (expense.date.date() == today)
             result.append(expense);
     }
     return result;
 }
 
-double LedgerProvider::dayCashIn() const {
-    double total = 0;
-    for (const LedgerEntryModel& entry : dayEntries()) {
-        const bool received = entry.referenceType == QLatin1String("payment_in");
-        // A credit sale raised a due; no money changed hands.
-        const bool paidSale = entry.referenceType == QLatin1String("sale") &&
-                              entry.paymentMode != QLatin1String("Credit (Khata)");
-        if (received || paidSale)
-            total += entry.amount;
+const AccountStore::DayCashTotals* LedgerProvider::_today() const {
+    const QDate today = activeDay().date();
+    for (const AccountStore::DayCashTotals& totals : _dayTotals) {
+        if (totals.day == today)
+            return &totals;
     }
+    return nullptr;
+}
+
+double LedgerProvider::dayReceipts() const {
+    const auto* today = _today();
+    return today ? today->receipts : 0.0;
+}
+
+QList<std::pair<QString, double>> LedgerProvider::dayCounterSales() const {
+    const auto* today = _today();
+    return today ? today->counterSales : QList<std::pair<QString, double>>();
+}
+
+double LedgerProvider::dayCashIn() const {
+    double total = dayReceipts();
+    for (const auto& [mode, amount] : dayCounterSales())
+        total += amount;
     return total;
 }
 
+double LedgerProvider::daySupplierPayments() const {
+    const auto* today = _today();
+    return today ? today->payments : 0.0;
+}
+
 double LedgerProvider::dayCashOut() const {
-    double total = 0;
-    for (const LedgerEntryModel& entry : dayEntries()) {
-        if (entry.referenceType == QLatin1String("payment_out"))
-            total += entry.amount;
-    }
-    for (const ExpenseModel& expense : dayExpenses())
-        total += expense.amount;
-    return total;
+    const auto* today = _today();
+    return today ? today->payments + today->expenses : 0.0;
 }
 
 double LedgerProvider::netDayCashflow() const {
@@ -93,12 +101,33 @@ double LedgerProvider::netDayCashflow() const {
 void LedgerProvider::loadLedgerData() {
     emit changed();
     try {
-        _entries = _db.getLedgerEntries();
-        _expenses = _db.getExpenses();
+        const QDate today = activeDay().date();
+        AccountStore::LedgerPage page = AccountStore::getLedgerPage(_db, kPageSize);
+        QList<LedgerEntryModel> fromToday = AccountStore::getLedgerEntriesFrom(_db, today);
+        QList<AccountStore::DayCashTotals> totals = AccountStore::getDayCashTotalsFrom(_db, today);
+        QList<ExpenseModel> expenses = _db.getExpenses();
+        // Replaced together only when every read succeeded: the figures never mix two moments.
+        _entries = std::move(page.entries);
+        _nextPage = std::move(page.next);
+        _entriesFromLoadDay = std::move(fromToday);
+        _dayTotals = std::move(totals);
+        _expenses = std::move(expenses);
+        _expensesTotal = 0;
+        for (const ExpenseModel& expense : _expenses)
+            _expensesTotal += expense.amount;
     } catch (...) {
         emit changed();
         throw;
     }
+    emit changed();
+}
+
+void LedgerProvider::loadMoreEntries() {
+    if (!_nextPage)
+        return;
+    AccountStore::LedgerPage page = AccountStore::getLedgerPage(_db, kPageSize, _nextPage);
+    _entries.append(page.entries);
+    _nextPage = std::move(page.next);
     emit changed();
 }
 

@@ -48,6 +48,20 @@ void addEntry(const QString& id, const QString& referenceType, const QString& pa
     store().insertRow(QStringLiteral("ledger_entries"), row);
 }
 
+// A sale at the counter on `when` (the bill's date), paid in full unless it went on credit.
+void addSale(const QString& id, const QString& paymentMode, double total, const QString& when) {
+    InvoiceModel invoice;
+    invoice.id = id;
+    invoice.invoiceNumber = QStringLiteral("INV-") + id;
+    invoice.totalAmount = total;
+    invoice.paymentMode = paymentMode;
+    const bool credit = paymentMode == QLatin1String("Credit (Khata)");
+    invoice.paidAmount = credit ? 0 : total;
+    invoice.dueAmount = credit ? total : 0;
+    invoice.createdAt = invoice.updatedAt = at(when.toLatin1().constData());
+    store().insertRow(QStringLiteral("invoices"), invoice.toMap());
+}
+
 ExpenseModel expense(const char* id, double amount, const char* date, const char* createdAt = kNow) {
     ExpenseModel e;
     e.id = QString::fromLatin1(id);
@@ -77,6 +91,8 @@ private slots:
     void whatCountsToday();
     void figuresFollowTheClockWithoutReload();
     void listsAreOrdered();
+    void counterSalesByPaymentMode();
+    void ledgerIsReadAPageAtATime();
     void expenseWritesQueueAndReload();
     void failedExpenseWriteDoesNotReload();
     void loadFailure_data();
@@ -126,7 +142,7 @@ void TestLedger::paymentsAndExpenseOfTheDay() {
 }
 
 void TestLedger::whatCountsToday_data() {
-    QTest::addColumn<QString>("kind"); // an "entry" or an "expense"
+    QTest::addColumn<QString>("kind"); // an "entry", an "expense" or a counter "sale"
     QTest::addColumn<QString>("referenceType");
     QTest::addColumn<QString>("paymentMode");
     QTest::addColumn<QString>("when");    // entry created_at, expense date; "null" for SQL NULL
@@ -141,17 +157,26 @@ void TestLedger::whatCountsToday_data() {
     entry("payment in, first moment of the day", "payment_in", "Cash", "2025-03-15T00:00:00.000", 450, 0);
     entry("payment in, last moment of yesterday", "payment_in", "Cash", "2025-03-14T23:59:59.999", 0, 0);
     entry("payment in by UPI counts as cash in", "payment_in", "UPI / QR", "2025-03-15T10:00:00.000", 450, 0);
-    entry("cash sale", "sale", "Cash", "2025-03-15T10:00:00.000", 450, 0);
-    entry("card sale", "sale", "Card / POS", "2025-03-15T10:00:00.000", 450, 0);
-    entry("credit sale", "sale", "Credit (Khata)", "2025-03-15T10:00:00.000", 0, 0);
+    // Sales count through their invoices (below); a sale's ledger entry is a due, not money.
+    entry("ledger entry of a sale", "sale", "Cash", "2025-03-15T10:00:00.000", 0, 0);
+    entry("credit sale's entry", "sale", "Credit (Khata)", "2025-03-15T10:00:00.000", 0, 0);
     entry("unpaid purchase", "purchase", "Cash", "2025-03-15T10:00:00.000", 0, 0);
     entry("payment out", "payment_out", "Cheque", "2025-03-15T23:59:59.999", 0, 450);
     entry("payment out dated yesterday", "payment_out", "Cash", "2025-03-14T18:00:00.000", 0, 0);
     entry("same day of another month", "payment_in", "Cash", "2025-02-15T10:00:00.000", 0, 0);
     entry("same day of another year", "payment_out", "Cash", "2024-03-15T10:00:00.000", 0, 0);
-    // An unreadable or missing date reads as the time of loading, which is today.
-    entry("unreadable created_at", "payment_in", "Cash", "15th March", 450, 0);
-    entry("missing created_at", "payment_out", "Cash", "null", 0, 450);
+    // An entry without a readable date belongs to no day, so it is no part of today's money.
+    entry("unreadable created_at", "payment_in", "Cash", "15th March", 0, 0);
+    entry("missing created_at", "payment_out", "Cash", "null", 0, 0);
+
+    const auto sale = [](const char* name, const char* mode, const char* when, double in) {
+        QTest::newRow(name) << "sale" << "" << mode << when << "" << in << 0.0;
+    };
+    sale("cash sale at the counter", "Cash", "2025-03-15T10:00:00.000", 450);
+    sale("UPI sale", "UPI / QR", "2025-03-15T23:59:59.999", 450);
+    sale("card sale", "Card / POS", "2025-03-15T00:00:00.000", 450);
+    sale("credit sale takes no money", "Credit (Khata)", "2025-03-15T10:00:00.000", 0);
+    sale("yesterday's cash sale", "Cash", "2025-03-14T22:00:00.000", 0);
 
     QTest::newRow("expense dated today, entered days ago") << "expense"
                                                            << ""
@@ -174,7 +199,9 @@ void TestLedger::whatCountsToday() {
     QFETCH(double, cashIn);
     QFETCH(double, cashOut);
 
-    if (kind == QLatin1String("entry")) {
+    if (kind == QLatin1String("sale")) {
+        addSale(QStringLiteral("inv-1"), paymentMode, 450, when);
+    } else if (kind == QLatin1String("entry")) {
         addEntry(QStringLiteral("led-1"), referenceType, paymentMode, 450,
                  when == QLatin1String("null") ? Json(nullptr) : Json(when.toStdString()));
     } else {
@@ -203,6 +230,18 @@ void TestLedger::figuresFollowTheClockWithoutReload() {
     QVERIFY(ledger.dayEntries().isEmpty());
     QCOMPARE(ledger.dayCashIn(), 0.0);
     QCOMPARE(ledger.ledgerEntries().size(), 1);
+
+    // What was dated ahead at the load counts on its own day, still without a reload.
+    Clock::setNowForTesting(at(kNow));
+    addEntry(QStringLiteral("led-2"), QStringLiteral("payment_out"), QStringLiteral("Cash"), 75,
+             "2025-03-17T09:00:00.000");
+    addSale(QStringLiteral("inv-1"), QStringLiteral("Cash"), 40, QStringLiteral("2025-03-17T11:00:00.000"));
+    store().insertExpense(expense("e-1", 25, "2025-03-17T08:00:00.000"));
+    ledger.loadLedgerData();
+    Clock::setNowForTesting(at("2025-03-17T12:00:00.000"));
+    QCOMPARE(ledger.dayEntries().size(), 1);
+    QCOMPARE(ledger.dayCashIn(), 40.0);
+    QCOMPARE(ledger.dayCashOut(), 100.0);
 }
 
 void TestLedger::listsAreOrdered() {
@@ -225,6 +264,61 @@ void TestLedger::listsAreOrdered() {
         expenseIds << e.id;
     QCOMPARE(entryIds, (QStringList{"led-new", "led-mid", "led-old"}));
     QCOMPARE(expenseIds, (QStringList{"e-new", "e-mid", "e-old"})); // by date, not by entry time
+}
+
+void TestLedger::counterSalesByPaymentMode() {
+    addSale(QStringLiteral("s1"), QStringLiteral("Cash"), 218, QStringLiteral("2025-03-15T09:10:00.000"));
+    addSale(QStringLiteral("s2"), QStringLiteral("UPI / QR"), 90.5, QStringLiteral("2025-03-15T10:00:00.000"));
+    addSale(QStringLiteral("s3"), QStringLiteral("Cash"), 32, QStringLiteral("2025-03-15T13:00:00.000"));
+    addSale(QStringLiteral("s4"), QStringLiteral("Credit (Khata)"), 500, QStringLiteral("2025-03-15T13:05:00.000"));
+    addSale(QStringLiteral("s5"), QStringLiteral("Card / POS"), 1000, QStringLiteral("2025-03-14T19:00:00.000"));
+    addEntry(QStringLiteral("led-1"), QStringLiteral("payment_in"), QStringLiteral("Cash"), 300,
+             "2025-03-15T11:00:00.000");
+    addEntry(QStringLiteral("led-2"), QStringLiteral("payment_out"), QStringLiteral("Cheque"), 120,
+             "2025-03-15T12:00:00.000");
+    store().insertExpense(expense("e-1", 60, "2025-03-15T08:00:00.000"));
+
+    LedgerProvider ledger;
+    for (int load = 0; load < 2; ++load) { // a reload gives the same figures, not twice them
+        ledger.loadLedgerData();
+        const QList<std::pair<QString, double>> expected{{QStringLiteral("Cash"), 250.0},
+                                                         {QStringLiteral("UPI / QR"), 90.5}};
+        QCOMPARE(ledger.dayCounterSales(), expected);
+        QCOMPARE(ledger.dayReceipts(), 300.0);
+        QCOMPARE(ledger.dayCashIn(), 640.5);
+        QCOMPARE(ledger.daySupplierPayments(), 120.0);
+        QCOMPARE(ledger.dayCashOut(), 180.0);
+        QCOMPARE(ledger.netDayCashflow(), 460.5);
+    }
+}
+
+void TestLedger::ledgerIsReadAPageAtATime() {
+    // 250 entries over five days, many sharing a moment, and one without a date (it comes last).
+    for (int i = 0; i < 249; ++i)
+        addEntry(QStringLiteral("led-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("payment_in"),
+                 QStringLiteral("Cash"), 1,
+                 QStringLiteral("2025-03-%1T10:00:00.000").arg(11 + i % 5).toStdString());
+    addEntry(QStringLiteral("led-undated"), QStringLiteral("payment_in"), QStringLiteral("Cash"), 1, nullptr);
+    QStringList expected;
+    for (const Json& row : rows("SELECT id FROM ledger_entries ORDER BY created_at IS NULL, created_at DESC, id DESC"))
+        expected << text(row["id"]);
+
+    LedgerProvider ledger;
+    for (int round = 0; round < 2; ++round) { // a reload starts again from the newest page
+        ledger.loadLedgerData();
+        QCOMPARE(ledger.ledgerEntries().size(), LedgerProvider::kPageSize);
+        QVERIFY(ledger.hasMoreEntries());
+        QSignalSpy changed(&ledger, &LedgerProvider::changed);
+        while (ledger.hasMoreEntries())
+            ledger.loadMoreEntries();
+        QCOMPARE(changed.count(), 2);
+        QStringList ids;
+        for (const LedgerEntryModel& entry : ledger.ledgerEntries())
+            ids << entry.id;
+        QCOMPARE(ids, expected);
+        ledger.loadMoreEntries(); // nothing left: no change
+        QCOMPARE(ledger.ledgerEntries().size(), 250);
+    }
 }
 
 void TestLedger::expenseWritesQueueAndReload() {
@@ -280,9 +374,10 @@ void TestLedger::loadFailure_data() {
     QTest::addColumn<int>("entriesAfter");  // the entry list after the failed load
     QTest::addColumn<int>("expensesAfter"); // the expense list after the failed load
 
-    // Entries are read first and replaced at once; when the expenses fail, the old ones stay.
-    QTest::newRow("expenses fail") << "expenses" << 2 << 1;
+    // Nothing is replaced unless every read succeeded.
+    QTest::newRow("expenses fail") << "expenses" << 1 << 1;
     QTest::newRow("entries fail") << "ledger_entries" << 1 << 1;
+    QTest::newRow("sales fail") << "invoices" << 1 << 1;
 }
 
 void TestLedger::loadFailure() {
