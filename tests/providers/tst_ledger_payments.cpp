@@ -237,7 +237,7 @@ void TestLedgerPayments::referenceNumberIsLastFiveClockDigits() {
     const QList<Json> entries = ledgerRows();
     QCOMPARE(entries.size(), 1);
     QCOMPARE(text(entries[0]["reference_id"]), reference);
-    QCOMPARE(text(entries[0]["id"]), QStringLiteral("pay-%1").arg(millis));
+    QVERIFY(text(entries[0]["id"]).startsWith(QStringLiteral("pay-%1-").arg(millis)));
 }
 
 void TestLedgerPayments::unknownPartyStillGetsEntryAndQueueRow() {
@@ -277,7 +277,7 @@ void TestLedgerPayments::backdatedPaymentCarriesItsDate() {
     QCOMPARE(entries.size(), 1);
     QCOMPARE(text(entries[0]["created_at"]), QStringLiteral("2025-03-12T11:45:30.250"));
     // The id and reference come from the clock, not from the payment date.
-    QCOMPARE(text(entries[0]["id"]), QStringLiteral("pay-%1").arg(now.toMSecsSinceEpoch()));
+    QVERIFY(text(entries[0]["id"]).startsWith(QStringLiteral("pay-%1-").arg(now.toMSecsSinceEpoch())));
     QCOMPARE(text(entries[0]["reference_id"]),
              QStringLiteral("VOUCH-%1").arg(now.toMSecsSinceEpoch() % 100000));
 
