@@ -80,7 +80,7 @@ void TestKhataStatement::duesAndEntries() {
     QVERIFY(hasLine(text, QStringLiteral("Outstanding Dues: INR 1250.50")));
     QVERIFY(hasLine(text, QStringLiteral("Date\\s+Details\\s+Debit\\s+Credit\\s+Balance")));
     // A sale raises the dues (debit), a payment lowers them (credit); without notes, the kind of entry.
-    QVERIFY(hasLine(text, QStringLiteral("14 Mar 2025\\s+Bill #0000\\s+100.00\\s+1250.50")));
+    QVERIFY2(hasLine(text, QStringLiteral("14 Mar 2025\\s+Bill #0000\\s+100.00\\s+1250.50")), qPrintable(text));
     QVERIFY(hasLine(text, QStringLiteral("12 Mar 2025\\s+payment_in\\s+102.00\\s+1248.50")));
     QVERIFY(!text.contains(QStringLiteral("earlier entries")));
     QCOMPARE(pdf.layoutFaults(24), QStringList());

@@ -88,12 +88,14 @@ void KhataStatementDocument::drawEntries(PdfCanvas& canvas, double top, double b
         canvas.text(_left, y, _width, QStringLiteral("No past credit transactions found."), style(10));
         return;
     }
-    const double figureWidth = 56;
-    const double dateWidth = 62;
+    const double figureWidth = 54;
+    const double dateWidth = 76;
     const TextStyle amount{.size = 9, .align = Qt::AlignRight, .maxLines = 1, .minSize = 6};
     PdfTable table(canvas, _left,
                    {
-                       {.head = QStringLiteral("Date"), .width = dateWidth, .cell = style(9, false, 1)},
+                       {.head = QStringLiteral("Date"),
+                        .width = dateWidth,
+                        .cell = TextStyle{.size = 9, .maxLines = 1, .minSize = 7}},
                        {.head = QStringLiteral("Details"),
                         .width = _width - dateWidth - 3 * figureWidth,
                         .cell = style(9, false, 2)},
