@@ -5,6 +5,7 @@
 
 #include "ListPatch.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringMatcher>
 #include <QtDebug>
@@ -79,13 +80,22 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
             for (const BatchModel& batch : fresh)
                 medicineIds.append(batch.medicineId);
             const QSet<QString> changedBatches(batchIds.cbegin(), batchIds.cend());
+            QHash<QString, QString> heldExpiry;
             for (const BatchModel& held : std::as_const(_batches)) {
-                if (changedBatches.contains(held.id))
+                if (changedBatches.contains(held.id)) {
                     medicineIds.append(held.medicineId);
+                    heldExpiry.insert(held.id, held.expiryDate);
+                }
             }
             // Held are the batches with stock, of a medicine that exists (as a full load gives them).
             fresh.removeIf([](const BatchModel& batch) { return !batch.hasStock() || !batch.medicineName; });
-            if (patchList(_batches, batchIds, std::move(fresh), &byExpiry))
+            // The expiry block is rebuilt only when a batch moved or its expiry text changed.
+            bool expiriesChanged = false;
+            for (const BatchModel& batch : std::as_const(fresh))
+                expiriesChanged = expiriesChanged || heldExpiry.value(batch.id) != batch.expiryDate;
+            bool moved = false;
+            patchList(_batches, batchIds, std::move(fresh), &byExpiry, &moved);
+            if (moved || expiriesChanged)
                 _indexBatches();
         }
         medicineIds.removeDuplicates();

@@ -1,29 +1,64 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <vector>
 
-// Applies a change notice to a held list kept in order: the rows with the given ids leave the list
-// and `fresh` (those rows as they now stand, already filtered to the ones the list keeps) are put
-// back where `less` orders them, after any equal ones. Returns whether the list changed.
+// Applies a change notice to a held list kept in order: `fresh` holds the rows with the given ids
+// as they now stand (already filtered to the ones the list keeps). A row whose place in the order
+// still holds is replaced where it is; the others leave the list and are put back where `less`
+// orders them, after any equal ones. Rows of the given ids missing from `fresh` leave the list.
+// Returns whether the list changed; `moved`, when given, tells whether any row left or joined the
+// list or changed its place.
 template <typename Record, typename Less>
-bool patchList(QList<Record>& list, const QStringList& ids, QList<Record> fresh, Less less) {
+bool patchList(QList<Record>& list, const QStringList& ids, QList<Record> fresh, Less less,
+               bool* moved = nullptr) {
+    if (moved)
+        *moved = false;
     if (ids.isEmpty())
         return false;
-    const qsizetype before = list.size();
-    if (ids.size() <= 4) {
-        list.removeIf([&](const Record& record) { return ids.contains(record.id); });
-    } else {
-        const QSet<QString> gone(ids.cbegin(), ids.cend());
-        list.removeIf([&](const Record& record) { return gone.contains(record.id); });
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
+    QHash<QString, qsizetype> places;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (wanted.contains(list.at(i).id))
+            places.insert(list.at(i).id, i);
     }
-    const bool removed = list.size() != before;
+    // Replaced in place where the order allows: moving thousands of rows for a stock change would
+    // cost more than all the rest.
+    QList<Record> toInsert;
     for (Record& record : fresh) {
+        const auto found = places.constFind(record.id);
+        if (found != places.constEnd()) {
+            const qsizetype at = *found;
+            const bool fits = (at == 0 || !less(record, list.at(at - 1))) &&
+                              (at + 1 == list.size() || !less(list.at(at + 1), record));
+            if (fits) {
+                list[at] = std::move(record);
+                places.erase(found);
+                continue;
+            }
+        }
+        toInsert.append(std::move(record));
+    }
+    const bool changed = !fresh.isEmpty() || !places.isEmpty();
+    if (moved)
+        *moved = !places.isEmpty() || !toInsert.isEmpty();
+    if (!places.isEmpty()) {
+        std::vector<qsizetype> gone;
+        gone.reserve(static_cast<std::size_t>(places.size()));
+        for (const qsizetype at : std::as_const(places))
+            gone.push_back(at);
+        std::sort(gone.begin(), gone.end(), std::greater<>());
+        for (const qsizetype at : gone)
+            list.removeAt(at);
+    }
+    for (Record& record : toInsert) {
         const auto at = std::upper_bound(list.cbegin(), list.cend(), record, less);
         list.insert(at - list.cbegin(), std::move(record));
     }
-    return removed || !fresh.isEmpty();
+    return changed;
 }
