@@ -4,6 +4,7 @@
 #include "core/Config.h"
 
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QtDebug>
 #include <stdexcept>
@@ -482,4 +483,134 @@ QCoro::Task<std::vector<Json>> FirebaseSyncService::getNestedCollectionDocuments
     }
     auto records = co_await list(path, "getNestedCollectionDocuments");
     co_return records.value_or(std::vector<Json>{});
+}
+
+namespace {
+
+// A field name as a Firestore field path: plain names as they are, any other name in backquotes with
+// backquotes and backslashes escaped.
+QString fieldPath(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z_0-9]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    QString escaped = name;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    return QLatin1Char('`') + escaped + QLatin1Char('`');
+}
+
+QString messagesPath(const QString& parentId) {
+    return rootPath({{QStringLiteral("support_chats"), "collection"},
+                     {parentId, "document id"},
+                     {QStringLiteral("messages"), "collection"}});
+}
+
+} // namespace
+
+QCoro::Task<std::optional<std::vector<Json>>>
+FirebaseSyncService::listRootCollectionDocuments(QString collection) {
+    QString path;
+    try {
+        path = rootPath({{collection, "collection"}});
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during getRootCollectionDocuments: %1")
+                    .arg(QString::fromUtf8(error.what())));
+        co_return std::nullopt;
+    }
+    co_return co_await list(path, "getRootCollectionDocuments");
+}
+
+QCoro::Task<std::optional<std::vector<Json>>>
+FirebaseSyncService::listNestedCollectionDocuments(QString parentId) {
+    QString path;
+    try {
+        path = messagesPath(parentId);
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during getNestedCollectionDocuments: %1")
+                    .arg(QString::fromUtf8(error.what())));
+        co_return std::nullopt;
+    }
+    co_return co_await list(path, "getNestedCollectionDocuments");
+}
+
+QCoro::Task<std::optional<std::vector<Json>>>
+FirebaseSyncService::queryNestedDocumentsFrom(QString parentId, QString field, Json from) {
+    static const char* operation = "queryNestedDocumentsFrom";
+    QString path;
+    QByteArray body;
+    try {
+        // The query runs on the parent document and names the sub-collection.
+        path = rootPath({{QStringLiteral("support_chats"), "collection"}, {parentId, "document id"}}) +
+               QStringLiteral(":runQuery");
+        const Json fieldReference{{"fieldPath", fieldPath(field).toStdString()}};
+        const Json query{
+            {"structuredQuery",
+             {{"from", Json::array({Json{{"collectionId", "messages"}}})},
+              {"where",
+               {{"fieldFilter",
+                 {{"field", fieldReference},
+                  {"op", "GREATER_THAN_OR_EQUAL"},
+                  {"value", convertToFirestoreFields(Json{{"v", from}}).at("v")}}}}},
+              {"orderBy", Json::array({Json{{"field", fieldReference}, {"direction", "ASCENDING"}}})}}}};
+        body = QByteArray::fromStdString(query.dump());
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
+                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
+        co_return std::nullopt;
+    }
+    const CloudReply reply = co_await send("POST", path, {}, body);
+    if (!reply.answered()) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
+                    .arg(QLatin1String(operation), reply.error));
+        co_return std::nullopt;
+    }
+    if (reply.status != 200)
+        co_return std::nullopt;
+    try {
+        // The answer is a list of results; one without "document" only reports the read time.
+        const Json answer = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size());
+        if (!answer.is_array())
+            throw std::runtime_error("the query answer is not a list");
+        std::vector<Json> records;
+        for (const Json& result : answer) {
+            if (!result.is_object())
+                throw std::runtime_error("a query result is not a JSON object");
+            if (auto document = result.find("document"); document != result.end())
+                records.push_back(listedRecord(*document));
+        }
+        co_return records;
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
+                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> FirebaseSyncService::updateRootDocument(Json record, QString documentId) {
+    static const char* operation = "setRootDocument";
+    QString path;
+    QByteArray body;
+    QString mask;
+    try {
+        path = rootPath({{QStringLiteral("support_chats"), "collection"}, {documentId, "document id"}});
+        body = QByteArray::fromStdString(Json{{"fields", convertToFirestoreFields(record)}}.dump());
+        for (auto it = record.begin(); it != record.end(); ++it) {
+            if (!mask.isEmpty())
+                mask += QLatin1Char('&');
+            mask += QStringLiteral("updateMask.fieldPaths=") +
+                    percentEncoded(fieldPath(QString::fromStdString(it.key())));
+        }
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
+                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
+        co_return false;
+    }
+    if (mask.isEmpty())
+        co_return true; // nothing to write
+    const CloudReply reply = co_await send("PATCH", path, mask, body);
+    if (!reply.answered()) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
+                    .arg(QLatin1String(operation), reply.error));
+        co_return false;
+    }
+    co_return reply.status == 200 || reply.status == 201;
 }

@@ -56,6 +56,19 @@ public:
     // "platform_config"/{documentId}.
     QCoro::Task<std::optional<Json>> getRootDocument(QString documentId);
 
+    // Listings that tell a failed read (none) apart from an empty collection (an empty list), so a
+    // screen can keep what it shows when a read fails.
+    QCoro::Task<std::optional<std::vector<Json>>> listRootCollectionDocuments(QString collection);
+    QCoro::Task<std::optional<std::vector<Json>>> listNestedCollectionDocuments(QString parentId);
+    // The documents of "support_chats"/{parentId}/"messages" whose `field` is at least `from` (a record
+    // value, compared as the store orders values), oldest first by that field: one ordered query, so
+    // a poll costs the new messages, not the whole history. None on failure.
+    QCoro::Task<std::optional<std::vector<Json>>> queryNestedDocumentsFrom(QString parentId, QString field,
+                                                                           Json from);
+    // Writes only the record's fields into "support_chats"/{documentId} (a field mask), creating the
+    // document when absent; fields others set on it stay.
+    QCoro::Task<bool> updateRootDocument(Json record, QString documentId);
+
     // A record (JSON object) as Firestore "fields", and back.
     static Json convertToFirestoreFields(const Json& record);
     static Json convertFromFirestoreFields(const Json& fields);

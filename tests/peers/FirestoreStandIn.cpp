@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -297,7 +300,12 @@ StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
             QStringLiteral("The database %1 does not exist for project %2").arg(segments[4], _projectId));
     if (segments[5] != QLatin1String("documents"))
         return error(404, QStringLiteral("Not found."));
-    const QStringList path = segments.mid(6);
+    QStringList path = segments.mid(6);
+    // POST {parent document}:runQuery queries a sub-collection of that document.
+    const bool query = request.method == "POST" && !path.isEmpty() &&
+                       path.last().endsWith(QLatin1String(":runQuery"));
+    if (query)
+        path.last().chop(static_cast<qsizetype>(qstrlen(":runQuery")));
     if (path.isEmpty())
         return error(400, QStringLiteral("A collection or document path is required."));
     for (const QString& segment : path) {
@@ -314,6 +322,9 @@ StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
 
     const bool documentPath = path.size() % 2 == 0;
     try {
+        if (query)
+            return documentPath ? runQuery(path, request)
+                                : error(400, QStringLiteral("runQuery needs a document as its parent"));
         if (request.method == "GET")
             return documentPath ? getDocument(path) : listDocuments(path, request);
         if (request.method == "PATCH" && documentPath)
@@ -516,4 +527,218 @@ void FirestoreStandIn::saved() {
         output.write(QByteArray::fromStdString(Json{{"documents", documents}}.dump()));
         output.commit();
     }
+}
+
+namespace {
+
+// Firestore's order of value kinds: null, boolean, number, timestamp, text, bytes, reference,
+// geo point, array, map.
+int kindRank(const Json& value) {
+    const std::string kind = value.begin().key();
+    if (kind == "nullValue")
+        return 0;
+    if (kind == "booleanValue")
+        return 1;
+    if (kind == "integerValue" || kind == "doubleValue")
+        return 2;
+    if (kind == "timestampValue")
+        return 3;
+    if (kind == "stringValue")
+        return 4;
+    if (kind == "bytesValue")
+        return 5;
+    if (kind == "referenceValue")
+        return 6;
+    if (kind == "geoPointValue")
+        return 7;
+    if (kind == "arrayValue")
+        return 8;
+    return 9;
+}
+
+double numberOf(const Json& value) {
+    if (auto it = value.find("integerValue"); it != value.end())
+        return QString::fromStdString(it->get<std::string>()).toDouble();
+    const Json& number = value.at("doubleValue");
+    return number.is_number() ? number.get<double>() : std::nan("");
+}
+
+// Compares two checked values as Firestore orders them: by kind first, then within the kind (texts
+// by their UTF-8 bytes). Arrays and maps compare by their JSON text, which is enough for equality.
+int compareValues(const Json& a, const Json& b) {
+    const int rankA = kindRank(a), rankB = kindRank(b);
+    if (rankA != rankB)
+        return rankA < rankB ? -1 : 1;
+    const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (rankA) {
+    case 0:
+        return 0;
+    case 1:
+        return order(a.at("booleanValue").get<bool>(), b.at("booleanValue").get<bool>());
+    case 2: {
+        const double x = numberOf(a), y = numberOf(b);
+        if (std::isnan(x) || std::isnan(y)) // NaN sorts before every other number
+            return std::isnan(x) ? (std::isnan(y) ? 0 : -1) : 1;
+        return order(x, y);
+    }
+    case 3:
+        return order(QDateTime::fromString(QString::fromStdString(a.at("timestampValue").get<std::string>()),
+                                           Qt::ISODateWithMs),
+                     QDateTime::fromString(QString::fromStdString(b.at("timestampValue").get<std::string>()),
+                                           Qt::ISODateWithMs));
+    case 4:
+        return order(a.at("stringValue").get<std::string>(), b.at("stringValue").get<std::string>());
+    default:
+        return order(a.dump(), b.dump());
+    }
+}
+
+// A top-level field name from a field path (plain, or in backquotes).
+std::string fieldName(const Json& reference) {
+    if (!reference.is_object() || !reference.contains("fieldPath") || !reference.at("fieldPath").is_string())
+        throw BadRequest("a field reference needs a fieldPath");
+    QString path = QString::fromStdString(reference.at("fieldPath").get<std::string>());
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('`')) && path.endsWith(QLatin1Char('`'))) {
+        path = path.mid(1, path.size() - 2);
+        path.replace(QStringLiteral("\\`"), QStringLiteral("`")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    } else if (path.contains(QLatin1Char('.'))) {
+        throw BadRequest("the stand-in takes top-level field paths only");
+    }
+    if (path.isEmpty())
+        throw BadRequest("a field path cannot be empty");
+    return path.toStdString();
+}
+
+struct FieldCondition {
+    std::string field;
+    std::string op;
+    Json value;
+};
+
+bool isInequality(const std::string& op) {
+    return op == "LESS_THAN" || op == "LESS_THAN_OR_EQUAL" || op == "GREATER_THAN" ||
+           op == "GREATER_THAN_OR_EQUAL" || op == "NOT_EQUAL";
+}
+
+void collectConditions(const Json& filter, std::vector<FieldCondition>& conditions) {
+    if (!filter.is_object())
+        throw BadRequest("a filter must be an object");
+    if (auto composite = filter.find("compositeFilter"); composite != filter.end()) {
+        if (composite->value("op", std::string()) != "AND")
+            throw BadRequest("the stand-in takes AND composite filters only");
+        for (const Json& inner : composite->value("filters", Json::array()))
+            collectConditions(inner, conditions);
+        return;
+    }
+    if (auto field = filter.find("fieldFilter"); field != filter.end()) {
+        static const std::set<std::string> ops{"LESS_THAN",    "LESS_THAN_OR_EQUAL",    "GREATER_THAN",
+                                               "GREATER_THAN_OR_EQUAL", "EQUAL", "NOT_EQUAL"};
+        const std::string op = field->value("op", std::string());
+        if (!ops.count(op))
+            throw BadRequest("the stand-in does not take the filter operator \"" + op + "\"");
+        conditions.push_back({fieldName(field->value("field", Json())), op,
+                              checkedValue(field->value("value", Json()), 1, false)});
+        return;
+    }
+    throw BadRequest("the stand-in takes fieldFilter and compositeFilter only");
+}
+
+bool holds(const FieldCondition& condition, const Json& fields) {
+    const auto it = fields.find(condition.field);
+    if (it == fields.end())
+        return false;
+    const Json& value = *it;
+    if (condition.op == "EQUAL")
+        return compareValues(value, condition.value) == 0;
+    if (condition.op == "NOT_EQUAL")
+        return kindRank(value) != 0 && compareValues(value, condition.value) != 0;
+    // Range filters match values of the same kind only.
+    if (kindRank(value) != kindRank(condition.value))
+        return false;
+    const int order = compareValues(value, condition.value);
+    if (condition.op == "LESS_THAN")
+        return order < 0;
+    if (condition.op == "LESS_THAN_OR_EQUAL")
+        return order <= 0;
+    if (condition.op == "GREATER_THAN")
+        return order > 0;
+    return order >= 0;
+}
+
+} // namespace
+
+StandInResponse FirestoreStandIn::runQuery(const QStringList& parent, const RecordedRequest& request) const {
+    const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size());
+    if (!body.is_object() || !body.contains("structuredQuery") || !body.at("structuredQuery").is_object())
+        throw BadRequest("the request needs a structuredQuery");
+    const Json& query = body.at("structuredQuery");
+    const Json from = query.value("from", Json::array());
+    if (!from.is_array() || from.size() != 1 || !from[0].is_object() || !from[0].contains("collectionId"))
+        throw BadRequest("the stand-in queries exactly one collection by collectionId");
+    if (from[0].value("allDescendants", false))
+        throw BadRequest("the stand-in does not query all descendants");
+    const QString collection = QString::fromStdString(from[0].at("collectionId").get<std::string>());
+
+    std::vector<FieldCondition> conditions;
+    if (auto where = query.find("where"); where != query.end())
+        collectConditions(*where, conditions);
+    std::vector<std::pair<std::string, bool>> order; // field, descending
+    for (const Json& item : query.value("orderBy", Json::array())) {
+        const std::string direction = item.value("direction", std::string("ASCENDING"));
+        if (direction != "ASCENDING" && direction != "DESCENDING")
+            throw BadRequest("invalid direction \"" + direction + "\"");
+        order.emplace_back(fieldName(item.value("field", Json())), direction == "DESCENDING");
+    }
+    // An inequality orders by its field first, as Firestore requires.
+    for (const FieldCondition& condition : conditions) {
+        if (!isInequality(condition.op))
+            continue;
+        if (order.empty())
+            order.emplace_back(condition.field, false);
+        else if (order.front().first != condition.field && order.front().first != "__name__")
+            throw BadRequest("the first orderBy must be on the field of the inequality filter, " +
+                             condition.field);
+    }
+    int limit = -1;
+    if (auto value = query.find("limit"); value != query.end()) {
+        const Json& number = value->is_object() ? value->value("value", Json()) : *value;
+        if (!number.is_number_integer() || number.get<int>() < 0)
+            throw BadRequest("limit must be a non-negative integer");
+        limit = number.get<int>();
+    }
+
+    const QStringList prefix = parent + QStringList{collection};
+    std::vector<std::pair<QStringList, const Stored*>> found;
+    for (auto it = _documents.lower_bound(prefix); it != _documents.end() && startsWith(it->first, prefix); ++it) {
+        if (it->first.size() != prefix.size() + 1)
+            continue;
+        const Json& fields = it->second.fields;
+        bool matches = std::all_of(conditions.begin(), conditions.end(),
+                                   [&](const FieldCondition& condition) { return holds(condition, fields); });
+        // A document without an ordered field is not in the result.
+        for (const auto& [field, descending] : order)
+            matches = matches && (field == "__name__" || fields.contains(field));
+        if (matches)
+            found.emplace_back(it->first, &it->second);
+    }
+    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+        for (const auto& [field, descending] : order) {
+            const int result = field == "__name__"
+                                   ? (a.first.last() < b.first.last() ? -1 : (b.first.last() < a.first.last()))
+                                   : compareValues(a.second->fields.at(field), b.second->fields.at(field));
+            if (result != 0)
+                return descending ? result > 0 : result < 0;
+        }
+        return a.first.last() < b.first.last();
+    });
+    if (limit >= 0 && found.size() > static_cast<std::size_t>(limit))
+        found.resize(static_cast<std::size_t>(limit));
+
+    const std::string readTime = rfc3339(now()).toStdString();
+    Json answer = Json::array();
+    for (const auto& [path, stored] : found)
+        answer.push_back({{"document", documentJson(path, *stored)}, {"readTime", readTime}});
+    if (answer.empty())
+        answer.push_back({{"readTime", readTime}});
+    return StandInResponse{.status = 200, .body = QByteArray::fromStdString(answer.dump(2))};
 }

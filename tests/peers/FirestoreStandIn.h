@@ -17,6 +17,9 @@ using Json = nlohmann::ordered_json;
 //                                         fields, currentDocument.exists / updateTime preconditions)
 //   DELETE /v1/{document}                 200 {} whether or not it existed (unless a precondition fails)
 //   POST   /v1/{collection}[?documentId=] create; the store picks a 20-character id when none is given
+//   POST   /v1/{document}:runQuery        a structured query over one sub-collection of that document:
+//                                         field filters (EQUAL, NOT_EQUAL, LESS_THAN…, AND of them) on
+//                                         top-level fields, orderBy, limit; a list of {document, readTime}
 // where every path lies below projects/{project}/databases/(default)/documents. Typed values are
 // checked and integers come back as decimal text; errors are {"error": {code, message, status}}.
 //
@@ -76,6 +79,7 @@ private:
     StandInResponse patchDocument(const QStringList& path, const RecordedRequest& request);
     StandInResponse deleteDocument(const QStringList& path, const RecordedRequest& request);
     StandInResponse createDocument(const QStringList& collection, const RecordedRequest& request);
+    StandInResponse runQuery(const QStringList& parent, const RecordedRequest& request) const;
 
     QString documentName(const QStringList& path) const;
     Json documentJson(const QStringList& path, const Stored& stored) const;
