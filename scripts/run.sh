@@ -8,6 +8,8 @@
 # Their data lives in $KESTORA_TRIAL_DIR (default: ~/.local/share/kestora-trial):
 #   auth/            the emulator's exported accounts
 #   firestore.json   the stand-in's documents
+# A new trial cloud gets a few platform notices and the legal texts (scripts/trial-cloud-seed.json);
+# documents already there are left as they are.
 #
 # Production: `bash scripts/run.sh --production` starts no peers and runs the program against the
 # cloud endpoints it was built with (KESTORA_WEB_API_KEY must then be set, as a build value or in the
@@ -84,7 +86,7 @@ emulator_pid=$!
 
 echo "Starting the document store on 127.0.0.1:$store_port (documents in $trial/firestore.json)"
 ./build/tests/peers/kestora_firestore_standin --data "$trial/firestore.json" --port "$store_port" \
-  --project "$project" --key "$key" > "$trial/firestore.log" 2>&1 &
+  --project "$project" --key "$key" --seed scripts/trial-cloud-seed.json > "$trial/firestore.log" 2>&1 &
 store_pid=$!
 
 for _ in $(seq 1 600); do

@@ -4,7 +4,37 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
+
+namespace {
+
+// Adds the file's documents that are not stored yet (what a user changed stays). An error text, or empty.
+QString seedDocuments(FirestoreStandIn& standIn, const QString& file) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return input.errorString();
+    const QByteArray bytes = input.readAll();
+    const Json seed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!seed.is_object() || !seed.contains("documents") || !seed["documents"].is_array())
+        return QStringLiteral("expected {\"documents\": [...]}");
+    try {
+        for (const Json& document : seed["documents"]) {
+            QStringList path;
+            for (const Json& segment : document.at("path"))
+                path << QString::fromStdString(segment.get<std::string>());
+            if (path.isEmpty() || path.size() % 2 != 0)
+                return QStringLiteral("not a document path: %1").arg(path.join(QLatin1Char('/')));
+            if (!standIn.fields(path))
+                standIn.putDocument(path, document.at("fields"));
+        }
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,7 +54,12 @@ int main(int argc, char** argv) {
                                   QStringLiteral("file"));
     const QCommandLineOption open(QStringLiteral("open"),
                                   QStringLiteral("No access rules: any request with the key is allowed."));
-    parser.addOptions({port, project, key, data, open});
+    const QCommandLineOption seed(
+        QStringLiteral("seed"),
+        QStringLiteral("JSON file of documents ({\"documents\": [{\"path\": [...], \"fields\": {...}}]}) "
+                       "to add where no document of that path exists yet."),
+        QStringLiteral("file"));
+    parser.addOptions({port, project, key, data, open, seed});
     parser.process(app);
 
     FirestoreStandIn standIn(parser.value(project), parser.value(key));
@@ -32,6 +67,13 @@ int main(int argc, char** argv) {
     if (parser.isSet(data) && !standIn.setStorageFile(parser.value(data))) {
         std::fprintf(stderr, "cannot read %s\n", qUtf8Printable(parser.value(data)));
         return 1;
+    }
+    if (parser.isSet(seed)) {
+        if (const QString problem = seedDocuments(standIn, parser.value(seed)); !problem.isEmpty()) {
+            std::fprintf(stderr, "cannot seed from %s: %s\n", qUtf8Printable(parser.value(seed)),
+                         qUtf8Printable(problem));
+            return 1;
+        }
     }
     if (!standIn.listenOnLoopback(static_cast<quint16>(parser.value(port).toUInt()))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%s\n", qUtf8Printable(parser.value(port)));
