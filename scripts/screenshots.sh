@@ -2,7 +2,8 @@
 # Renders the screens to PNG files for a person to look at: offscreen, on a seeded store, at
 # 1280x720 and in the narrow layout. Output folder: $1, or build-shots/screenshots.
 # One screen only: KESTORA_SCREENSHOT_ONLY=<name> (names: the rows of tests/screens/tst_screenshots.cpp,
-# where a new screen is added with one row).
+# where a new screen is added with one row). The screens over the shell (notifications, support-chat,
+# legal-pages, each also -narrow) are shown with a few documents put into the local cloud stand-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-shots/screenshots}")

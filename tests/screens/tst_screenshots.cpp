@@ -1,6 +1,7 @@
 // Renders the screens to PNG files for a person to look at (scripts/screenshots.sh), and as a test
 // checks that each of them draws something. Add a screen with one row in shots().
 #include "components/common/AppSidebar.h"
+#include "components/common/OverlayScreen.h"
 #include "components/common/SyncDetailsDialog.h"
 #include "components/dialogs/AddMedicineDialog.h"
 #include "components/dialogs/NrxComplianceDialog.h"
@@ -15,6 +16,8 @@
 #include "screens/inventory/BatchDetailsDialog.h"
 #include "screens/inventory/DeleteMedicineDialog.h"
 #include "screens/inventory/InventoryScreen.h"
+#include "screens/legal/LegalContentScreen.h"
+#include "screens/notifications/NotificationsScreen.h"
 #include "screens/pos/BatchSelectorDialog.h"
 #include "screens/pos/CustomerSelectDialog.h"
 #include "screens/pos/DiscountDialog.h"
@@ -22,6 +25,7 @@
 #include "screens/pos/InvoicePreviewScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/pos/UnitChoiceDialog.h"
+#include "screens/support/SupportChatScreen.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
@@ -30,6 +34,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestScreenshots : public QObject {
@@ -162,6 +167,49 @@ template <class Dialog> Dialog* shown(QWidget* parent) {
     Dialog* dialog = parent->findChild<Dialog*>();
     dialog->adjustSize();
     return dialog;
+}
+
+// The information screens over the window, with a few documents in the cloud to show.
+QWidget* informationScreen(AppHarness& app, const char* which) {
+    const auto text = [](const char* value) { return Json{{"stringValue", value}}; };
+    FirestoreStandIn& cloud = *app.cloud;
+    cloud.putDocument({"platform_broadcasts", "a"},
+                      Json{{"title", text("Scheduled maintenance tonight")},
+                           {"message", text("Cloud backup pauses from 02:00 to 03:00. Billing keeps working offline.")},
+                           {"priority", text("warning")},
+                           {"created_at", text("2026-12-14T18:30:00")}});
+    cloud.putDocument({"platform_broadcasts", "b"},
+                      Json{{"title", text("New: Form 35 register export")},
+                           {"message", text("Print the inspection register from the NRX page.")},
+                           {"priority", text("success")},
+                           {"created_at", text("2026-12-12T10:00:00")}});
+    cloud.putDocument({"platform_broadcasts", "c"},
+                      Json{{"title", text("GST portal outage")},
+                           {"message", text("Upload e-invoices after 6 pm.")},
+                           {"priority", text("danger")},
+                           {"created_at", text("2026-12-10T09:15:00")}});
+    cloud.putDocument({"support_chats", "uidShots1", "messages", "m1"},
+                      Json{{"sender", text("user")},
+                           {"text", text("The thermal receipt prints blank on the 58 mm roll.")},
+                           {"timestamp", text("2026-12-15T04:30:00.000Z")}});
+    cloud.putDocument({"support_chats", "uidShots1", "messages", "m2"},
+                      Json{{"sender", text("admin")},
+                           {"text", text("Please choose 58mm under Settings > POS Thermal Receipt Roll Configuration "
+                                         "and print again.")},
+                           {"timestamp", text("2026-12-15T04:34:00.000Z")}});
+    // Each screen is photographed once it has read the cloud.
+    if (qstrcmp(which, "notifications") == 0) {
+        auto* screen = qobject_cast<NotificationsScreen*>(NotificationsScreen::open(app.root)->content());
+        QSignalSpy(screen, &NotificationsScreen::fetchFinished).wait(10000);
+    } else if (qstrcmp(which, "support") == 0) {
+        auto* screen =
+            qobject_cast<SupportChatScreen*>(SupportChatScreen::open(app.context(), app.root)->content());
+        QSignalSpy(screen, &SupportChatScreen::fetchFinished).wait(10000);
+    } else {
+        auto* screen = qobject_cast<LegalContentScreen*>(LegalContentScreen::open(app.root, LegalPageType::about)->content());
+        QSignalSpy(screen, &LegalContentScreen::loaded).wait(10000);
+    }
+    return app.root;
 }
 
 const QList<Shot>& shots() {
@@ -358,6 +406,12 @@ const QList<Shot>& shots() {
              dialog->setAnimationTime(SaleSuccessDialog::kAnimationMs);
              return dialog;
          }},
+        {"notifications", true, {1280, 720}, [](AppHarness& app) { return informationScreen(app, "notifications"); }},
+        {"notifications-narrow", true, {900, 720}, [](AppHarness& app) { return informationScreen(app, "notifications"); }},
+        {"support-chat", true, {1280, 720}, [](AppHarness& app) { return informationScreen(app, "support"); }},
+        {"support-chat-narrow", true, {900, 720}, [](AppHarness& app) { return informationScreen(app, "support"); }},
+        {"legal-pages", true, {1280, 720}, [](AppHarness& app) { return informationScreen(app, "legal"); }},
+        {"legal-pages-narrow", true, {900, 720}, [](AppHarness& app) { return informationScreen(app, "legal"); }},
         {"invoice-preview",
          true,
          {1280, 720},

@@ -353,6 +353,38 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
         p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.22, in.width(), s * 0.36), 2, 2);
         p.drawRect(QRectF(in.left() + s * 0.2, in.top() + s * 0.46, in.width() - s * 0.4, s * 0.34));
         break;
+    case Kind::Megaphone: {
+        // A horn opening to the right, with its handle below.
+        QPainterPath horn;
+        horn.moveTo(in.left(), in.center().y() - s * 0.12);
+        horn.lineTo(in.left() + s * 0.22, in.center().y() - s * 0.12);
+        horn.lineTo(in.right(), in.top() + s * 0.05);
+        horn.lineTo(in.right(), in.bottom() - s * 0.15);
+        horn.lineTo(in.left() + s * 0.22, in.center().y() + s * 0.14);
+        horn.lineTo(in.left(), in.center().y() + s * 0.14);
+        horn.closeSubpath();
+        p.drawPath(horn);
+        p.drawLine(QPointF(in.left() + s * 0.14, in.center().y() + s * 0.14),
+                   QPointF(in.left() + s * 0.24, in.bottom()));
+        break;
+    }
+    case Kind::ErrorCircle:
+        p.drawEllipse(in);
+        p.drawLine(QPointF(in.center().x(), in.top() + s * 0.18), QPointF(in.center().x(), in.center().y() + s * 0.05));
+        p.drawPoint(QPointF(in.center().x(), in.bottom() - s * 0.18));
+        break;
+    case Kind::Send: {
+        // A paper plane pointing right.
+        QPainterPath plane;
+        plane.moveTo(in.left(), in.top() + s * 0.05);
+        plane.lineTo(in.right(), in.center().y());
+        plane.lineTo(in.left(), in.bottom() - s * 0.05);
+        plane.lineTo(in.left() + s * 0.14, in.center().y());
+        plane.closeSubpath();
+        p.drawPath(plane);
+        p.drawLine(QPointF(in.left() + s * 0.14, in.center().y()), QPointF(in.center().x(), in.center().y()));
+        break;
+    }
     }
     p.restore();
 }

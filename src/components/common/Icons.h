@@ -57,6 +57,9 @@ public:
         Medication,
         Return,
         Print,
+        Megaphone,
+        Send,
+        ErrorCircle,
     };
 
     static void paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color);

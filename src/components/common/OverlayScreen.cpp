@@ -31,7 +31,7 @@ OverlayScreen::OverlayScreen(QWidget* window, const QString& title, QWidget* con
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* bar = new QWidget(this);
+    auto* bar = _bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("overlayBar"));
     bar->setFixedHeight(58);
     auto* back = new QPushButton(QStringLiteral("Back"), bar);
@@ -39,7 +39,7 @@ OverlayScreen::OverlayScreen(QWidget* window, const QString& title, QWidget* con
     back->setToolTip(QStringLiteral("Back"));
     back->setAccessibleName(QStringLiteral("Back"));
     back->setProperty("role", "link");
-    auto* heading = new QLabel(title, bar);
+    auto* heading = _heading = new QLabel(title, bar);
     heading->setObjectName(QStringLiteral("overlayTitle"));
     heading->setProperty("role", "sectionTitle");
     auto* barLayout = new QHBoxLayout(bar);
@@ -57,6 +57,19 @@ OverlayScreen::OverlayScreen(QWidget* window, const QString& title, QWidget* con
     connect(back, &QPushButton::clicked, this, &OverlayScreen::closeScreen);
     window->installEventFilter(this);
     setGeometry(window->rect());
+}
+
+void OverlayScreen::setTitleWidget(QWidget* widget) {
+    auto* layout = static_cast<QHBoxLayout*>(_bar->layout());
+    widget->setParent(_bar);
+    layout->insertWidget(layout->indexOf(_heading), widget, 1);
+    _heading->hide();
+    layout->setStretchFactor(_heading, 0);
+}
+
+void OverlayScreen::addBarWidget(QWidget* widget) {
+    widget->setParent(_bar);
+    _bar->layout()->addWidget(widget);
 }
 
 void OverlayScreen::closeScreen() {

@@ -22,6 +22,11 @@ public:
     QWidget* content() const { return _content; }
     void closeScreen();
 
+    // Shows `widget` in the title bar in place of the plain title (the title stays the screen's name).
+    void setTitleWidget(QWidget* widget);
+    // Adds an action (a button, for example) at the right of the title bar.
+    void addBarWidget(QWidget* widget);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,4 +36,6 @@ private:
 
     QString _title;
     QWidget* _content;
+    QLabel* _heading;
+    QWidget* _bar;
 };

@@ -5,15 +5,16 @@
 #include "components/common/AppSidebar.h"
 #include "components/common/BottomNavBar.h"
 #include "components/common/Icons.h"
-#include "components/common/OverlayScreen.h"
 #include "components/common/PlaceholderPage.h"
 #include "components/common/ResponsiveWindow.h"
 #include "components/common/SyncStatusBadge.h"
 #include "core/AppTheme.h"
 #include "screens/inventory/InventoryScreen.h"
+#include "screens/notifications/NotificationsScreen.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/settings/SettingsScreen.h"
+#include "screens/support/SupportChatScreen.h"
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
 
@@ -274,13 +275,11 @@ QString MainNavigationShell::avatarLetter() const {
 }
 
 void MainNavigationShell::openNotifications() {
-    OverlayScreen::open(this, QStringLiteral("Notifications"),
-                        new PlaceholderPage(QStringLiteral("Notifications")));
+    NotificationsScreen::open(this);
 }
 
 void MainNavigationShell::openSupport() {
-    OverlayScreen::open(this, QStringLiteral("Live Support Chat"),
-                        new PlaceholderPage(QStringLiteral("Live Support Chat")));
+    SupportChatScreen::open(_context, this);
 }
 
 void MainNavigationShell::resizeEvent(QResizeEvent* event) {

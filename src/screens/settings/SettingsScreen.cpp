@@ -4,12 +4,12 @@
 #include "app/BusinessReload.h"
 #include "components/common/BottomNotice.h"
 #include "components/common/Icons.h"
-#include "components/common/OverlayScreen.h"
-#include "components/common/PlaceholderPage.h"
 #include "components/common/Spinner.h"
 #include "core/AppTheme.h"
 #include "core/Formatters.h"
 #include "data/database/DatabaseHelper.h"
+#include "screens/legal/LegalContentScreen.h"
+#include "screens/support/SupportChatScreen.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 
@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -288,18 +289,21 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
         const char* name;
         QString title;
         QString line;
-        QString screen;
+        std::function<void(SettingsScreen*)> open;
+    };
+    const auto legal = [](LegalPageType type) {
+        return [type](SettingsScreen* self) { LegalContentScreen::open(self, type); };
     };
     const QList<Entry> entries{
         {"supportEntry", QStringLiteral("Live Support Chat"),
          QStringLiteral("Connect directly with Tarnwell engineers for inquiries & billing"),
-         QStringLiteral("Live Support Chat")},
+         [](SettingsScreen* self) { SupportChatScreen::open(self->_context, self); }},
         {"termsEntry", QStringLiteral("Terms & Conditions"),
-         QStringLiteral("Software license agreement and pharmacy usage guidelines"), QStringLiteral("Legal")},
-        {"refundEntry", QStringLiteral("Cancellation & Refund Policy"), QString(), QStringLiteral("Legal")},
+         QStringLiteral("Software license agreement and pharmacy usage guidelines"), legal(LegalPageType::terms)},
+        {"refundEntry", QStringLiteral("Cancellation & Refund Policy"), QString(), legal(LegalPageType::refund)},
         {"aboutEntry", QStringLiteral("About Kestora & Tarnwell"),
          QStringLiteral("Software version 2.0.0, architecture notes and company contact"),
-         QStringLiteral("Legal")},
+         legal(LegalPageType::about)},
     };
     for (const Entry& entry : entries) {
         auto* item = button(QString::fromLatin1(entry.name), entry.title, nullptr, about);
@@ -309,10 +313,7 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
         about->layout()->addWidget(item);
         if (!entry.line.isEmpty())
             about->layout()->addWidget(label(entry.line, about, "subtitle"));
-        const QString screenTitle = entry.screen;
-        connect(item, &QPushButton::clicked, this, [this, screenTitle] {
-            OverlayScreen::open(this, screenTitle, new PlaceholderPage(screenTitle));
-        });
+        connect(item, &QPushButton::clicked, this, [this, open = entry.open] { open(this); });
     }
     column->addWidget(about);
 
