@@ -148,12 +148,16 @@ void TestLegalPages::unreadableDocumentGivesAllThreeBuiltIn() {
         _app->cloud->removeDocument({"platform_config", "legal_content"});
     else
         _app->cloud->putDocument({"platform_config", "legal_content"}, Json{{"terms", text(QStringLiteral("cloud"))}});
+    // Every request fails until the screen has loaded, whatever else the program asks meanwhile.
     if (fault > 0)
-        _app->cloud->failNext(1, fault);
+        _app->cloud->failNext(1000, fault);
     if (fault < 0)
-        _app->cloud->dropNext(1);
+        _app->cloud->dropNext(1000);
     LegalContentScreen* screen = openFromSettings(QStringLiteral("termsEntry"));
+    _app->cloud->failNext(0, 500);
+    _app->cloud->dropNext(0);
     QVERIFY(screen);
+    QVERIFY(!screen->isLoading());
     QCOMPARE(screen->pageText(0), LegalTexts::terms());
     QCOMPARE(screen->pageText(1), LegalTexts::refundPolicy());
     QCOMPARE(screen->pageText(2), LegalTexts::aboutUs());

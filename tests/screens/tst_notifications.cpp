@@ -173,11 +173,13 @@ void TestNotifications::failedRefreshKeepsTheListAndTheNextOneUpdatesIt() {
     cloud.putDocument({"platform_broadcasts", "b"}, broadcast("Second", "info", "2026-12-11T09:00:00"));
     for (const bool drop : {false, true}) {
         if (drop)
-            cloud.dropNext(1);
+            cloud.dropNext(1000);
         else
-            cloud.failNext(1, 503);
+            cloud.failNext(1000, 503);
         refresh->click();
         QVERIFY(finished.wait(10000));
+        cloud.dropNext(0);
+        cloud.failNext(0, 503);
         QVERIFY(!screen->isLoading());
         QCOMPARE(texts(screen, "broadcastTitle"), QStringList{"First"});
         finished.clear();
@@ -201,8 +203,9 @@ void TestNotifications::noBroadcastsGivesTheEmptyState() {
     hidden["active"] = Json{{"booleanValue", false}};
     _app->cloud->putDocument({"platform_broadcasts", "e"}, hidden);
     if (failing)
-        _app->cloud->failNext(1, 500);
+        _app->cloud->failNext(1000, 500);
     NotificationsScreen* screen = openFromShell();
+    _app->cloud->failNext(0, 500);
     QVERIFY(screen);
     QVERIFY(screen->broadcasts().isEmpty());
     auto* empty = screen->findChild<QWidget*>(QStringLiteral("notificationsEmpty"));

@@ -222,12 +222,14 @@ void TestSupportChat::failedSendKeepsTheText() {
     QSignalSpy sent(_screen.data(), &SupportChatScreen::sendFinished);
     for (const bool drop : {false, true}) {
         if (drop)
-            _app->cloud->dropNext(1);
+            _app->cloud->dropNext(1000);
         else
-            _app->cloud->failNext(1, 503);
+            _app->cloud->failNext(1000, 503);
         type(QStringLiteral("Please call me back"));
         QTest::keyClick(input(), Qt::Key_Return);
         QVERIFY(sent.wait(10000));
+        _app->cloud->dropNext(0);
+        _app->cloud->failNext(0, 503);
         QCOMPARE(input()->text(), QStringLiteral("Please call me back"));
         QVERIFY(!input()->isReadOnly());
         QVERIFY(messagePaths().isEmpty());
@@ -252,12 +254,19 @@ void TestSupportChat::failedPollKeepsTheConversation() {
     QVERIFY(openFromShell());
     QCOMPARE(_screen->messages().size(), 1);
     QSignalSpy polled(_screen.data(), &SupportChatScreen::fetchFinished);
-    _app->cloud->failNext(1, 500);
-    _app->cloud->dropNext(1);
     _screen->setPollIntervalForTesting(30ms);
-    QTRY_VERIFY_WITH_TIMEOUT(polled.size() >= 2, 5000);
-    QCOMPARE(_screen->messages().size(), 1);
-    QVERIFY(_screen->findChild<QListView*>(QStringLiteral("supportMessages"))->isVisible());
+    for (const bool drop : {false, true}) {
+        if (drop)
+            _app->cloud->dropNext(1000);
+        else
+            _app->cloud->failNext(1000, 500);
+        polled.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(polled.size() >= 2, 5000);
+        _app->cloud->dropNext(0);
+        _app->cloud->failNext(0, 500);
+        QCOMPARE(_screen->messages().size(), 1);
+        QVERIFY(_screen->findChild<QListView*>(QStringLiteral("supportMessages"))->isVisible());
+    }
 
     // Polling goes on after the failures.
     _app->cloud->putDocument({"support_chats", uid, "messages", "m2"},

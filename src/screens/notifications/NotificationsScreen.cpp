@@ -49,6 +49,7 @@ Icons::Kind iconOf(BroadcastItem::Style style) {
 
 NotificationsScreen::NotificationsScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("notificationsScreen"));
+    setFocusPolicy(Qt::StrongFocus); // F5 refreshes while the screen has the focus
     const AppTheme::Colors& theme = AppTheme::lightTheme();
 
     _states = new QStackedWidget(this);
@@ -114,6 +115,7 @@ OverlayScreen* NotificationsScreen::open(QWidget* anyWidgetInWindow) {
     refresh->setCursor(Qt::PointingHandCursor);
     overlay->addBarWidget(refresh);
     connect(refresh, &QToolButton::clicked, screen, &NotificationsScreen::refresh);
+    screen->setFocus();
     return overlay;
 }
 
