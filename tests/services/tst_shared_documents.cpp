@@ -73,8 +73,10 @@ private Q_SLOTS:
 
         _store->failNext(1, 503);
         QVERIFY(!list().has_value());
-        _store->dropNext(1);
+        // The HTTP client repeats a GET whose reused connection closed, so every try is dropped.
+        _store->dropNext(1000);
         QVERIFY(!list().has_value());
+        _store->dropNext(0);
         // And the next read works again.
         QCOMPARE(list()->size(), std::size_t{1});
     }
