@@ -10,6 +10,7 @@
 #include "components/common/SyncStatusBadge.h"
 #include "core/AppTheme.h"
 #include "screens/inventory/InventoryScreen.h"
+#include "screens/ledger/LedgerDashboardScreen.h"
 #include "screens/notifications/NotificationsScreen.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
@@ -91,6 +92,8 @@ QWidget* MainNavigationShell::makePage(int number) {
         return new PosScreen(_context);
     case 3:
         return new InventoryScreen(_context);
+    case 5:
+        return new LedgerDashboardScreen(_context);
     case 8:
         return new SettingsScreen(_context);
     case 9:
