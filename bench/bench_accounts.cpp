@@ -1,14 +1,27 @@
 // Accounts on a large shop's file: a payment recorded and committed (balance, ledger entry and its
-// queue rows), a party's ledger read, and the day book's full reload.
+// queue rows), a party's ledger read, the day book's state and today's figures, and the
+// "Ledgers & Khata" page offscreen: opening it and switching to each tab until drawn.
 
 #include "support/LargeShop.h"
 #include "support/TargetReporter.h"
 
+#include "app/AppContext.h"
 #include "core/Clock.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
 #include "providers/CustomerProvider.h"
 #include "providers/LedgerProvider.h"
+#include "providers/SupplierProvider.h"
+#include "screens/ledger/LedgerDashboardScreen.h"
+#include "services/AuthService.h"
+#include "services/MemoryCredentialStore.h"
+#include "services/SettingsService.h"
+#include "services/SyncService.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -16,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -109,8 +123,8 @@ BENCHMARK(BM_LoadCustomers)
     ->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly();
 
-// For information: the day book holds every ledger entry and expense in memory, and reloads them all
-// after each payment and expense; then today's figures are worked out from those lists.
+// The day book's state as a payment or an expense leaves it: the newest page of entries, today's
+// entries and each day's totals from the store, and the expenses; then today's figures.
 void BM_LoadLedgerDataAndDayFigures(benchmark::State& state) {
     LedgerProvider ledger;
     double net = 0;
@@ -119,17 +133,81 @@ void BM_LoadLedgerDataAndDayFigures(benchmark::State& state) {
         net = ledger.netDayCashflow();
         benchmark::DoNotOptimize(net);
     }
-    state.counters["entries"] = static_cast<double>(ledger.ledgerEntries().size());
+    state.counters["entries held"] = static_cast<double>(ledger.ledgerEntries().size());
 }
 BENCHMARK(BM_LoadLedgerDataAndDayFigures)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+
+QString guest() {
+    return QStringLiteral("guest");
+}
+
+// The services and context a running program hands the accounts page.
+struct Accounts {
+    QTemporaryDir prefs;
+    MemoryCredentialStore credentials;
+    AuthService auth{credentials};
+    SettingsService settings{guest, credentials, prefs.filePath(QStringLiteral("prefs.ini"))};
+    SyncService sync{guest, settings};
+    AppContext ctx{auth, settings, sync};
+};
+
+Accounts& accounts() {
+    static Accounts instance;
+    return instance;
+}
+
+// "Ledgers & Khata" opened: the page made, shown, its first load (day book, 5,000 customers, the
+// suppliers) and its first frame drawn.
+void BM_OpenLedgerScreen(benchmark::State& state) {
+    Accounts& a = accounts();
+    for (auto _ : state) {
+        auto screen = std::make_unique<LedgerDashboardScreen>(a.ctx);
+        screen->resize(1280, 720);
+        screen->show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(screen->grab());
+        state.PauseTiming();
+        screen.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLedgerScreen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+
+// Switching to one tab (argument: its index) until it is drawn.
+void BM_SwitchLedgerTab(benchmark::State& state) {
+    Accounts& a = accounts();
+    LedgerDashboardScreen screen(a.ctx);
+    screen.resize(1280, 720);
+    screen.show();
+    QCoreApplication::processEvents();
+    const int tab = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.tabs()->setCurrentIndex(tab == 0 ? 1 : 0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        screen.tabs()->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(screen.grab());
+    }
+}
+BENCHMARK(BM_SwitchLedgerTab)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly();
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Widgets without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     return runBenchmarksWithTargets(
         argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
         {
@@ -138,5 +216,11 @@ int main(int argc, char** argv) {
             // payment that starts scanning a large table.
             {"recordPartyPayment (balance, entry, two queue rows, committed)", "BM_RecordPartyPayment", 10},
             {"getCustomerLedger of the busiest customer", "BM_GetCustomerLedger", 15},
+            {"ledger state and today's figures (500,000 entries)", "BM_LoadLedgerDataAndDayFigures", 20},
+            {"opening Ledgers & Khata to its first frame", "BM_OpenLedgerScreen", 50},
+            {"switching to Customer Khata (Dues)", "BM_SwitchLedgerTab/0", 50},
+            {"switching to Supplier Payables", "BM_SwitchLedgerTab/1", 50},
+            {"switching to Daybook (Cashflow)", "BM_SwitchLedgerTab/2", 50},
+            {"switching to Shop Expenses", "BM_SwitchLedgerTab/3", 50},
         });
 }

@@ -18,6 +18,9 @@
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/legal/LegalContentScreen.h"
 #include "screens/notifications/NotificationsScreen.h"
+#include "screens/ledger/LedgerDashboardScreen.h"
+#include "providers/LedgerProvider.h"
+#include "providers/SupplierProvider.h"
 #include "screens/pos/BatchSelectorDialog.h"
 #include "screens/pos/CustomerSelectDialog.h"
 #include "screens/pos/DiscountDialog.h"
@@ -210,6 +213,57 @@ QWidget* informationScreen(AppHarness& app, const char* which) {
         QSignalSpy(screen, &LegalContentScreen::loaded).wait(10000);
     }
     return app.root;
+}
+
+// Accounts for the "Ledgers & Khata" pictures: dues, payables, a payment each way and expenses,
+// shown on the accounts page with the given tab open.
+LedgerDashboardScreen* ledgerPage(AppHarness& app, int tab) {
+    auto& db = DatabaseHelper::instance();
+    const struct {
+        const char* name;
+        double owed;
+        const char* doctor;
+    } customers[] = {{"Meera Iyer", 4200, "Dr. Rao"}, {"Ravi Kumar", 1200, ""}, {"Sunita Desai", 0, "Dr. Shah"}};
+    for (const auto& row : customers) {
+        CustomerModel customer;
+        customer.name = QString::fromUtf8(row.name);
+        customer.phone = QStringLiteral("9822011%1").arg(static_cast<int>(row.owed) % 1000, 3, 10, QLatin1Char('0'));
+        customer.outstandingBalance = row.owed;
+        if (*row.doctor)
+            customer.doctorName = QString::fromUtf8(row.doctor);
+        db.insertCustomer(customer);
+    }
+    SupplierModel supplier;
+    supplier.name = QStringLiteral("Shree Distributors");
+    supplier.phone = QStringLiteral("0204000000");
+    supplier.gstin = QStringLiteral("27AAACS1234F1Z5");
+    supplier.outstandingBalance = 18500;
+    db.insertSupplier(supplier);
+    SupplierModel paid;
+    paid.name = QStringLiteral("Medico Pharma");
+    paid.phone = QStringLiteral("0204111111");
+    db.insertSupplier(paid);
+    const QList<CustomerModel> all = db.getCustomers();
+    db.recordPartyPayment(all.first().id, all.first().name, QStringLiteral("customer"), 800, QStringLiteral("Cash"),
+                          QStringLiteral("Payment Received from ") + all.first().name);
+    db.recordPartyPayment(supplier.id, supplier.name, QStringLiteral("supplier"), 5000,
+                          QStringLiteral("Bank Transfer"), QStringLiteral("Payment Paid to ") + supplier.name);
+    ExpenseModel rent;
+    rent.category = QStringLiteral("Shop Rent");
+    rent.title = QStringLiteral("December rent");
+    rent.amount = 15000;
+    db.insertExpense(rent);
+    ExpenseModel tea;
+    tea.category = QStringLiteral("Tea & Refreshments");
+    tea.title = QStringLiteral("Tea for staff");
+    tea.amount = 120;
+    tea.paymentMode = QStringLiteral("UPI / QR");
+    db.insertExpense(tea);
+    app.root->shell()->navigate(5);
+    auto* page = app.root->findChild<LedgerDashboardScreen*>();
+    page->reload();
+    page->tabs()->setCurrentIndex(tab);
+    return page;
 }
 
 const QList<Shot>& shots() {
@@ -417,6 +471,63 @@ const QList<Shot>& shots() {
          {1280, 720},
          [](AppHarness& app) -> QWidget* {
              return InvoicePreviewScreen::open(app.context(), fillCounter(app).checkout(), app.root);
+         }},
+        {"ledger-khata", true, {1280, 720}, [](AppHarness& app) -> QWidget* { return ledgerPage(app, 0), app.root; }},
+        {"ledger-khata-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* { return ledgerPage(app, 0), app.root; }},
+        {"ledger-payables",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return ledgerPage(app, 1), app.root; }},
+        {"ledger-daybook",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return ledgerPage(app, 2), app.root; }},
+        {"ledger-daybook-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* { return ledgerPage(app, 2), app.root; }},
+        {"ledger-expenses",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return ledgerPage(app, 3), app.root; }},
+        {"ledger-collect-dues",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             LedgerDashboardScreen* page = ledgerPage(app, 0);
+             return counterDialog(page->openCollect(app.get<CustomerProvider>().customers().first()));
+         }},
+        {"ledger-pay-supplier",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             LedgerDashboardScreen* page = ledgerPage(app, 1);
+             return counterDialog(page->openPay(app.get<SupplierProvider>().suppliers().last()));
+         }},
+        {"ledger-payment-receipt",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             LedgerDashboardScreen* page = ledgerPage(app, 1);
+             const SupplierModel supplier = app.get<SupplierProvider>().suppliers().last();
+             const LedgerEntryModel entry =
+                 DatabaseHelper::instance().getLedgerEntries(QStringLiteral("supplier"), supplier.id).first();
+             return counterDialog(page->openReceipt(supplier, entry,
+                                                    app.get<SupplierProvider>().payableBeforePayment(entry)));
+         }},
+        {"ledger-expense-add",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return counterDialog(ledgerPage(app, 3)->openExpense()); }},
+        {"ledger-expense-edit",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             LedgerDashboardScreen* page = ledgerPage(app, 3);
+             return counterDialog(page->openExpense(app.get<LedgerProvider>().expenses().first()));
          }},
         {"invoice-preview-a4",
          true,
