@@ -80,7 +80,7 @@ void CustomerProvider::addCustomer(const CustomerModel& customer) {
 }
 
 void CustomerProvider::updateCustomer(const CustomerModel& customer) {
-    _db.updateCustomer(customer);
+    _db.updateCustomerProfile(customer);
 }
 
 LedgerEntryModel CustomerProvider::collectCustomerPayment(const CustomerModel& customer, double amount,

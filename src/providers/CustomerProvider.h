@@ -36,7 +36,8 @@ public:
     void toggleOnlyWithDues(bool value);
 
     // Each writes through the store (which queues the change); the store's change notice then puts
-    // the changed rows in place. A failure passes on.
+    // the changed rows in place. A failure passes on. An update saves the profile only: the balance
+    // stays as the store holds it, since the copy being edited may be older than the last sale.
     void addCustomer(const CustomerModel& customer);
     void updateCustomer(const CustomerModel& customer);
     // Returns the ledger entry as stored (its receipt reference included).

@@ -78,6 +78,10 @@ void SupplierProvider::updateSupplier(const SupplierModel& supplier) {
     _db.updateSupplier(supplier);
 }
 
+void SupplierProvider::updateSupplierProfile(const SupplierModel& supplier, bool balanceEdited) {
+    _db.updateSupplierProfile(supplier, !balanceEdited);
+}
+
 void SupplierProvider::deleteSupplier(const QString& supplierId) {
     _db.deleteSupplier(supplierId);
 }

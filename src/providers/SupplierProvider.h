@@ -37,6 +37,10 @@ public:
     // the changed rows in place. A failure passes on.
     void addSupplier(const SupplierModel& supplier);
     void updateSupplier(const SupplierModel& supplier);
+    // The supplier dialog's edit: the typed payable replaces the stored one only when the user
+    // changed it; otherwise the store keeps what it holds (a purchase may have raised it since the
+    // list was read).
+    void updateSupplierProfile(const SupplierModel& supplier, bool balanceEdited);
     // The supplier's ledger entries and purchases stay.
     void deleteSupplier(const QString& supplierId);
     // Dated paymentDate (now when absent), so a payment can be entered after the day it was made.

@@ -67,6 +67,9 @@ private slots:
     void totalIgnoresSearchAndSwitch();
     void switchIsSetNotInverted();
     void addAndUpdateQueueAndReload();
+    void profileUpdateKeepsTheStoredBalance_data();
+    void profileUpdateKeepsTheStoredBalance();
+    void profileUpdateOfAMissingCustomerWritesNothing();
     void failedWriteDoesNotReload();
     void collectPaymentRecordsAndReloads();
     void failedPaymentDoesNotReload();
@@ -186,12 +189,13 @@ void TestCustomers::addAndUpdateQueueAndReload() {
     QCOMPARE(namesOf(provider.customers()), QStringList{"Meera Iyer"});
 
     meera.name = QStringLiteral("Meera S. Iyer");
-    meera.outstandingBalance = 250;
+    meera.outstandingBalance = 250; // a profile save never writes the balance
     provider.updateCustomer(meera);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(provider.customers().size(), 1);
     QCOMPARE(provider.customers()[0].name, QStringLiteral("Meera S. Iyer"));
-    QCOMPARE(provider.totalOutstandingDues(), 250.0);
+    QCOMPARE(provider.totalOutstandingDues(), 0.0);
+    meera.outstandingBalance = 0;
     QCOMPARE(provider.searchQuery(), QStringLiteral("meera")); // survives the writes
 
     const QList<Json> queue = queueRows();
@@ -200,6 +204,47 @@ void TestCustomers::addAndUpdateQueueAndReload() {
     QCOMPARE(text(queue[0]["operation"]), QStringLiteral("INSERT"));
     QCOMPARE(text(queue[1]["operation"]), QStringLiteral("UPDATE"));
     QVERIFY(Json::parse(queue[1]["payload_json"].get<std::string>()) == meera.toMap());
+}
+
+void TestCustomers::profileUpdateKeepsTheStoredBalance_data() {
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("part paid since the edit began") << 200.0 << 300.0;
+    QTest::newRow("settled since the edit began") << 500.0 << 0.0;
+}
+
+void TestCustomers::profileUpdateKeepsTheStoredBalance() {
+    QFETCH(double, paid);
+    QFETCH(double, expected);
+    seed({customer("c-1", "Meera Iyer", "9800011111", 500)});
+    CustomerProvider provider;
+    provider.loadCustomers();
+    CustomerModel edited = provider.customers()[0];
+    // The balance moves while the profile is open; the edit carries the old 500.
+    store().recordPartyPayment("c-1", "Meera Iyer", "customer", paid, "Cash", {});
+    edited.creditLimit = 7500.25;
+    edited.doctorName = QStringLiteral("Dr. Kulkarni");
+
+    for (int round = 0; round < 2; ++round) {
+        provider.updateCustomer(edited);
+        const CustomerModel stored = store().getCustomers()[0];
+        QCOMPARE(stored.outstandingBalance, expected);
+        QCOMPARE(stored.creditLimit, 7500.25);
+        QCOMPARE(stored.doctorName.value_or(QString()), QStringLiteral("Dr. Kulkarni"));
+        QCOMPARE(provider.customers()[0].outstandingBalance, expected);
+        // The queued row carries the balance as stored, not the edited copy's.
+        const Json payload = Json::parse(queueRows().last()["payload_json"].get<std::string>());
+        QCOMPARE(payload["outstanding_balance"].get<double>(), expected);
+    }
+}
+
+void TestCustomers::profileUpdateOfAMissingCustomerWritesNothing() {
+    CustomerProvider provider;
+    QSignalSpy changed(&provider, &CustomerProvider::changed);
+    QVERIFY_THROWS_EXCEPTION(StorageError, provider.updateCustomer(customer("c-gone", "Gone", "1", 0)));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(store().getCustomers().isEmpty());
+    QVERIFY(queueRows().isEmpty());
 }
 
 void TestCustomers::failedWriteDoesNotReload() {

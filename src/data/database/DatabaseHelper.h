@@ -139,8 +139,16 @@ public:
     void insertBatch(const BatchModel& batch);
     void insertCustomer(const CustomerModel& customer);
     void updateCustomer(const CustomerModel& customer);
+    // A profile edit: every column but the balance, which is read afresh inside the same
+    // transaction, so dues raised since the profile was read (a credit sale) are never written back
+    // over. Queues the row as it now stands. Throws StorageError when the customer is gone.
+    void updateCustomerProfile(const CustomerModel& customer);
     void insertSupplier(const SupplierModel& supplier);
     void updateSupplier(const SupplierModel& supplier);
+    // A supplier edit from the directory. With keepStoredBalance the payable is read afresh inside
+    // the same transaction instead of taken from the edited copy, so a purchase recorded since the
+    // copy was read is not written back over. Throws StorageError when the supplier is gone.
+    void updateSupplierProfile(const SupplierModel& supplier, bool keepStoredBalance);
     void deleteSupplier(const QString& id);
     void insertExpense(const ExpenseModel& expense);
     void updateExpense(const ExpenseModel& expense);

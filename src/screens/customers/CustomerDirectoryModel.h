@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/models/CustomerModel.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+// The rows of the customer directory: the customers passing the directory's search, in list order.
+// The painted texts come from the static helpers, so the delegate and screen readers read the same.
+class CustomerDirectoryModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setCustomers(QList<CustomerModel> customers);
+    const QList<CustomerModel>& customers() const { return _customers; }
+    const CustomerModel& customerAt(int row) const { return _customers.at(row); }
+
+    // Dues count from above 0.01, so a paisa left over reads as settled.
+    static bool owes(const CustomerModel& customer) { return customer.outstandingBalance > 0.01; }
+    // "Phone: <phone> • Doctor: <doctor or N/A>"
+    static QString detailText(const CustomerModel& customer);
+    // "Limit: ₹5,000.00"
+    static QString limitText(const CustomerModel& customer);
+    // Upper-case first letter of the name; empty for an empty name.
+    static QString avatarLetter(const CustomerModel& customer);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<CustomerModel> _customers;
+};
