@@ -9,6 +9,7 @@
 #include "components/common/ResponsiveWindow.h"
 #include "components/common/SyncStatusBadge.h"
 #include "core/AppTheme.h"
+#include "screens/customers/CustomerListScreen.h"
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/ledger/LedgerDashboardScreen.h"
 #include "screens/notifications/NotificationsScreen.h"
@@ -16,6 +17,7 @@
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/settings/SettingsScreen.h"
 #include "screens/support/SupportChatScreen.h"
+#include "screens/suppliers/SupplierListScreen.h"
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
 
@@ -94,6 +96,10 @@ QWidget* MainNavigationShell::makePage(int number) {
         return new InventoryScreen(_context);
     case 5:
         return new LedgerDashboardScreen(_context);
+    case 6:
+        return new CustomerListScreen(_context);
+    case 7:
+        return new SupplierListScreen(_context);
     case 8:
         return new SettingsScreen(_context);
     case 9:
