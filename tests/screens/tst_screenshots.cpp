@@ -12,6 +12,10 @@
 #include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
 #include "screens/auth/AuthScreen.h"
+#include "screens/customers/CustomerDirectoryModel.h"
+#include "screens/customers/CustomerListScreen.h"
+#include "screens/customers/CustomerProfileDialog.h"
+#include "screens/customers/CustomerSheet.h"
 #include "screens/home/MainNavigationShell.h"
 #include "screens/inventory/BatchDetailsDialog.h"
 #include "screens/inventory/DeleteMedicineDialog.h"
@@ -29,6 +33,12 @@
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/pos/UnitChoiceDialog.h"
 #include "screens/support/SupportChatScreen.h"
+#include "screens/suppliers/SupplierDialog.h"
+#include "screens/suppliers/SupplierLedgerDialog.h"
+#include "screens/suppliers/SupplierListScreen.h"
+#include "screens/suppliers/SupplierTableModel.h"
+#include "components/dialogs/PaySupplierDialog.h"
+#include "providers/SupplierProvider.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
@@ -264,6 +274,52 @@ LedgerDashboardScreen* ledgerPage(AppHarness& app, int tab) {
     page->reload();
     page->tabs()->setCurrentIndex(tab);
     return page;
+}
+
+// Customers with dues, a doctor and notes, and a khata history, on the customers page.
+CustomerListScreen* customersPage(AppHarness& app) {
+    auto& db = DatabaseHelper::instance();
+    CustomerModel meera;
+    meera.name = QStringLiteral("Meera Iyer");
+    meera.phone = QStringLiteral("9876543210");
+    meera.doctorName = QStringLiteral("Dr. Kulkarni");
+    meera.notes = QStringLiteral("Type 2 diabetes; allergic to sulfa drugs");
+    meera.outstandingBalance = 1200;
+    db.insertCustomer(meera);
+    db.recordPartyPayment(meera.id, meera.name, QStringLiteral("customer"), 500, QStringLiteral("Cash"),
+                          QStringLiteral("Part payment"));
+    app.root->shell()->navigate(6);
+    return app.root->findChild<CustomerListScreen*>();
+}
+
+// Suppliers with and without payables, one with a payment, on the suppliers page.
+SupplierListScreen* suppliersPage(AppHarness& app) {
+    auto& db = DatabaseHelper::instance();
+    const struct {
+        const char* name;
+        const char* gstin;
+        const char* licence;
+        double balance;
+    } rows[] = {{"Alpha Pharma Distributors", "27AAAPL1234C1Z5", "MH-PZ-20B-455", 2000},
+                {"Lifeline Medicos", nullptr, nullptr, 0},
+                {"Sai Surgicals", "27BBBSS9876D1Z2", "MH-PZ-21B-102", 640.5}};
+    for (const auto& row : rows) {
+        SupplierModel supplier;
+        supplier.name = QString::fromUtf8(row.name);
+        supplier.phone = QStringLiteral("98220%1").arg(static_cast<int>(row.balance) + 10000);
+        if (row.gstin)
+            supplier.gstin = QString::fromUtf8(row.gstin);
+        if (row.licence)
+            supplier.dlNumber = QString::fromUtf8(row.licence);
+        supplier.address = QStringLiteral("Unit 4, Market Yard, Gultekdi, Pune 411037");
+        supplier.outstandingBalance = row.balance;
+        db.insertSupplier(supplier);
+    }
+    const SupplierModel first = db.getSuppliers().first();
+    db.recordPartyPayment(first.id, first.name, QStringLiteral("supplier"), 700, QStringLiteral("Bank Transfer"),
+                          QStringLiteral("Payment Paid to ") + first.name);
+    app.root->shell()->navigate(7);
+    return app.root->findChild<SupplierListScreen*>();
 }
 
 const QList<Shot>& shots() {
@@ -536,6 +592,59 @@ const QList<Shot>& shots() {
              auto* page = InvoicePreviewScreen::open(app.context(), fillCounter(app).checkout(), app.root);
              page->setThermal(false);
              return page;
+         }},
+        {"customers", true, {1280, 720}, [](AppHarness& app) -> QWidget* { return customersPage(app), app.root; }},
+        {"customers-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* { return customersPage(app), app.root; }},
+        {"customer-sheet",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             customersPage(app)->openSheet(0);
+             return app.root;
+         }},
+        {"customer-profile-add",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return counterDialog(customersPage(app)->openProfile(std::nullopt)); }},
+        {"customer-profile-edit",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             CustomerListScreen* page = customersPage(app);
+             return counterDialog(page->openProfile(page->model()->customerAt(0)));
+         }},
+        {"suppliers", true, {1280, 720}, [](AppHarness& app) -> QWidget* { return suppliersPage(app), app.root; }},
+        {"suppliers-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* { return suppliersPage(app), app.root; }},
+        {"supplier-dialog-add",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return counterDialog(suppliersPage(app)->openEditor(std::nullopt)); }},
+        {"supplier-dialog-edit",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             SupplierListScreen* page = suppliersPage(app);
+             return counterDialog(page->openEditor(page->model()->supplierAt(0)));
+         }},
+        {"supplier-payment",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             SupplierListScreen* page = suppliersPage(app);
+             return counterDialog(page->openPayment(page->model()->supplierAt(0)));
+         }},
+        {"supplier-ledger",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             SupplierListScreen* page = suppliersPage(app);
+             return page->openLedger(page->model()->supplierAt(0));
          }},
     };
     return list;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -319,12 +320,13 @@ void TestSupplierList::payThroughTheDialog() {
 void TestSupplierList::doubleClickedConfirmPaysOnce() {
     stored("s-a", "Alpha Pharma", "9811000001", 2000);
     openScreen();
-    PaySupplierDialog* dialog = payDialog("s-a");
+    QPointer<PaySupplierDialog> dialog = payDialog("s-a");
     child<QLineEdit>(dialog, "payAmount")->setText(QStringLiteral("700"));
     auto* confirm = child<QPushButton>(dialog, "payConfirm");
     QTest::mouseDClick(confirm, Qt::LeftButton);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QVERIFY(!dialog->confirm());
+    if (dialog)
+        QVERIFY(!dialog->confirm());
     QCOMPARE(ledgerOf("s-a").size(), 1);
     QCOMPARE(balanceOf("s-a"), 1300.0);
 }
@@ -486,12 +488,17 @@ void TestSupplierList::rowActionsFromMouseAndKeyboard() {
     QVERIFY(ledger && ledger->isVisible());
     ledger->reject();
     // The keyboard: E on the focused row edits it.
+    _screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
     table->setFocus();
     table->setCurrentIndex(_screen->model()->index(0, 1));
     QTest::keyClick(table, Qt::Key_E);
     auto* editor = _screen->findChild<SupplierDialog*>();
     QVERIFY(editor && editor->isVisible() && editor->isEdit());
     editor->reject();
+    _screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
+    table->setFocus();
     QTest::keyClick(table, Qt::Key_P);
     QVERIFY(_screen->findChild<PaySupplierDialog*>());
     const QString spoken =
