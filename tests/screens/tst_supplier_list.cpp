@@ -467,8 +467,9 @@ void TestSupplierList::deleteAsksFirst() {
                                  Formatters::currency(1000));
         QCOMPARE(asked.confirmText, QStringLiteral("Delete"));
         QCOMPARE(asked.cancelText, QStringLiteral("Cancel"));
-        QCOMPARE(namesShown(), confirm ? QStringList{"Beta Distributors"}
-                                       : QStringList{"Alpha Pharma", "Beta Distributors"});
+        const QStringList left = confirm ? QStringList{"Beta Distributors"}
+                                         : QStringList{"Alpha Pharma", "Beta Distributors"};
+        QCOMPARE(namesShown(), left);
     }
     // Its ledger stays.
     QCOMPARE(ledgerOf("s-a").size(), 1);

@@ -6,6 +6,7 @@
 #include "core/Formatters.h"
 
 #include <QPainter>
+#include <algorithm>
 
 QSize CustomerDirectoryDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     // The view stretches rows to its width; asking for little keeps them inside it.

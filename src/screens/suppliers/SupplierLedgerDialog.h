@@ -10,8 +10,7 @@ class PartyLedgerModel;
 class QListView;
 
 // One supplier's saved receipts and ledger history (800 by 600), newest first, as read when it
-// opened. "Make Payment" closes it and asks for the pay dialog; a payment row's print button (or
-// Enter on the row) asks for that payment's voucher.
+// opened. "Make Payment" closes it and asks for the pay dialog.
 class SupplierLedgerDialog : public QDialog {
     Q_OBJECT
 
@@ -26,11 +25,9 @@ public:
 
 signals:
     void paymentRequested(const SupplierModel& supplier);
-    void voucherRequested(const SupplierModel& supplier, const LedgerEntryModel& entry);
 
 private:
     QWidget* makeHeader();
-    void requestVoucher(int row);
 
     SupplierModel _supplier;
     PartyLedgerModel* _model;
