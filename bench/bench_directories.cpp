@@ -27,6 +27,7 @@
 #include <QPixmap>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
