@@ -1,6 +1,7 @@
 // The customer directory over a real store: the list and its search, the sheet with the khata
 // history, and the profile dialog adding and editing customers.
 #include "components/common/BottomNotice.h"
+#include "components/common/DocumentOutput.h"
 #include "components/common/PartyLedgerModel.h"
 #include "core/Clock.h"
 #include "core/Formatters.h"
@@ -12,16 +13,19 @@
 #include "screens/customers/CustomerProfileDialog.h"
 #include "screens/customers/CustomerSheet.h"
 #include "screens/customers/KhataEntryDelegate.h"
+#include "support/PdfReader.h"
 #include "support/PinnedNow.h"
 #include "support/ScreenContext.h"
 #include "support/StoreRows.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -71,6 +75,7 @@ private slots:
     void sheetShowsTheKhataHistory();
     void sheetWithoutHistoryOrDoctor();
     void sheetEditOpensTheProfile();
+    void sheetSharesTheStatement();
 
 private:
     CustomerListScreen* openScreen();
@@ -386,6 +391,27 @@ void TestCustomerList::sheetEditOpensTheProfile() {
     QCOMPARE(child<QLineEdit>(dialog, "profileDoctor")->text(), QStringLiteral("Dr. Rao"));
     child<QPushButton>(dialog, "profileCancel")->click();
     QCOMPARE(store().getCustomers()[0].outstandingBalance, 250.0);
+}
+
+void TestCustomerList::sheetSharesTheStatement() {
+    stored(QStringLiteral("Asha Rao"), QStringLiteral("9112543299"), 900);
+    store().recordPartyPayment(store().getCustomers()[0].id, QStringLiteral("Asha Rao"), QStringLiteral("customer"), 150,
+                               QStringLiteral("Cash"), QStringLiteral("Paid at the counter"));
+    openScreen();
+    CustomerSheet* sheet = _screen->openSheet(0);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("statement.pdf"));
+    DocumentOutput::setNextSaveAnswer([&file](const QString&) { return file; });
+    auto* share = child<QPushButton>(sheet, "sheetShareButton");
+    QCOMPARE(share->accessibleName(), QStringLiteral("Share Statement"));
+    share->click();
+    QVERIFY(sheet->isVisible());
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QString pdfText = PdfReader(saved.readAll()).text();
+    QVERIFY2(pdfText.contains(QStringLiteral("Outstanding Dues: INR 750.00")), qPrintable(pdfText));
+    QVERIFY(pdfText.contains(QStringLiteral("Paid at the counter")));
+    sheet->closeSheet();
 }
 
 QTEST_MAIN(TestCustomerList)

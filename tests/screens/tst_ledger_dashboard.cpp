@@ -473,14 +473,13 @@ void TestLedgerDashboard::datePickersRangeFromToday() {
     openScreen();
     PaySupplierDialog* pay = _screen->openPay(_fixture->context().get<SupplierProvider>().suppliers().first());
     QCOMPARE(pay->findChild<QLineEdit*>(QStringLiteral("payAmount"))->text(), QString()); // nothing owed
-    auto* date = pay->findChild<QDateEdit*>(QStringLiteral("payDate"));
-    QCOMPARE(date->date(), pinnedNow().date());
-    QCOMPARE(date->minimumDate(), pinnedNow().date().addYears(-5));
-    QCOMPARE(date->maximumDate(), pinnedNow().date().addYears(1));
+    QCOMPARE(pay->paymentDate(), pinnedNow());
+    QCOMPARE(PaySupplierDialog::earliestDate(), pinnedNow().date().addYears(-5));
+    QCOMPARE(PaySupplierDialog::latestDate(), pinnedNow().date().addDays(365));
 
     // A payment dated three days back counts on that day, not today.
     pay->findChild<QLineEdit*>(QStringLiteral("payAmount"))->setText(QStringLiteral("100"));
-    date->setDate(pinnedNow().date().addDays(-3));
+    pay->setPaymentDate(QDateTime(pinnedNow().date().addDays(-3), QTime(0, 0)));
     pay->confirm();
     const QList<LedgerEntryModel> entries = store().getLedgerEntries();
     QCOMPARE(entries.size(), 1);

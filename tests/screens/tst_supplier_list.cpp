@@ -4,6 +4,7 @@
 #include "components/common/PartyLedgerModel.h"
 #include "components/dialogs/ConfirmDialog.h"
 #include "components/dialogs/PaySupplierDialog.h"
+#include "components/dialogs/SupplierPaymentReceiptDialog.h"
 #include "core/Clock.h"
 #include "core/Formatters.h"
 #include "data/database/DatabaseHelper.h"
@@ -92,6 +93,7 @@ private slots:
     void failedPaymentIsShownAndRecordsNothing();
     void ledgerDialogListsEntries();
     void ledgerDialogWithoutEntries();
+    void voucherAfterPaymentAndItsReprintAgree();
     void deleteAsksFirst();
     void rowActionsFromMouseAndKeyboard();
 
@@ -448,6 +450,39 @@ void TestSupplierList::ledgerDialogWithoutEntries() {
              QStringLiteral("No ledger entries or payment receipts found for this supplier."));
     QCOMPARE(child<QLabel>(dialog, "ledgerContact")->text(),
              QStringLiteral("Phone: 9811000001  |  GSTIN: 27AAAPL1234C1Z5  |  DL: N/A"));
+}
+
+// Owed 500, paid 700: the voucher right after the payment and its reprint from the ledger show the
+// same stored reference and the same previous payable (the balance stops at 0, so balance + amount
+// would say 700).
+void TestSupplierList::voucherAfterPaymentAndItsReprintAgree() {
+    stored("s-a", "Alpha Pharma", "9811000001", 500);
+    openScreen();
+    PaySupplierDialog* pay = payDialog("s-a");
+    child<QLineEdit>(pay, "payAmount")->setText(QStringLiteral("700"));
+    child<QPushButton>(pay, "payConfirm")->click();
+    QCOMPARE(balanceOf("s-a"), 0.0);
+    const QString reference = text(ledgerOf("s-a").last()["reference_id"]);
+    QVERIFY(reference.startsWith(QStringLiteral("VOUCH-")));
+
+    auto* first = _screen->findChild<SupplierPaymentReceiptDialog*>();
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->voucherReference(), reference);
+    QCOMPARE(child<QLabel>(first, "receiptPrevious")->text(), Formatters::currency(500));
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The reprint, from the keyboard: Enter on the payment row of the ledger.
+    SupplierLedgerDialog* ledger = _screen->openLedger(_screen->model()->supplierAt(0));
+    QVERIFY(ledger);
+    ledger->list()->setCurrentIndex(ledger->model()->index(0, 0));
+    QTest::keyClick(ledger->list(), Qt::Key_Return);
+    auto* reprint = _screen->findChild<SupplierPaymentReceiptDialog*>();
+    QVERIFY(reprint && reprint->isVisible());
+    QCOMPARE(reprint->voucherReference(), reference);
+    QCOMPARE(child<QLabel>(reprint, "receiptPrevious")->text(), Formatters::currency(500));
+    QCOMPARE(child<QLabel>(reprint, "receiptAmount")->text(), Formatters::currency(700));
+    QCOMPARE(child<QLabel>(reprint, "receiptRemaining")->text(), Formatters::currency(0));
 }
 
 void TestSupplierList::deleteAsksFirst() {

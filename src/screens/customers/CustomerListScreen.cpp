@@ -6,11 +6,13 @@
 #include "CustomerSheet.h"
 #include "app/AppContext.h"
 #include "components/common/BottomNotice.h"
+#include "components/common/KhataStatementShare.h"
 #include "components/common/Icons.h"
 #include "components/common/Spinner.h"
 #include "core/AppTheme.h"
 #include "core/Errors.h"
 #include "providers/CustomerProvider.h"
+#include "services/SettingsService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,6 +148,9 @@ CustomerSheet* CustomerListScreen::openSheet(int row) {
     CustomerSheet* sheet = CustomerSheet::open(this, customer, std::move(ledger));
     connect(sheet, &CustomerSheet::editRequested, this,
             [this](const CustomerModel& edited) { openProfile(edited); });
+    connect(sheet, &CustomerSheet::shareRequested, this, [this, sheet](const CustomerModel& shared) {
+        KhataStatementShare::share(sheet, _customers, _ctx.get<SettingsService>(), shared);
+    });
     return sheet;
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -149,8 +150,13 @@ QWidget* CustomerSheet::makeHeader() {
                             Icons::Kind::Pencil, header);
     auto* close = iconButton(QStringLiteral("sheetCloseButton"), QStringLiteral("Close"), Icons::Kind::Cancel,
                              header);
+    auto* share = new QPushButton(QStringLiteral("Share Statement"), header);
+    share->setObjectName(QStringLiteral("sheetShareButton"));
+    share->setAccessibleName(share->text());
+    share->setAutoDefault(false);
     row->addWidget(avatar);
     row->addLayout(names, 1);
+    row->addWidget(share);
     row->addWidget(edit);
     row->addWidget(close);
     connect(edit, &QToolButton::clicked, this, [this] {
@@ -159,6 +165,7 @@ QWidget* CustomerSheet::makeHeader() {
         emit editRequested(customer);
     });
     connect(close, &QToolButton::clicked, this, &CustomerSheet::closeSheet);
+    connect(share, &QPushButton::clicked, this, [this] { emit shareRequested(_customer); });
     return header;
 }
 

@@ -37,6 +37,8 @@ public:
 signals:
     // The edit button: the sheet has closed itself; the profile dialog is the listener's.
     void editRequested(const CustomerModel& customer);
+    // "Share Statement": the sheet stays open while the statement is saved.
+    void shareRequested(const CustomerModel& customer);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,8 +5,12 @@
 #include "core/AppTheme.h"
 #include "core/Formatters.h"
 
+#include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
+
+namespace {
+constexpr int kButton = 30;
+} // namespace
 
 QString SupplierLedgerDelegate::titleText(const LedgerEntryModel& entry) {
     return isPayment(entry) ? QStringLiteral("Payment Out Voucher") : QStringLiteral("Purchase Bill / Invoice");
@@ -30,6 +34,10 @@ QString SupplierLedgerDelegate::describe(const LedgerEntryModel& entry) {
         text += QStringLiteral(" (") + entry.paymentMode + QStringLiteral(")");
     return text + QStringLiteral(", ") + detailText(entry) + QStringLiteral(", ") + amountText(entry) +
            QStringLiteral(", Bal: ") + Formatters::currency(entry.balanceAfter);
+}
+
+QRect SupplierLedgerDelegate::printRect(const QRect& row) {
+    return {row.right() - 12 - kButton, row.center().y() - kButton / 2, kButton, kButton};
 }
 
 QSize SupplierLedgerDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -62,7 +70,15 @@ void SupplierLedgerDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     Icons::paint(*painter, mark.adjusted(8, 8, -8, -8), payment ? Icons::Kind::Document : Icons::Kind::Cart,
                  markTone);
 
-    const int right = row.right();
+    int right = row.right();
+    if (payment) {
+        const QRect print = printRect(option.rect);
+        const QColor blue = AppTheme::status(AppTheme::Status::Blue);
+        painter->setBrush(AppTheme::paleBackground(blue));
+        painter->drawRoundedRect(print, 8, 8);
+        Icons::paint(*painter, print.adjusted(7, 7, -7, -7), Icons::Kind::Print, blue);
+        right = print.left() - 12;
+    }
     QFont bold = option.font;
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
@@ -104,4 +120,17 @@ void SupplierLedgerDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
                       option.fontMetrics.elidedText(detailText(entry), Qt::ElideRight, text.width()));
     painter->restore();
+}
+
+bool SupplierLedgerDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                         const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto* entries = qobject_cast<const PartyLedgerModel*>(model);
+    if (event->type() == QEvent::MouseButtonRelease && entries && isPayment(entries->entryAt(index.row()))) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && printRect(option.rect).contains(mouse->position().toPoint())) {
+            emit printRequested(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

@@ -7,7 +7,7 @@
 // Paints one entry of a supplier's ledger: a receipt mark for a payment made, a bag for a purchase,
 // the title with the payment mode in a chip, the date and notes (or reference) line, and at the
 // right "- amount" in green for a payment, "+ amount" in red for what the shop came to owe, with
-// "Bal: " under it.
+// "Bal: " under it; payment rows carry a print button whose click is announced with the row.
 class SupplierLedgerDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -21,8 +21,17 @@ public:
     static QString detailText(const LedgerEntryModel& entry);
     static QString amountText(const LedgerEntryModel& entry);
     static QString describe(const LedgerEntryModel& entry);
+    // The print button of a payment row.
+    static QRect printRect(const QRect& row);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void printRequested(int row);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 };

@@ -67,9 +67,13 @@ SupplierLedgerDialog::SupplierLedgerDialog(const SupplierModel& supplier, QList<
         _list->setObjectName(QStringLiteral("supplierLedgerList"));
         _list->setAccessibleName(QStringLiteral("Saved Receipts & Ledger History"));
         _list->setModel(_model);
-        _list->setItemDelegate(new SupplierLedgerDelegate(_list));
+        auto* delegate = new SupplierLedgerDelegate(_list);
+        _list->setItemDelegate(delegate);
         _list->setUniformItemSizes(true);
         _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(delegate, &SupplierLedgerDelegate::printRequested, this, &SupplierLedgerDialog::requestVoucher);
+        connect(_list, &QListView::activated, this,
+                [this](const QModelIndex& index) { requestVoucher(index.row()); });
         layout->addWidget(_list, 1);
     }
 
@@ -113,4 +117,12 @@ QWidget* SupplierLedgerDialog::makeHeader() {
     row->addLayout(names, 1);
     row->addWidget(balance);
     return header;
+}
+
+void SupplierLedgerDialog::requestVoucher(int row) {
+    if (row < 0 || row >= _model->rowCount())
+        return;
+    const LedgerEntryModel& entry = _model->entryAt(row);
+    if (SupplierLedgerDelegate::isPayment(entry))
+        emit voucherRequested(_supplier, entry);
 }

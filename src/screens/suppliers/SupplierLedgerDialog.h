@@ -10,7 +10,8 @@ class PartyLedgerModel;
 class QListView;
 
 // One supplier's saved receipts and ledger history (800 by 600), newest first, as read when it
-// opened. "Make Payment" closes it and asks for the pay dialog.
+// opened. "Make Payment" closes it and asks for the pay dialog; a payment row's print button (or
+// Enter on the row) asks for that payment's voucher.
 class SupplierLedgerDialog : public QDialog {
     Q_OBJECT
 
@@ -25,9 +26,11 @@ public:
 
 signals:
     void paymentRequested(const SupplierModel& supplier);
+    void voucherRequested(const SupplierModel& supplier, const LedgerEntryModel& entry);
 
 private:
     QWidget* makeHeader();
+    void requestVoucher(int row);
 
     SupplierModel _supplier;
     PartyLedgerModel* _model;

@@ -10,11 +10,13 @@
 #include "components/common/Spinner.h"
 #include "components/dialogs/ConfirmDialog.h"
 #include "components/dialogs/PaySupplierDialog.h"
+#include "components/dialogs/SupplierPaymentReceiptDialog.h"
 #include "core/AppTheme.h"
 #include "core/Errors.h"
 #include "core/Formatters.h"
 #include "providers/LedgerProvider.h"
 #include "providers/SupplierProvider.h"
+#include "services/SettingsService.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -259,6 +261,15 @@ PaySupplierDialog* SupplierListScreen::openPayment(const SupplierModel& supplier
     auto* dialog = new PaySupplierDialog(_suppliers, _ctx.get<LedgerProvider>(), supplier,
                                          QStringLiteral("Current Balance Due:"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &PaySupplierDialog::paid, this, &SupplierListScreen::openVoucher);
+    dialog->open();
+    return dialog;
+}
+
+SupplierPaymentReceiptDialog* SupplierListScreen::openVoucher(const SupplierModel& supplier,
+                                                              const LedgerEntryModel& entry, double previousPayable) {
+    auto* dialog = new SupplierPaymentReceiptDialog(_ctx.get<SettingsService>(), supplier, entry, previousPayable, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
 }
@@ -274,6 +285,19 @@ SupplierLedgerDialog* SupplierListScreen::openLedger(const SupplierModel& suppli
     auto* dialog = new SupplierLedgerDialog(supplier, std::move(entries), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SupplierLedgerDialog::paymentRequested, this, &SupplierListScreen::openPayment);
+    connect(dialog, &SupplierLedgerDialog::voucherRequested, this,
+            [this](const SupplierModel& listed, const LedgerEntryModel& entry) {
+                // A reprint shows what the first voucher showed: the payable the store held just
+                // before this payment, also when the payment was larger than it.
+                double previous = 0;
+                try {
+                    previous = _suppliers.payableBeforePayment(entry);
+                } catch (const KestoraError& error) {
+                    BottomNotice::showError(this, QStringLiteral("Could not read the voucher: ") + error.message());
+                    return;
+                }
+                openVoucher(listed, entry, previous);
+            });
     dialog->open();
     return dialog;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/LedgerEntryModel.h"
 #include "data/models/SupplierModel.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@ class QStackedWidget;
 class QTableView;
 class SupplierDialog;
 class SupplierLedgerDialog;
+class SupplierPaymentReceiptDialog;
 class SupplierProvider;
 class SupplierTableModel;
 
@@ -33,7 +35,11 @@ public:
     QLabel* totalChip() const { return _total; }
 
     SupplierDialog* openEditor(std::optional<SupplierModel> existing);
+    // After a payment its voucher opens.
     PaySupplierDialog* openPayment(const SupplierModel& supplier);
+    // A payment's voucher; `previousPayable` is what was owed just before it.
+    SupplierPaymentReceiptDialog* openVoucher(const SupplierModel& supplier, const LedgerEntryModel& entry,
+                                              double previousPayable);
     // Reads the supplier's ledger, then opens it (null when the read failed: a red notice).
     SupplierLedgerDialog* openLedger(const SupplierModel& supplier);
     // Asks first; true when the supplier was deleted.
