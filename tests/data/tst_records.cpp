@@ -357,7 +357,8 @@ void TestRecords::rowFormColumnOrder_data() {
                                                                                "payment_mode",
                                                                                "notes",
                                                                                "balance_after",
-                                                                               "created_at"};
+                                                                               "created_at",
+                                                                               "balance_before"};
     QTest::newRow("expenses") << newExpense().toMap()
                               << QStringList{"id",           "category", "title", "amount",
                                              "payment_mode", "notes",    "date",  "created_at"};
@@ -448,7 +449,8 @@ void TestRecords::rowFormValues_data() {
         << newLedgerEntry().toMap()
         << R"j({"id":"led-1","party_type":"customer","party_id":"cus-1","party_name":"Asha",
                "transaction_type":"debit","amount":500.0,"reference_type":"sale","reference_id":null,
-               "payment_mode":"Cash","notes":null,"balance_after":500.0,"created_at":"2025-03-15T18:30:00.000"})j";
+               "payment_mode":"Cash","notes":null,"balance_after":500.0,
+               "created_at":"2025-03-15T18:30:00.000","balance_before":null})j";
     QTest::newRow("expense")
         << newExpense().toMap()
         << R"j({"id":"exp-1","category":"Rent","title":"March rent","amount":15000.0,"payment_mode":"Cash",
@@ -638,7 +640,7 @@ void TestRecords::readRow_data() {
             R"j({"id":"led-1","party_type":"supplier","party_id":"sup-1","party_name":"Medico",
                 "transaction_type":"credit","amount":1120.0,"reference_type":"purchase","reference_id":null,
                 "payment_mode":"Cash","notes":null,"balance_after":1120.0,
-                "created_at":"2025-03-14T09:05:07.250"})j");
+                "created_at":"2025-03-14T09:05:07.250","balance_before":null})j");
     addRead("expense with nulls", "expenses",
             R"j({"id":"exp-1","category":"Rent","title":"March rent","amount":15000,"payment_mode":null,
                 "notes":null,"date":"March","created_at":null})j",

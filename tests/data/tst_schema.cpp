@@ -1,4 +1,5 @@
 #include "data/database/DatabaseHelper.h"
+#include "data/database/Schema.h"
 #include "core/Errors.h"
 #include "support/StoreRows.h"
 #include "support/TempStore.h"
@@ -110,7 +111,8 @@ const QList<ExpectedTable>& expectedTables() {
          {"id TEXT PRIMARY KEY", "party_type TEXT NOT NULL", "party_id TEXT NOT NULL",
           "party_name TEXT NOT NULL", "transaction_type TEXT NOT NULL", "amount REAL NOT NULL",
           "reference_type TEXT NOT NULL", "reference_id TEXT", "payment_mode TEXT", "notes TEXT",
-          "balance_after REAL NOT NULL", "created_at TEXT"}},
+          "balance_after REAL NOT NULL", "created_at TEXT",
+          "v3 balance_before REAL"}},
         {"expenses",
          {"id TEXT PRIMARY KEY", "category TEXT NOT NULL", "title TEXT NOT NULL", "amount REAL NOT NULL",
           "payment_mode TEXT", "notes TEXT", "date TEXT NOT NULL", "created_at TEXT"}},
@@ -123,9 +125,10 @@ const QList<ExpectedTable>& expectedTables() {
 }
 
 // One column as PRAGMA table_info reports it: "name|type|notnull|default|pk".
-// "v2 " marks a column added by the second upgrade step.
+// "v2 ", "v3 " mark a column added by that upgrade step.
 bool laterColumn(const QString& definition) {
-    return definition.startsWith(QLatin1String("v2 "));
+    return definition.size() > 3 && definition[0] == QLatin1Char('v') && definition[1].isDigit() &&
+           definition[2] == QLatin1Char(' ');
 }
 
 QString infoLine(QString definition) {
@@ -256,7 +259,7 @@ private slots:
 
     void connectionSettings() {
         SQLite::Database& db = DatabaseHelper::instance().database();
-        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 2);
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
         QCOMPARE(QString::fromStdString(db.execAndGet("PRAGMA journal_mode").getString()),
                  QStringLiteral("wal"));
         QCOMPARE(db.execAndGet("PRAGMA synchronous").getInt(), 2); // FULL
@@ -268,7 +271,7 @@ private slots:
         DatabaseHelper::instance().database();
         const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
         QVERIFY(QFile::exists(file));
-        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")), QStringLiteral("2"));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")), QString::number(Schema::kVersion));
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
 
         const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
@@ -302,7 +305,7 @@ private slots:
             QStringLiteral("0"));
 
         SQLite::Database& db = DatabaseHelper::instance().database();
-        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 2);
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
         QCOMPARE(rows("SELECT loose_tablets FROM batches")[0]["loose_tablets"].get<int>(), 0);
         const QStringList indexes = queryColumn(
             db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));

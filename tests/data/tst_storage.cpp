@@ -1,5 +1,6 @@
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
+#include "data/database/Schema.h"
 #include "data/models/InvoiceItemModel.h"
 #include "data/models/PurchaseItemModel.h"
 #include "data/models/PurchaseModel.h"
@@ -281,7 +282,7 @@ private slots:
 
         QVERIFY(junk.remove());
         QVERIFY(store().getCustomers().isEmpty());
-        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), 2);
+        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
     }
 
     void clearAllDataEmptiesEveryTable() {
@@ -297,7 +298,7 @@ private slots:
         QCOMPARE(
             store().database().execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").getInt(),
             13); // the twelve and the invoice counter
-        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), 2);
+        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
         // The store keeps working after the wipe.
         store().insertCustomer(customerNamed("After wipe"));
         QCOMPARE(store().getCustomers().size(), 1);

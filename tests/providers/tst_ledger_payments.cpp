@@ -45,7 +45,8 @@ const QStringList kEntryKeys{"id",
                              "payment_mode",
                              "notes",
                              "balance_after",
-                             "created_at"};
+                             "created_at",
+                             "balance_before"};
 
 const QDateTime kUpdatedLongAgo = at("2024-01-02T03:04:05.006");
 
@@ -183,8 +184,11 @@ void TestLedgerPayments::paymentFollowsLedgerConventions() {
     QCOMPARE(text(entry["notes"]), QString()); // empty notes stay empty text, not null
     QCOMPARE(entry["balance_after"].get<double>(), balance);
     QCOMPARE(text(entry["created_at"]), DateTimeText::write(now));
+    // What was owed before, as the voucher shows it, also when the payment was larger.
+    QCOMPARE(entry["balance_before"].get<double>(), opening);
+    QCOMPARE(AccountStore::balanceBeforePayment(store(), returned), opening);
     // The caller gets exactly what was stored (a voucher prints the stored reference).
-    QVERIFY(returned.toMap() == entry);
+    QVERIFY2(returned.toMap() == entry, (returned.toMap().dump() + "\n" + entry.dump()).c_str());
 
     // The entry's own queue row first, then the party as it now stands.
     const QList<Json> queue = queueRows();
@@ -376,8 +380,8 @@ void TestLedgerPayments::balanceBeforePayment_data() {
     QTest::newRow("owed 500, paid 700, after an earlier payment") << 1200.0 << QList<double>{700, 700} << 500.0;
     QTest::newRow("settles exactly after an earlier payment") << 1000.0 << QList<double>{400, 600} << 600.0;
     QTest::newRow("second payment to a settled account") << 300.0 << QList<double>{300, 50} << 0.0;
-    // No earlier entry tells what was owed; the amount is all that is known.
-    QTest::newRow("settles on the first entry") << 500.0 << QList<double>{700} << 700.0;
+    // No earlier entry tells what was owed (an opening balance): the payment keeps it.
+    QTest::newRow("settles on the first entry") << 500.0 << QList<double>{700} << 500.0;
 }
 
 void TestLedgerPayments::balanceBeforePayment() {

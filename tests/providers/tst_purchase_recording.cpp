@@ -236,6 +236,7 @@ private slots:
         expected["notes"] = "Purchase Invoice #K-21";
         expected["balance_after"] = after;
         expected["created_at"] = DateTimeText::write(pinnedNow()).toStdString();
+        expected["balance_before"] = nullptr; // kept for payments only
         QCOMPARE(ledger[0].dump(), expected.dump());
         QCOMPARE(keysOf(ledger[0]), columnsOf("ledger_entries"));
     }

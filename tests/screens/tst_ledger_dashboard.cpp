@@ -294,7 +294,7 @@ void TestLedgerDashboard::failedPaymentKeepsTheDialogAndShowsTheError() {
     BottomNotice* notice = BottomNotice::current(pay);
     QVERIFY(notice);
     QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
-    QVERIFY2(notice->text().startsWith(QStringLiteral("Payment error: ")), qPrintable(notice->text()));
+    QVERIFY2(notice->text().startsWith(QStringLiteral("Could not record the payment: ")), qPrintable(notice->text()));
     QVERIFY(notice->text().contains(QStringLiteral("sync_queue")));
     // Nothing half-written: the balance and the ledger are as they were.
     QCOMPARE(balanceOf("suppliers", QStringLiteral("s-1")), 2000.0);
@@ -397,10 +397,14 @@ void TestLedgerDashboard::expensesAddEditDelete() {
     dialog->findChild<QLineEdit*>(QStringLiteral("expenseAmount"))->setText(QStringLiteral("1450.5"));
     dialog->findChild<QComboBox*>(QStringLiteral("expenseMode"))->setCurrentText(QStringLiteral("UPI / QR"));
     dialog->findChild<QLineEdit*>(QStringLiteral("expenseNotes"))->setText(QStringLiteral("meter 4411"));
-    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("expenseSave"));
+    QPointer<QPushButton> save = dialog->findChild<QPushButton*>(QStringLiteral("expenseSave"));
     QCOMPARE(save->text(), QStringLiteral("Save Expense"));
+    // A double click, then one more press if the button is still there: stored once.
     QTest::mouseDClick(save, Qt::LeftButton);
-    QCOMPARE(store().getExpenses().size(), 1); // pressed twice, stored once
+    QTest::mouseClick(save, Qt::LeftButton);
+    if (save)
+        save->click();
+    QCOMPARE(store().getExpenses().size(), 1);
     const ExpenseModel stored = store().getExpenses().first();
     QCOMPARE(stored.title, QStringLiteral("March bill"));
     QCOMPARE(stored.amount, 1450.5);

@@ -26,7 +26,8 @@ LedgerEntryModel recordPartyPayment(DatabaseHelper& store, const QString& partyI
                                     const QString& partyType, double amount, const QString& paymentMode,
                                     const QString& notes, const std::optional<QDateTime>& paymentDate = std::nullopt);
 
-// What the party owed just before a payment entry was recorded. Exact when the payment left a
+// What the party owed just before a payment entry was recorded: the balance stored with it. For a
+// payment stored without one (an older file): exact when the payment left a
 // balance (balance after + amount); when it settled the account, the balance after the party's
 // previous entry, capped at the amount (and the amount when there is no earlier entry).
 double balanceBeforePayment(DatabaseHelper& store, const LedgerEntryModel& payment);

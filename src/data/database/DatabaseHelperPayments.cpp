@@ -106,6 +106,7 @@ LedgerEntryModel recordPartyPayment(DatabaseHelper& store, const QString& partyI
             .paymentMode = paymentMode,
             .notes = notes,
             .balanceAfter = newBalance,
+            .balanceBefore = oldBalance,
             .createdAt = paidAt,
         };
         const Json row = entry.toMap();
@@ -123,6 +124,9 @@ LedgerEntryModel recordPartyPayment(DatabaseHelper& store, const QString& partyI
 }
 
 double balanceBeforePayment(DatabaseHelper& store, const LedgerEntryModel& payment) {
+    if (payment.balanceBefore)
+        return *payment.balanceBefore;
+    // A payment stored before the balance was kept with it: worked out from the entries.
     if (payment.balanceAfter > 0.005)
         return payment.balanceAfter + payment.amount;
     // The payment settled the account, so it owed at most the amount: the earlier entry tells how much.

@@ -166,7 +166,9 @@ const std::vector<Table>& tables() {
           {"payment_mode", "TEXT", ""},
           {"notes", "TEXT", ""},
           {"balance_after", "REAL", "NOT NULL"},
-          {"created_at", "TEXT", ""}},
+          {"created_at", "TEXT", ""},
+          // A payment's voucher shows what was owed before it; a reprint must show the same.
+          {"balance_before", "REAL", "", 3}},
          {}},
         {"expenses",
          {{"id", "TEXT", "PRIMARY KEY"},
@@ -234,6 +236,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
              "CREATE TRIGGER invoices_counted_out AFTER DELETE ON invoices BEGIN "
              "UPDATE store_counters SET value = value - 1 WHERE name = 'invoices'; END",
          }},
+        // Payments keep the balance before them (older payments keep none).
+        {3, {}},
     };
     return steps;
 }

@@ -24,6 +24,9 @@ struct LedgerEntryModel {
     QString paymentMode = QStringLiteral("Cash");
     std::optional<QString> notes = std::nullopt;
     double balanceAfter = 0; // the party's balance after this movement
+    // What the party owed just before a payment, as its voucher showed it; none for other entries
+    // and for payments stored before it was kept.
+    std::optional<double> balanceBefore = std::nullopt;
     QDateTime createdAt = Clock::now();
 
     // The row form the account transactions write (and queue).
