@@ -110,7 +110,8 @@ void BM_InspectionRegister1000Rows(benchmark::State& state) {
     const ShopDetails details = shop();
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray pdf = PdfService::generateInspectionRegisterPdf(rows, details);
+        const QByteArray pdf =
+            PdfService::generateInspectionRegisterPdf(rows, details, QDate(2025, 3, 1), QDate(2025, 3, 31));
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.constData());
     }

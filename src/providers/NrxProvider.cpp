@@ -3,18 +3,35 @@
 #include "core/Errors.h"
 
 #include <QDebug>
-#include <QSet>
+#include <algorithm>
 
 NrxProvider::NrxProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {}
+
+DatabaseHelper::NrxFilter NrxProvider::_filter() const {
+    return DatabaseHelper::NrxFilter{.search = _searchQuery, .scheduleFilter = _scheduleFilter};
+}
+
+int NrxProvider::pageCount() const {
+    return static_cast<int>(std::max<qint64>(1, (_summary.rows + pageSize - 1) / pageSize));
+}
 
 void NrxProvider::loadRecords() {
     _isLoading = true;
     emit changed();
     try {
-        QList<NrxRecordModel> records = _db.getNrxRecords(_searchQuery, _scheduleFilter);
+        const DatabaseHelper::NrxFilter filter = _filter();
+        DatabaseHelper::NrxSummary summary = _db.getNrxSummary(filter);
+        // A page past the end (rows gone after a wipe) shows the last page there is.
+        const int lastPage = static_cast<int>(std::max<qint64>(0, (summary.rows - 1) / pageSize));
+        const int page = std::clamp(_page, 0, lastPage);
+        QList<NrxRecordModel> records = _db.getNrxRecords(filter, pageSize, page * pageSize);
+        _summary = summary;
+        _page = page;
         _records = std::move(records);
-    } catch (...) {
+        _loadError.reset();
+    } catch (const KestoraError& error) {
         _isLoading = false;
+        _loadError = error.message();
         emit changed();
         throw;
     }
@@ -32,31 +49,25 @@ void NrxProvider::_reloadQuietly() {
 
 void NrxProvider::setSearchQuery(const QString& query) {
     _searchQuery = query.trimmed();
+    _page = 0;
     _reloadQuietly();
 }
 
 void NrxProvider::setScheduleFilter(const QString& filter) {
     _scheduleFilter = filter;
+    _page = 0;
     _reloadQuietly();
 }
 
-qint64 NrxProvider::totalDispensedUnits() const {
-    qint64 total = 0;
-    for (const NrxRecordModel& record : _records)
-        total += record.quantity;
-    return total;
+void NrxProvider::setPage(int page) {
+    _page = std::clamp(page, 0, pageCount() - 1);
+    _reloadQuietly();
 }
 
-int NrxProvider::uniquePatientsCount() const {
-    QSet<QString> names;
-    for (const NrxRecordModel& record : _records)
-        names.insert(record.patientName);
-    return static_cast<int>(names.size());
+QList<NrxRecordModel> NrxProvider::recordsForPeriod(const QDate& from, const QDate& to) const {
+    return _db.getNrxRecords(DatabaseHelper::NrxFilter{.from = from, .to = to});
 }
 
-int NrxProvider::uniqueDoctorsCount() const {
-    QSet<QString> names;
-    for (const NrxRecordModel& record : _records)
-        names.insert(record.doctorName);
-    return static_cast<int>(names.size());
+std::optional<QDate> NrxProvider::firstDispensingDay() const {
+    return _db.getFirstNrxDispensingDay();
 }

@@ -135,12 +135,7 @@ void PosProvider::_resetBill() {
     _selectedCustomer.reset();
     _customerName = kWalkIn;
     _customerPhone.clear();
-    _doctorName.clear();
-    _doctorRegNo.clear();
-    _patientAddress.clear();
-    _patientAge = 30;
-    _patientGender = QStringLiteral("M");
-    _rxNumber.clear();
+    _prescription = PrescriptionDetails{};
     _overallDiscountPercent = 0;
     _paymentMode = QStringLiteral("Cash");
     _tenderedAmount = 0;
@@ -313,23 +308,22 @@ void PosProvider::setTenderedAmount(double amount) {
 }
 
 void PosProvider::selectCustomer(const std::optional<CustomerModel>& customer) {
+    const QString previousName = _selectedCustomer ? _selectedCustomer->name : QString();
     _setCustomerFields(customer);
+    // The account holder is the patient unless someone else was named; no account names nobody.
+    if (customer)
+        _prescription.patientName = customer->name;
+    else if (_prescription.patientName == previousName)
+        _prescription.patientName.clear();
     if (customer && customer->doctorName && !customer->doctorName->isEmpty())
-        _doctorName = *customer->doctorName;
+        _prescription.doctorName = *customer->doctorName;
     if (customer && customer->address && !customer->address->isEmpty())
-        _patientAddress = *customer->address;
+        _prescription.patientAddress = *customer->address;
     emit changed();
 }
 
-void PosProvider::setDoctorAndPatientDetails(const QString& doctorName, const QString& doctorRegNo,
-                                             const QString& patientAddress, int patientAge,
-                                             const QString& patientGender, const QString& rxNumber) {
-    _doctorName = doctorName;
-    _doctorRegNo = doctorRegNo;
-    _patientAddress = patientAddress;
-    _patientAge = patientAge;
-    _patientGender = patientGender;
-    _rxNumber = rxNumber;
+void PosProvider::setPrescriptionDetails(const PrescriptionDetails& details) {
+    _prescription = details;
     emit changed();
 }
 
@@ -372,7 +366,7 @@ void PosProvider::clearCart() {
 
 // ---- checkout ----
 
-InvoiceModel PosProvider::checkout() {
+InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
     if (_items.isEmpty())
         throw AppError(QStringLiteral("Cart is empty"));
 
@@ -385,8 +379,8 @@ InvoiceModel PosProvider::checkout() {
         .customerId = _selectedCustomer ? std::optional<QString>(_selectedCustomer->id) : std::nullopt,
         .customerName = _selectedCustomer ? _selectedCustomer->name : _customerName,
         .customerPhone = _selectedCustomer ? _selectedCustomer->phone : _customerPhone,
-        .doctorName = unlessEmpty(_doctorName),
-        .doctorRegNo = unlessEmpty(_doctorRegNo),
+        .doctorName = unlessEmpty(_prescription.doctorName),
+        .doctorRegNo = unlessEmpty(_prescription.doctorRegNo),
         .subtotal = subtotal(),
         .discountAmount = itemDiscounts() + overallDiscountAmount(),
         .taxAmount = taxAmount(),
@@ -396,8 +390,9 @@ InvoiceModel PosProvider::checkout() {
         .paidAmount = onCredit ? 0 : payable,
         .dueAmount = onCredit ? payable : 0,
         .isNrxSale = hasNRXItems(),
-        .prescriptionNotes =
-            _rxNumber.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("Rx: ") + _rxNumber),
+        .prescriptionNotes = _prescription.rxNumber.isEmpty()
+                                 ? std::nullopt
+                                 : std::optional<QString>(QStringLiteral("Rx: ") + _prescription.rxNumber),
         .status = QStringLiteral("Completed"),
         .createdAt = _billDate,
         .updatedAt = _billDate,
@@ -423,41 +418,43 @@ InvoiceModel PosProvider::checkout() {
         });
     }
 
-    // The register keeps one row per bill: the first scheduled line stands for the sale.
-    std::optional<NrxRecordModel> nrx;
-    const auto scheduled =
-        std::find_if(_items.cbegin(), _items.cend(), [](const CartItem& item) { return item.isNRX(); });
-    if (scheduled != _items.cend()) {
-        const QDateTime now = Clock::now();
-        nrx = NrxRecordModel{
+    // One register row per scheduled line, each with its own drug, batch, quantity and unit; the
+    // prescription's details are the ones confirmed for the bill, and nothing is filled in for them.
+    QList<NrxRecordModel> registerRows;
+    const QDateTime now = Clock::now();
+    for (const CartItem& line : std::as_const(_items)) {
+        if (!line.isNRX())
+            continue;
+        registerRows.append(NrxRecordModel{
             .invoiceId = invoice.id,
             .invoiceNumber = invoiceNumber,
-            .medicineId = scheduled->medicine.id,
-            .medicineName = scheduled->medicine.name,
-            .scheduleType = scheduled->medicine.scheduleType,
-            .batchNumber = scheduled->batch.batchNumber,
-            .quantity = scheduled->quantity,
-            .patientName = invoice.customerName,
-            .patientAge = _patientAge,
-            .patientGender = _patientGender,
-            .patientAddress = _patientAddress,
+            .medicineId = line.medicine.id,
+            .medicineName = line.medicine.name,
+            .scheduleType = line.medicine.scheduleType,
+            .batchNumber = line.batch.batchNumber,
+            .quantity = line.quantity,
+            .patientName = _prescription.patientName,
+            .patientAge = _prescription.patientAge,
+            .patientGender = _prescription.patientGender,
+            .patientAddress = _prescription.patientAddress,
             .patientPhone = invoice.customerPhone,
-            .doctorName = _doctorName.isEmpty() ? QStringLiteral("Dr. Authorized Practitioner") : _doctorName,
-            .doctorRegNo = _doctorRegNo.isEmpty() ? QStringLiteral("REG-MCI-PENDING") : _doctorRegNo,
-            .doctorAddress = QStringLiteral("Medical Clinic"),
+            .doctorName = _prescription.doctorName,
+            .doctorRegNo = _prescription.doctorRegNo,
+            .doctorAddress = unlessEmpty(_prescription.doctorAddress),
             .prescriptionDate = now,
-            .prescriptionRxNumber = _rxNumber.isEmpty() ? QStringLiteral("RX-") + invoiceNumber : _rxNumber,
+            .prescriptionRxNumber = unlessEmpty(_prescription.rxNumber),
             .dispensingDate = now,
-            .pharmacistName = QStringLiteral("Registered Pharmacist"),
+            .pharmacistName = pharmacistName.trimmed(),
             .notes = std::nullopt,
             .createdAt = now,
-        };
+            .unit = line.unit,
+        });
     }
 
     // The sale's own change notice must not refresh the lines and customer that are about to go.
     _recording = true;
     try {
-        _db.createInvoiceTransaction(invoice, invoice.items, nrx);
+        _db.createInvoiceTransaction(invoice, invoice.items, registerRows);
     } catch (...) {
         _recording = false;
         throw;

@@ -2,6 +2,7 @@
 
 #include "CartItem.h"
 #include "HeldCart.h"
+#include "PrescriptionDetails.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/models/CustomerModel.h"
 #include "data/models/InvoiceModel.h"
@@ -25,12 +26,15 @@ public:
     std::optional<CustomerModel> selectedCustomer() const { return _selectedCustomer; }
     QString customerName() const { return _customerName; }
     QString customerPhone() const { return _customerPhone; }
-    QString doctorName() const { return _doctorName; }
-    QString doctorRegNo() const { return _doctorRegNo; }
-    QString patientAddress() const { return _patientAddress; }
-    int patientAge() const { return _patientAge; }
-    QString patientGender() const { return _patientGender; }
-    QString rxNumber() const { return _rxNumber; }
+    QString doctorName() const { return _prescription.doctorName; }
+    QString doctorRegNo() const { return _prescription.doctorRegNo; }
+    QString doctorAddress() const { return _prescription.doctorAddress; }
+    QString patientName() const { return _prescription.patientName; }
+    QString patientAddress() const { return _prescription.patientAddress; }
+    std::optional<int> patientAge() const { return _prescription.patientAge; }
+    QString patientGender() const { return _prescription.patientGender; }
+    QString rxNumber() const { return _prescription.rxNumber; }
+    PrescriptionDetails prescription() const { return _prescription; }
     double overallDiscountPercent() const { return _overallDiscountPercent; }
     QString paymentMode() const { return _paymentMode; }
     double tenderedAmount() const { return _tenderedAmount; }
@@ -61,19 +65,19 @@ public:
     void setPaymentMode(const QString& mode);
     void setTenderedAmount(double amount);
     void selectCustomer(const std::optional<CustomerModel>& customer);
-    void setDoctorAndPatientDetails(const QString& doctorName, const QString& doctorRegNo,
-                                    const QString& patientAddress, int patientAge,
-                                    const QString& patientGender, const QString& rxNumber);
+    // Choosing a customer fills the patient's name (and the doctor and address the account keeps).
+    void setPrescriptionDetails(const PrescriptionDetails& details);
     void holdCurrentCart(const QString& name);
     // Held carts are matched by identity; one that is no longer parked is left alone.
     void resumeCart(const HeldCart& held);
     void deleteHeldCart(const HeldCart& held);
     void clearCart();
 
-    // Records the bill as a numbered invoice (with its items attached) and clears the cart. Throws
-    // AppError("Cart is empty") without touching the store; storage failures pass through and leave
-    // the cart exactly as it was.
-    InvoiceModel checkout();
+    // Records the bill as a numbered invoice (with its items attached) and clears the cart. Each
+    // scheduled line gets its own register row, signed with `pharmacistName` (the shop's setting).
+    // Throws AppError("Cart is empty") without touching the store; storage failures pass through and
+    // leave the cart exactly as it was.
+    InvoiceModel checkout(const QString& pharmacistName = QString());
 
 signals:
     void changed();
@@ -94,12 +98,7 @@ private:
     std::optional<CustomerModel> _selectedCustomer;
     QString _customerName;
     QString _customerPhone;
-    QString _doctorName;
-    QString _doctorRegNo;
-    QString _patientAddress;
-    int _patientAge = 30;
-    QString _patientGender;
-    QString _rxNumber;
+    PrescriptionDetails _prescription;
     double _overallDiscountPercent = 0;
     QString _paymentMode;
     double _tenderedAmount = 0;

@@ -25,8 +25,10 @@ QByteArray PdfService::generateNrxVoucherPdf(const NrxRecordModel& record, const
 }
 
 QByteArray PdfService::generateInspectionRegisterPdf(const QList<NrxRecordModel>& records,
-                                                     const ShopDetails& shop) {
-    return InspectionRegisterDocument(records, shop).build(QStringLiteral("Form 35 Inspection Register"));
+                                                     const ShopDetails& shop, const QDate& from,
+                                                     const QDate& to) {
+    return InspectionRegisterDocument(records, shop, from, to)
+        .build(QStringLiteral("Form 35 Inspection Register"));
 }
 
 QByteArray PdfService::generateSupplierVoucherPdf(const SupplierModel& supplier,

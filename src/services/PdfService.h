@@ -8,6 +8,7 @@
 #include "data/models/SupplierModel.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -24,9 +25,11 @@ public:
                                     DocumentPrinter& printer);
 
     static QByteArray generateNrxVoucherPdf(const NrxRecordModel& record, const ShopDetails& shop);
-    // The register rows as given (the screen passes the rows it shows, newest first).
+    // The register rows as given (every row dispensed in the period, newest first), with the period
+    // (from and to, both days included) printed on it.
     static QByteArray generateInspectionRegisterPdf(const QList<NrxRecordModel>& records,
-                                                    const ShopDetails& shop);
+                                                    const ShopDetails& shop, const QDate& from,
+                                                    const QDate& to);
     static QByteArray generateSupplierVoucherPdf(const SupplierModel& supplier, const LedgerEntryModel& entry,
                                                  double previousPayable, const ShopDetails& shop);
 

@@ -11,10 +11,13 @@
 #include <QSettings>
 #include <nlohmann/json.hpp>
 
+#include <iterator>
+
 namespace {
 
-const char* const shopKeys[] = {"shop_name",  "shop_address",   "shop_phone", "shop_email",
-                                "shop_gstin", "shop_dl_number", "shop_upi_id"};
+const char* const shopKeys[] = {"shop_name",  "shop_address",   "shop_phone",  "shop_email",
+                                "shop_gstin", "shop_dl_number", "shop_upi_id", "pharmacist_name"};
+constexpr int kShopKeyCount = static_cast<int>(std::size(shopKeys));
 
 // A cloud value as the text a field holds.
 QString textForm(const Json& value) {
@@ -55,6 +58,18 @@ void SettingsService::writePreference(const char* key, const QVariant& value) {
                                .arg(QLatin1String(key), statusText(settings.status())));
 }
 
+ShopDetails SettingsService::shopDetails() const {
+    return ShopDetails{.name = _shopName,
+                       .address = _shopAddress,
+                       .phone = _shopPhone,
+                       .email = _shopEmail,
+                       .gstin = _shopGstin,
+                       .dlNumber = _shopDlNumber,
+                       .upiId = _shopUpiId,
+                       .pharmacistName = _pharmacistName,
+                       .thermalWidth = _thermalWidth};
+}
+
 bool SettingsService::signedIn(const QString& userId) const {
     return !userId.isEmpty() && userId != QLatin1String("guest");
 }
@@ -72,6 +87,7 @@ QCoro::Task<void> SettingsService::init() {
     _shopEmail = text("shop_email");
     _shopGstin = text("shop_gstin");
     _shopDlNumber = text("shop_dl_number");
+    _pharmacistName = text("pharmacist_name");
     // Once a value is stored (even ""), the built-in address no longer applies.
     _shopUpiId = settings.contains(QStringLiteral("shop_upi_id")) ? text("shop_upi_id")
                                                                   : Config::instance().defaultUpiId();
@@ -96,7 +112,7 @@ QCoro::Task<void> SettingsService::init() {
 
 QCoro::Task<void> SettingsService::updateShopDetails(QString name, QString address, QString phone,
                                                      QString email, QString gstin, QString dlNumber,
-                                                     QString upiId) {
+                                                     QString upiId, std::optional<QString> pharmacistName) {
     _shopName = name;
     _shopAddress = address;
     _shopPhone = phone;
@@ -104,9 +120,11 @@ QCoro::Task<void> SettingsService::updateShopDetails(QString name, QString addre
     _shopGstin = gstin;
     _shopDlNumber = dlNumber;
     _shopUpiId = upiId;
-    const QString values[] = {name, address, phone, email, gstin, dlNumber, upiId};
+    if (pharmacistName)
+        _pharmacistName = *pharmacistName;
+    const QString values[] = {name, address, phone, email, gstin, dlNumber, upiId, _pharmacistName};
     try {
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < kShopKeyCount; ++i)
             writePreference(shopKeys[i], values[i]);
     } catch (...) {
         emit changed();
@@ -116,7 +134,7 @@ QCoro::Task<void> SettingsService::updateShopDetails(QString name, QString addre
     const QString userId = _currentUserId();
     if (signedIn(userId)) {
         Json profile = Json::object();
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < kShopKeyCount; ++i)
             profile[shopKeys[i]] = values[i].toStdString();
         profile["thermal_width"] = _thermalWidth;
         profile["updated_at"] = DateTimeText::write(Clock::now()).toStdString();
@@ -194,7 +212,7 @@ QCoro::Task<void> SettingsService::setOpenRouterApiKey(QString key) {
 
 QCoro::Task<void> SettingsService::resetForUser() {
     QString* const fields[] = {&_shopName,  &_shopAddress,  &_shopPhone, &_shopEmail,
-                               &_shopGstin, &_shopDlNumber, &_shopUpiId};
+                               &_shopGstin, &_shopDlNumber, &_shopUpiId, &_pharmacistName};
     for (QString* field : fields)
         field->clear();
     _openRouterApiKey.clear();
@@ -212,7 +230,7 @@ QCoro::Task<void> SettingsService::resetForUser() {
         if (!stillWanted())
             co_return;
         if (profile.outcome == Outcome::Found) {
-            for (int i = 0; i < 7; ++i) {
+            for (int i = 0; i < kShopKeyCount; ++i) {
                 const auto it = profile.record.find(shopKeys[i]);
                 if (it != profile.record.end() && !it->is_null())
                     *fields[i] = textForm(*it);
@@ -234,7 +252,7 @@ QCoro::Task<void> SettingsService::resetForUser() {
 
     std::optional<QString> failure;
     try {
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < kShopKeyCount; ++i)
             writePreference(shopKeys[i], *fields[i]);
     } catch (const KestoraError& error) {
         failure = error.message();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ShopDetails.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CredentialStore;
 class QSettings;
@@ -31,9 +34,11 @@ public:
     // Reads every preference (and the API key), applying the defaults. Throws StorageError when the
     // preference store cannot be read; the fields read so far keep their values.
     QCoro::Task<void> init();
-    // Stores the seven texts as given (callers trim them) and copies them to the cloud profile.
+    // Stores the texts as given (callers trim them) and copies them to the cloud profile. The
+    // pharmacist's name (signed on the register of scheduled-drug sales) stays as it is when not given.
     QCoro::Task<void> updateShopDetails(QString name, QString address, QString phone, QString email,
-                                        QString gstin, QString dlNumber, QString upiId);
+                                        QString gstin, QString dlNumber, QString upiId,
+                                        std::optional<QString> pharmacistName = std::nullopt);
     // 58 or 80 (AppError otherwise).
     QCoro::Task<void> setThermalWidth(int width);
     QCoro::Task<void> setSimulateOffline(bool simulateOffline);
@@ -49,6 +54,9 @@ public:
     QString shopGstin() const { return _shopGstin; }
     QString shopDlNumber() const { return _shopDlNumber; }
     QString shopUpiId() const { return _shopUpiId; }
+    QString pharmacistName() const { return _pharmacistName; }
+    // The shop's details as the printed documents show them, as they are now.
+    ShopDetails shopDetails() const;
     int thermalWidth() const { return _thermalWidth; }
     QString syncEndpointUrl() const { return _syncEndpointUrl; }
     bool simulateOffline() const { return _simulateOffline; }
@@ -77,6 +85,7 @@ private:
     QString _shopGstin;
     QString _shopDlNumber;
     QString _shopUpiId;
+    QString _pharmacistName;
     int _thermalWidth = 80;
     QString _syncEndpointUrl = QStringLiteral("Firebase Firestore Cloud");
     bool _simulateOffline = false;

@@ -12,5 +12,6 @@ struct ShopDetails {
     QString gstin;
     QString dlNumber; // drug-licence number
     QString upiId;
-    int thermalWidth = 80; // roll width in millimetres: 58 selects the narrow roll, anything else 80
+    QString pharmacistName; // signs the register of scheduled-drug sales; empty when not set
+    int thermalWidth = 80;  // roll width in millimetres: 58 selects the narrow roll, anything else 80
 };

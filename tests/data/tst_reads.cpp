@@ -459,9 +459,62 @@ private slots:
         QFETCH(QStringList, expected);
         addRegister();
         QStringList ids;
-        for (const NrxRecordModel& record : store().getNrxRecords(search, schedule))
+        const DatabaseHelper::NrxFilter filter{.search = search, .scheduleFilter = schedule};
+        for (const NrxRecordModel& record : store().getNrxRecords(filter))
             ids << record.id;
         QCOMPARE(ids, expected);
+        QCOMPARE(store().getNrxSummary(filter).rows, qint64(expected.size()));
+    }
+
+    // A period takes whole days (the last one to its final millisecond); pages split the same order.
+    void registerPeriodsAndPages_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("one day") << QDate(2025, 2, 2) << QDate(2025, 2, 2) << -1 << 0 << QStringList{"n3"};
+        QTest::newRow("two days, both ends in") << QDate(2025, 2, 3) << QDate(2025, 2, 4) << -1 << 0
+                                                << QStringList{"n4", "n2"};
+        QTest::newRow("a month") << QDate(2025, 2, 1) << QDate(2025, 2, 28) << -1 << 0
+                                 << QStringList{"n4", "n2", "n3", "n1"};
+        QTest::newRow("an empty month") << QDate(2025, 3, 1) << QDate(2025, 3, 31) << -1 << 0 << QStringList{};
+        QTest::newRow("first page") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << 3 << 0
+                                    << QStringList{"n4", "n2", "n3"};
+        QTest::newRow("second page") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << 3 << 3
+                                     << QStringList{"n1"};
+    }
+    void registerPeriodsAndPages() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, limit);
+        QFETCH(int, offset);
+        QFETCH(QStringList, expected);
+        addRegister();
+        // A row at the last moment of the 4th belongs to the 4th.
+        store().database().exec(
+            "UPDATE nrx_register SET dispensing_date = '2025-02-04T23:59:59.999' WHERE id = 'n4'");
+        QStringList ids;
+        for (const NrxRecordModel& record : store().getNrxRecords({.from = from, .to = to}, limit, offset))
+            ids << record.id;
+        QCOMPARE(ids, expected);
+    }
+
+    // The figures cover every row the filter keeps, not one page: names are counted as written.
+    void registerSummary() {
+        addRegister();
+        const DatabaseHelper::NrxSummary all = store().getNrxSummary({});
+        QCOMPARE(all.rows, qint64(4));
+        QCOMPARE(all.units, qint64(4));
+        QCOMPARE(all.patients, 4);
+        QCOMPARE(all.doctors, 3); // Dr. Anil Rao twice
+        const DatabaseHelper::NrxSummary none = store().getNrxSummary({.search = QStringLiteral("nobody")});
+        QCOMPARE(none.rows, qint64(0));
+        QCOMPARE(none.units, qint64(0));
+        QCOMPARE(none.patients, 0);
+        QCOMPARE(store().getFirstNrxDispensingDay(), std::optional<QDate>(QDate(2025, 2, 1)));
+        store().database().exec("DELETE FROM nrx_register");
+        QCOMPARE(store().getFirstNrxDispensingDay(), std::nullopt);
     }
 
     void ledgerFilters_data() {

@@ -333,7 +333,8 @@ void TestRecords::rowFormColumnOrder_data() {
                                                  "dispensing_date",
                                                  "pharmacist_name",
                                                  "notes",
-                                                 "created_at"};
+                                                 "created_at",
+                                                 "unit"};
     QTest::newRow("purchases") << newPurchase().toMap()
                                << QStringList{
                                       "id",           "supplier_id",    "supplier_name", "invoice_number",
@@ -429,11 +430,11 @@ void TestRecords::rowFormValues_data() {
         << newNrxRecord().toMap()
         << R"j({"id":"nrx-1","invoice_id":"inv-1","invoice_number":"INV-2025-0001","medicine_id":"med-2",
                "medicine_name":"Alprazolam 0.5","schedule_type":"Schedule H1","batch_number":"A1","quantity":10,
-               "patient_name":"Ravi","patient_age":0,"patient_gender":"M","patient_address":"",
+               "patient_name":"Ravi","patient_age":null,"patient_gender":"M","patient_address":"",
                "patient_phone":"","doctor_name":"Dr Rao","doctor_reg_no":"KMC-1","doctor_address":null,
                "prescription_date":"2025-03-14T09:05:07.250","prescription_rx_number":null,
-               "dispensing_date":"2025-03-14T09:05:07.250","pharmacist_name":"Registered Pharmacist",
-               "notes":null,"created_at":"2025-03-14T09:05:07.250"})j";
+               "dispensing_date":"2025-03-14T09:05:07.250","pharmacist_name":"",
+               "notes":null,"created_at":"2025-03-14T09:05:07.250","unit":""})j";
     QTest::newRow("purchase, lines left out")
         << newPurchase().toMap()
         << R"j({"id":"pur-1","supplier_id":"sup-1","supplier_name":"Medico Distributors","invoice_number":"S-77",
@@ -602,14 +603,14 @@ void TestRecords::readRow_data() {
                 "patient_name":"Ravi","patient_age":null,"patient_gender":null,"patient_address":null,
                 "patient_phone":null,"doctor_name":"Dr Rao","doctor_reg_no":"KMC-1","doctor_address":null,
                 "prescription_date":"14/03/2025","prescription_rx_number":null,"dispensing_date":null,
-                "pharmacist_name":null,"notes":null,"created_at":null})j",
+                "pharmacist_name":null,"notes":null,"created_at":null,"unit":null})j",
             R"j({"id":"nrx-1","invoice_id":"inv-1","invoice_number":"","medicine_id":"med-2",
                 "medicine_name":"Alprazolam","schedule_type":"Schedule H1","batch_number":"A1","quantity":10,
-                "patient_name":"Ravi","patient_age":0,"patient_gender":"M","patient_address":"",
+                "patient_name":"Ravi","patient_age":null,"patient_gender":"M","patient_address":"",
                 "patient_phone":"","doctor_name":"Dr Rao","doctor_reg_no":"KMC-1","doctor_address":null,
                 "prescription_date":"2025-03-14T09:05:07.250","prescription_rx_number":null,
-                "dispensing_date":"2025-03-14T09:05:07.250","pharmacist_name":"Registered Pharmacist",
-                "notes":null,"created_at":"2025-03-14T09:05:07.250"})j");
+                "dispensing_date":"2025-03-14T09:05:07.250","pharmacist_name":"",
+                "notes":null,"created_at":"2025-03-14T09:05:07.250","unit":""})j");
     addKept("nrx record with every field", "nrx_register",
             R"j({"id":"nrx-1","invoice_id":"inv-1","invoice_number":"INV-2025-0001","medicine_id":"med-2",
                 "medicine_name":"Alprazolam","schedule_type":"Narcotic / NRX","batch_number":"A1","quantity":10,
@@ -617,7 +618,8 @@ void TestRecords::readRow_data() {
                 "patient_phone":"99000","doctor_name":"Dr Rao","doctor_reg_no":"KMC-1",
                 "doctor_address":"Clinic Road","prescription_date":"2025-03-13T00:00:00.000",
                 "prescription_rx_number":"RX-5","dispensing_date":"2025-03-14T09:05:07.250",
-                "pharmacist_name":"S. Kumar","notes":"second strip","created_at":"2025-03-14T09:05:07.251"})j");
+                "pharmacist_name":"S. Kumar","notes":"second strip","created_at":"2025-03-14T09:05:07.251",
+                "unit":"Tablet"})j");
     addRead("purchase with nulls", "purchases",
             R"j({"id":"pur-1","supplier_id":"sup-1","supplier_name":"Medico","invoice_number":"S-77",
                 "invoice_date":null,"subtotal":1000,"tax_amount":null,"discount":null,"total_amount":1120,

@@ -95,7 +95,8 @@ const QList<ExpectedTable>& expectedTables() {
           "dispensing_date TEXT NOT NULL",
           "pharmacist_name TEXT",
           "notes TEXT",
-          "created_at TEXT"}},
+          "created_at TEXT",
+          "v3 unit TEXT"}},
         {"purchases",
          {"id TEXT PRIMARY KEY", "supplier_id TEXT NOT NULL", "supplier_name TEXT NOT NULL",
           "invoice_number TEXT NOT NULL", "invoice_date TEXT NOT NULL", "subtotal REAL NOT NULL",
@@ -390,6 +391,39 @@ private slots:
         QCOMPARE(counter(), 1);
         db.clearAllData();
         QCOMPARE(counter(), 0);
+    }
+
+    // A file of the earlier version has a register without the unit column: opening it adds the
+    // column once, keeps the rows (their unit unknown), and the next sale's rows carry a unit.
+    void olderRegisterGainsItsUnitColumn() {
+        QVERIFY(QDir().mkpath(_store->storeFolder()));
+        const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
+        QString script;
+        for (const ExpectedTable& table : expectedTables())
+            script += createSql(table) + QLatin1Char('\n');
+        script += QStringLiteral(
+            "INSERT INTO nrx_register (id, invoice_id, invoice_number, medicine_id, medicine_name, "
+            "schedule_type, batch_number, quantity, patient_name, doctor_name, doctor_reg_no, "
+            "prescription_date, dispensing_date) VALUES ('n-1', 'i-1', 'INV-1', 'm-1', 'Alprax', "
+            "'Schedule H1', 'A1', 2, 'Ravi', 'Dr Rao', 'KMC-1', '2025-03-01T10:00:00.000', "
+            "'2025-03-01T10:00:00.000');\n"
+            "PRAGMA user_version = 1;\n");
+        sqliteShell(file, script);
+        QVERIFY(!sqliteShell(file, QStringLiteral("PRAGMA table_info(nrx_register);\n"))
+                     .contains(QLatin1String("|unit|")));
+
+        for (int opening = 0; opening < 2; ++opening) {
+            DatabaseHelper::instance().resetForTesting();
+            SQLite::Database& db = DatabaseHelper::instance().database();
+            QCOMPARE(queryColumn(db, QStringLiteral("SELECT name FROM pragma_table_info('nrx_register') "
+                                                    "WHERE name = 'unit'")),
+                     QStringList{QStringLiteral("unit")});
+            const QList<NrxRecordModel> records = DatabaseHelper::instance().getNrxRecords({});
+            QCOMPARE(records.size(), 1);
+            QCOMPARE(records[0].unit, QString());
+            QCOMPARE(records[0].quantityText(), QStringLiteral("2"));
+        }
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
     }
 
 private:

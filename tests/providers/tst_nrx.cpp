@@ -153,6 +153,52 @@ private slots:
         QCOMPARE(nrx.totalDispensedUnits(), qint64(15));
     }
 
+    // A page at a time, the figures over all of them; a new search starts again at the first page.
+    void pagesAndFigures() {
+        for (int i = 0; i < 230; ++i) {
+            NrxRecordModel record;
+            record.invoiceId = "inv";
+            record.invoiceNumber = QStringLiteral("INV-%1").arg(i, 4, 10, QLatin1Char('0'));
+            record.medicineId = "med";
+            record.medicineName = i % 2 ? "Tramadol 50" : "Alprazolam 0.5";
+            record.batchNumber = "B";
+            record.quantity = 2;
+            record.patientName = QStringLiteral("Patient %1").arg(i % 40);
+            record.doctorName = "Dr. Rao";
+            record.doctorRegNo = "KMC-1";
+            record.dispensingDate = QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::LocalTime).addSecs(60 * i);
+            store().insertRow("nrx_register", record.toMap());
+        }
+        NrxProvider nrx;
+        nrx.loadRecords();
+        QCOMPARE(nrx.records().size(), NrxProvider::pageSize);
+        QCOMPARE(nrx.records().first().invoiceNumber, QStringLiteral("INV-0229"));
+        QCOMPARE(nrx.pageCount(), 3);
+        QCOMPARE(nrx.totalRecords(), qint64(230));
+        QCOMPARE(nrx.totalDispensedUnits(), qint64(460));
+        QCOMPARE(nrx.uniquePatientsCount(), 40);
+        nrx.setPage(2);
+        QCOMPARE(nrx.records().size(), 30);
+        QCOMPARE(nrx.records().last().invoiceNumber, QStringLiteral("INV-0000"));
+        nrx.setPage(7); // held within the pages there are
+        QCOMPARE(nrx.page(), 2);
+        nrx.setSearchQuery("tramadol");
+        QCOMPARE(nrx.page(), 0);
+        QCOMPARE(nrx.totalRecords(), qint64(115));
+        QCOMPARE(nrx.pageCount(), 2);
+        QCOMPARE(nrx.totalDispensedUnits(), qint64(230));
+
+        // The inspection register of a period takes no notice of the search.
+        QCOMPARE(nrx.recordsForPeriod(QDate(2025, 3, 1), QDate(2025, 3, 1)).size(), 230);
+        QCOMPARE(nrx.recordsForPeriod(QDate(2025, 3, 2), QDate(2025, 3, 31)).size(), 0);
+        QCOMPARE(nrx.firstDispensingDay(), std::optional<QDate>(QDate(2025, 3, 1)));
+        QVERIFY(!nrx.loadError());
+        store().database().exec("DROP TABLE nrx_register");
+        nrx.setPage(1);
+        QVERIFY(nrx.loadError());
+        QCOMPARE(nrx.records().size(), NrxProvider::pageSize); // the page shown stays
+    }
+
 private:
     std::unique_ptr<TempStore> _store;
 };

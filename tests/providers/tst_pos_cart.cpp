@@ -322,9 +322,14 @@ private slots:
         QFETCH(QString, address);
         PosProvider pos;
         pos.selectCustomer(customer(QStringLiteral("Someone")));
-        pos.setDoctorAndPatientDetails(QStringLiteral("Dr. Typed"), QStringLiteral("REG-1"),
-                                       QStringLiteral("Typed Street"), 44, QStringLiteral("F"),
-                                       QStringLiteral("RX-9"));
+        pos.setPrescriptionDetails({.doctorName = QStringLiteral("Dr. Typed"),
+                                    .doctorRegNo = QStringLiteral("REG-1"),
+                                    .doctorAddress = QStringLiteral("Clinic Lane"),
+                                    .patientName = QStringLiteral("Someone"),
+                                    .patientAddress = QStringLiteral("Typed Street"),
+                                    .patientAge = 44,
+                                    .patientGender = QStringLiteral("F"),
+                                    .rxNumber = QStringLiteral("RX-9")});
         QSignalSpy changed(&pos, &PosProvider::changed);
         pos.selectCustomer(hasAccount ? std::optional(customer(QStringLiteral("Meera"), doctor, address))
                                       : std::nullopt);
@@ -335,7 +340,10 @@ private slots:
         QTEST(pos.doctorName(), "doctorAfter");
         QTEST(pos.patientAddress(), "addressAfter");
         QCOMPARE(pos.doctorRegNo(), QStringLiteral("REG-1"));
-        QCOMPARE(pos.patientAge(), 44);
+        QCOMPARE(pos.doctorAddress(), QStringLiteral("Clinic Lane"));
+        // The account holder becomes the patient; leaving the account names no patient.
+        QCOMPARE(pos.patientName(), hasAccount ? QStringLiteral("Meera") : QString());
+        QCOMPARE(pos.patientAge(), std::optional<int>(44));
         QCOMPARE(pos.patientGender(), QStringLiteral("F"));
         QCOMPARE(pos.rxNumber(), QStringLiteral("RX-9"));
     }
@@ -349,8 +357,14 @@ private slots:
         pos.addItem(m, batch(QStringLiteral("b"), m.id, 40.00, 12));
         pos.selectCustomer(
             customer(QStringLiteral("Meera"), QStringLiteral("Dr. Rao"), QStringLiteral("Road")));
-        pos.setDoctorAndPatientDetails(QStringLiteral("Dr. X"), QStringLiteral("R"), QStringLiteral("A"), 60,
-                                       QStringLiteral("O"), QStringLiteral("RX"));
+        pos.setPrescriptionDetails({.doctorName = QStringLiteral("Dr. X"),
+                                    .doctorRegNo = QStringLiteral("R"),
+                                    .doctorAddress = QStringLiteral("D"),
+                                    .patientName = QStringLiteral("P"),
+                                    .patientAddress = QStringLiteral("A"),
+                                    .patientAge = 60,
+                                    .patientGender = QStringLiteral("O"),
+                                    .rxNumber = QStringLiteral("RX")});
         pos.setOverallDiscount(12);
         pos.setPaymentMode(QStringLiteral("UPI / QR"));
         pos.setTenderedAmount(1000);
@@ -371,7 +385,9 @@ private slots:
         QCOMPARE(pos.doctorName(), QString());
         QCOMPARE(pos.doctorRegNo(), QString());
         QCOMPARE(pos.patientAddress(), QString());
-        QCOMPARE(pos.patientAge(), 30);
+        QCOMPARE(pos.doctorAddress(), QString());
+        QCOMPARE(pos.patientName(), QString());
+        QCOMPARE(pos.patientAge(), std::nullopt); // no age is assumed
         QCOMPARE(pos.patientGender(), QStringLiteral("M"));
         QCOMPARE(pos.rxNumber(), QString());
         QCOMPARE(pos.overallDiscountPercent(), 0.0);
@@ -387,7 +403,7 @@ private slots:
         pos.setBillDate(at("2025-03-03T09:15:00.000"));
         pos.setPaymentMode(QStringLiteral("anything at all"));
         pos.setTenderedAmount(-20);
-        pos.setDoctorAndPatientDetails({}, {}, {}, 0, {}, {});
+        pos.setPrescriptionDetails({.patientGender = QString()});
         QCOMPARE(changed.count(), 4);
         QCOMPARE(pos.billDate(), at("2025-03-03T09:15:00.000"));
         QCOMPARE(pos.paymentMode(), QStringLiteral("anything at all"));

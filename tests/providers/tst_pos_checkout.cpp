@@ -10,6 +10,7 @@
 #include "support/TempStore.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
@@ -317,97 +318,138 @@ private slots:
             QCOMPARE(text(queued["created_at"]), QStringLiteral("2025-01-02T08:00:00.000"));
     }
 
-    void registerRecordForTheFirstScheduledLine_data() {
+    // Every scheduled line gets its own register row with its own drug, batch, quantity and unit;
+    // what was not given stays empty instead of being made up.
+    void registerRowPerScheduledLine_data() {
         QTest::addColumn<QString>("doctor");
         QTest::addColumn<QString>("regNo");
+        QTest::addColumn<QString>("doctorAddress");
         QTest::addColumn<QString>("rx");
-        QTest::addColumn<QString>("recordDoctor");
-        QTest::addColumn<QString>("recordRegNo");
-        QTest::addColumn<QString>("recordRx");
-        QTest::addColumn<QString>("invoiceDoctor");
-        QTest::addColumn<QString>("notes");
-        QTest::newRow("nothing typed: defaults") << ""
-                                                 << ""
-                                                 << ""
-                                                 << "Dr. Authorized Practitioner"
-                                                 << "REG-MCI-PENDING"
-                                                 << "RX-INV-2025-0001"
-                                                 << "<null>"
-                                                 << "<null>";
+        QTest::addColumn<int>("givenAge"); // -1: not given
+        QTest::addColumn<QString>("pharmacist");
+        QTest::newRow("nothing typed: nothing made up") << ""
+                                                        << ""
+                                                        << ""
+                                                        << "" << -1 << "";
         QTest::newRow("typed details") << "Dr. Rao"
                                        << "MCI-4471"
-                                       << "77"
-                                       << "Dr. Rao"
-                                       << "MCI-4471"
-                                       << "77"
-                                       << "Dr. Rao"
-                                       << "Rx: 77";
+                                       << "Clinic Road, Pune"
+                                       << "77" << 52 << "A. Pharmacist";
     }
 
-    void registerRecordForTheFirstScheduledLine() {
+    void registerRowPerScheduledLine() {
         QFETCH(QString, doctor);
         QFETCH(QString, regNo);
+        QFETCH(QString, doctorAddress);
         QFETCH(QString, rx);
+        QFETCH(int, givenAge);
+        QFETCH(QString, pharmacist);
+        const std::optional<int> age = givenAge < 0 ? std::nullopt : std::optional<int>(givenAge);
         seed();
         PosProvider pos;
         pos.addItem(_amoxy.medicine, _amoxy.batch);
         pos.addItem(_alpra.medicine, _alpra.batch);
         pos.addItem(_alpra.medicine, _alpra.batch);
+        pos.addItem(_alpra.medicine, _alpra.batch, QStringLiteral("Tablet"));
+        pos.updateQuantity(2, 5);
         pos.addItem(_codeine.medicine, _codeine.batch);
-        pos.setDoctorAndPatientDetails(doctor, regNo, QStringLiteral("12 Lake Road"), 52, QStringLiteral("F"),
-                                       rx);
-        const InvoiceModel invoice = pos.checkout();
+        pos.setPrescriptionDetails({.doctorName = doctor,
+                                    .doctorRegNo = regNo,
+                                    .doctorAddress = doctorAddress,
+                                    .patientName = QStringLiteral("Ravi Kumar"),
+                                    .patientAddress = QStringLiteral("12 Lake Road"),
+                                    .patientAge = age,
+                                    .patientGender = QStringLiteral("F"),
+                                    .rxNumber = rx});
+        const InvoiceModel invoice = pos.checkout(pharmacist);
 
         const Json sale = rows("SELECT * FROM invoices")[0];
         QCOMPARE(sale["is_nrx_sale"].get<int>(), 1);
-        QTEST(text(sale["doctor_name"]), "invoiceDoctor");
+        QCOMPARE(text(sale["doctor_name"]), doctor.isEmpty() ? QStringLiteral("<null>") : doctor);
         QCOMPARE(text(sale["doctor_reg_no"]), regNo.isEmpty() ? QStringLiteral("<null>") : regNo);
-        QTEST(text(sale["prescription_notes"]), "notes");
+        QCOMPARE(text(sale["prescription_notes"]), rx.isEmpty() ? QStringLiteral("<null>") : "Rx: " + rx);
+        QCOMPARE(text(sale["customer_name"]), QStringLiteral("Walk-in Customer"));
 
-        const QList<Json> records = rows("SELECT * FROM nrx_register");
-        QCOMPARE(records.size(), 1);
-        const Json& record = records[0];
-        QCOMPARE(text(record["invoice_id"]), invoice.id);
-        QCOMPARE(text(record["invoice_number"]), invoice.invoiceNumber);
-        QCOMPARE(text(record["medicine_id"]), _alpra.medicine.id);
-        QCOMPARE(text(record["medicine_name"]), _alpra.medicine.name);
-        QCOMPARE(text(record["schedule_type"]), QStringLiteral("Schedule H1"));
-        QCOMPARE(text(record["batch_number"]), _alpra.batch.batchNumber);
-        QCOMPARE(record["quantity"].get<int>(), 2);
-        QCOMPARE(text(record["patient_name"]), QStringLiteral("Walk-in Customer"));
-        QCOMPARE(text(record["patient_phone"]), QString());
-        QCOMPARE(record["patient_age"].get<int>(), 52);
-        QCOMPARE(text(record["patient_gender"]), QStringLiteral("F"));
-        QCOMPARE(text(record["patient_address"]), QStringLiteral("12 Lake Road"));
-        QTEST(text(record["doctor_name"]), "recordDoctor");
-        QTEST(text(record["doctor_reg_no"]), "recordRegNo");
-        QCOMPARE(text(record["doctor_address"]), QStringLiteral("Medical Clinic"));
-        QTEST(text(record["prescription_rx_number"]), "recordRx");
-        QCOMPARE(text(record["pharmacist_name"]), QStringLiteral("Registered Pharmacist"));
-        QVERIFY(record["notes"].is_null());
+        // In cart order: the ordinary line has none.
+        const QList<Json> records = rows("SELECT * FROM nrx_register ORDER BY rowid");
+        QCOMPARE(records.size(), 3);
+        const struct {
+            const Product& product;
+            int quantity;
+            const char* unit;
+            const char* schedule;
+        } expected[] = {{_alpra, 2, "Strip", "Schedule H1"},
+                        {_alpra, 5, "Tablet", "Schedule H1"},
+                        {_codeine, 1, "Bottle", "Narcotic / NRX"}};
+        QSet<QString> ids;
+        for (int i = 0; i < 3; ++i) {
+            const Json& record = records[i];
+            ids.insert(text(record["id"]));
+            QCOMPARE(text(record["invoice_id"]), invoice.id);
+            QCOMPARE(text(record["invoice_number"]), invoice.invoiceNumber);
+            QCOMPARE(text(record["medicine_id"]), expected[i].product.medicine.id);
+            QCOMPARE(text(record["medicine_name"]), expected[i].product.medicine.name);
+            QCOMPARE(text(record["schedule_type"]), QString::fromLatin1(expected[i].schedule));
+            QCOMPARE(text(record["batch_number"]), expected[i].product.batch.batchNumber);
+            QCOMPARE(record["quantity"].get<int>(), expected[i].quantity);
+            QCOMPARE(text(record["unit"]), QString::fromLatin1(expected[i].unit));
+            QCOMPARE(text(record["patient_name"]), QStringLiteral("Ravi Kumar"));
+            QCOMPARE(text(record["patient_phone"]), QString());
+            if (age)
+                QCOMPARE(record["patient_age"].get<int>(), *age);
+            else
+                QVERIFY(record["patient_age"].is_null());
+            QCOMPARE(text(record["patient_gender"]), QStringLiteral("F"));
+            QCOMPARE(text(record["patient_address"]), QStringLiteral("12 Lake Road"));
+            QCOMPARE(text(record["doctor_name"]), doctor);
+            QCOMPARE(text(record["doctor_reg_no"]), regNo);
+            QCOMPARE(text(record["doctor_address"]),
+                     doctorAddress.isEmpty() ? QStringLiteral("<null>") : doctorAddress);
+            QCOMPARE(text(record["prescription_rx_number"]), rx.isEmpty() ? QStringLiteral("<null>") : rx);
+            QCOMPARE(text(record["pharmacist_name"]), pharmacist);
+            QVERIFY(record["notes"].is_null());
+        }
+        QCOMPARE(ids.size(), 3);
 
-        // Register row first, then the sale carrying its items and the register row, then the batches.
+        // The register rows first, then the sale carrying its items and the register rows, then the batches.
         const QList<Json> queue = queueRows();
-        QCOMPARE(queue.size(), 5);
-        QCOMPARE(text(queue[0]["id"]), QStringLiteral("sync-nrx-") + text(record["id"]));
-        QCOMPARE(text(queue[0]["entity_type"]), QStringLiteral("nrx_record"));
-        QCOMPARE(text(queue[0]["entity_id"]), text(record["id"]));
-        QCOMPARE(text(queue[0]["operation"]), QStringLiteral("INSERT"));
-        const Json nrxPayload = Json::parse(queue[0]["payload_json"].get<std::string>());
-        QCOMPARE(keysOf(nrxPayload), columnsOf("nrx_register"));
-        QCOMPARE(nrxPayload.dump(), record.dump());
+        QCOMPARE(queue.size(), 3 + 1 + 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(text(queue[i]["id"]), QStringLiteral("sync-nrx-") + text(records[i]["id"]));
+            QCOMPARE(text(queue[i]["entity_type"]), QStringLiteral("nrx_record"));
+            QCOMPARE(text(queue[i]["operation"]), QStringLiteral("INSERT"));
+            const Json nrxPayload = Json::parse(queue[i]["payload_json"].get<std::string>());
+            QCOMPARE(keysOf(nrxPayload), columnsOf("nrx_register"));
+            QCOMPARE(nrxPayload.dump(), records[i].dump());
+        }
+        QCOMPARE(text(queue[3]["id"]), QStringLiteral("sync-inv-") + invoice.id);
+        const Json payload = Json::parse(queue[3]["payload_json"].get<std::string>());
+        QCOMPARE(keysOf(payload), columnsOf("invoices") << QStringLiteral("items") << QStringLiteral("nrx")
+                                                        << QStringLiteral("nrx_records"));
+        QCOMPARE(payload["items"].size(), size_t(4));
+        QCOMPARE(payload["nrx"].dump(), records[0].dump());
+        QCOMPARE(payload["nrx_records"].size(), size_t(3));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(payload["nrx_records"][size_t(i)].dump(), records[i].dump());
 
-        QCOMPARE(text(queue[1]["id"]), QStringLiteral("sync-inv-") + invoice.id);
-        const Json payload = Json::parse(queue[1]["payload_json"].get<std::string>());
-        QCOMPARE(keysOf(payload), columnsOf("invoices") << QStringLiteral("items") << QStringLiteral("nrx"));
-        QCOMPARE(payload["items"].size(), size_t(3));
-        QCOMPARE(text(payload["items"][2]["batch_id"]), _codeine.batch.id);
-        QCOMPARE(payload["nrx"].dump(), record.dump());
-
-        QStringList queuedBatches;
-        for (int i = 2; i < 5; ++i)
-            queuedBatches << text(queue[i]["entity_id"]);
-        QCOMPARE(queuedBatches, (QStringList{_amoxy.batch.id, _alpra.batch.id, _codeine.batch.id}));
+        // A second bill for the same patient adds its own row; the first bill's rows stay as they were.
+        pos.addItem(_codeine.medicine, _codeine.batch);
+        pos.setPrescriptionDetails({.doctorName = QStringLiteral("Dr. Iyer"),
+                                    .doctorRegNo = QStringLiteral("MCI-9"),
+                                    .doctorAddress = QStringLiteral("Ward 4"),
+                                    .patientName = QStringLiteral("Ravi Kumar"),
+                                    .patientAddress = QStringLiteral("12 Lake Road"),
+                                    .patientAge = 53,
+                                    .patientGender = QStringLiteral("F"),
+                                    .rxNumber = QString()});
+        const InvoiceModel second = pos.checkout(pharmacist);
+        const QList<Json> after = rows("SELECT * FROM nrx_register ORDER BY rowid");
+        QCOMPARE(after.size(), 4);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(after[i].dump(), records[i].dump());
+        QCOMPARE(text(after[3]["invoice_id"]), second.id);
+        QCOMPARE(text(after[3]["doctor_name"]), QStringLiteral("Dr. Iyer"));
+        QVERIFY(after[3]["prescription_rx_number"].is_null());
     }
 
     // Stock is whole packs plus the opened pack's tablets: a loose line takes tablets from the
@@ -532,8 +574,14 @@ private slots:
         pos.addItem(_amoxy.medicine, _amoxy.batch);
         pos.addItem(_metfo.medicine, _metfo.batch, QStringLiteral("Tablet"));
         pos.selectCustomer(meera);
-        pos.setDoctorAndPatientDetails(QStringLiteral("Dr. Rao"), QStringLiteral("MCI-1"),
-                                       QStringLiteral("Road"), 40, QStringLiteral("M"), QStringLiteral("5"));
+        pos.setPrescriptionDetails({.doctorName = QStringLiteral("Dr. Rao"),
+                                    .doctorRegNo = QStringLiteral("MCI-1"),
+                                    .doctorAddress = QStringLiteral("Clinic"),
+                                    .patientName = QStringLiteral("Meera Iyer"),
+                                    .patientAddress = QStringLiteral("Road"),
+                                    .patientAge = 40,
+                                    .patientGender = QStringLiteral("M"),
+                                    .rxNumber = QStringLiteral("5")});
         pos.setOverallDiscount(5);
         pos.setPaymentMode(kCredit);
         pos.setTenderedAmount(50);

@@ -509,6 +509,10 @@ private slots:
         nrx = shown<NrxComplianceDialog>(*_screen);
         child<QLineEdit>(*nrx, "nrxDoctorName")->setText(QStringLiteral("Dr. Rao"));
         child<QLineEdit>(*nrx, "nrxDoctorRegNo")->setText(QStringLiteral("MCI-1"));
+        nrx->findChild<QPlainTextEdit*>(QStringLiteral("nrxDoctorAddress"))
+            ->setPlainText(QStringLiteral("Rao Clinic"));
+        child<QLineEdit>(*nrx, "nrxPatientName")->setText(QStringLiteral("Ravi"));
+        child<QLineEdit>(*nrx, "nrxPatientAge")->setText(QStringLiteral("41"));
         nrx->findChild<QPlainTextEdit*>(QStringLiteral("nrxPatientAddress"))
             ->setPlainText(QStringLiteral("Pune"));
         QTest::mouseClick(child<QPushButton>(*nrx, "nrxVerify"), Qt::LeftButton);

@@ -176,7 +176,7 @@ private Q_SLOTS:
             QByteArray(
                 R"({"shop_name":"Shree Medicals","shop_address":"MG Road, Pune","shop_phone":"9876543210",)"
                 R"("shop_email":"shree@example.com","shop_gstin":"27ABCDE1234F1Z5",)"
-                R"("shop_dl_number":"MH-PUNE-123","shop_upi_id":"","thermal_width":58,)"
+                R"("shop_dl_number":"MH-PUNE-123","shop_upi_id":"","pharmacist_name":"","thermal_width":58,)"
                 R"("updated_at":"2025-03-01T10:15:30.250"})"));
 
         // A later start shows the empty UPI id, not the built-in one.
@@ -184,6 +184,26 @@ private Q_SLOTS:
         QCoro::waitFor(later->init());
         QCOMPARE(later->shopUpiId(), QString());
         QCOMPARE(later->thermalWidth(), 58);
+    }
+
+    // The pharmacist who signs the register: stored with the shop, kept when a save leaves it out,
+    // read again by a later start and handed to the documents.
+    void pharmacistNameIsKeptWithTheShop() {
+        auto settings = makeSettings();
+        QCoro::waitFor(settings->init());
+        QCOMPARE(settings->pharmacistName(), QString());
+        QCoro::waitFor(settings->updateShopDetails(QStringLiteral("Shree Medicals"), {}, {}, {}, {}, {}, {},
+                                                   QStringLiteral("K. Srinivas")));
+        QCoro::waitFor(settings->updateShopDetails(QStringLiteral("Shree Medicals 2"), {}, {}, {}, {}, {}, {}));
+        QCOMPARE(settings->pharmacistName(), QStringLiteral("K. Srinivas"));
+        QCOMPARE(settings->shopDetails().pharmacistName, QStringLiteral("K. Srinivas"));
+        QCOMPARE(storedPreference("pharmacist_name").toString(), QStringLiteral("K. Srinivas"));
+        auto later = makeSettings();
+        QCoro::waitFor(later->init());
+        QCOMPARE(later->pharmacistName(), QStringLiteral("K. Srinivas"));
+        QCOMPARE(later->shopDetails().name, QStringLiteral("Shree Medicals 2"));
+        QCoro::waitFor(later->updateShopDetails(QStringLiteral("Shree Medicals 2"), {}, {}, {}, {}, {}, {}, QString()));
+        QCOMPARE(later->pharmacistName(), QString());
     }
 
     void cloudFailuresAndSignedOutPushesLeaveLocalValues() {

@@ -456,7 +456,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(nrx["schedule_type"]), QStringLiteral("Schedule H1"));
         QCOMPARE(nrx["quantity"].get<int>(), 1);
         QCOMPARE(textOf(nrx["patient_gender"]), QStringLiteral("M"));
-        QCOMPARE(textOf(nrx["pharmacist_name"]), QStringLiteral("Pharmacist"));
+        QCOMPARE(textOf(nrx["pharmacist_name"]), QString()); // no name is made up
+        QVERIFY(nrx["patient_age"].is_null());
         QCOMPARE(textOf(nrx["prescription_date"]), nowText);
         const Json ledger = rowOf("SELECT * FROM ledger_entries");
         QCOMPARE(textOf(ledger["id"]), QStringLiteral("l1"));

@@ -268,9 +268,14 @@ private Q_SLOTS:
         QVERIFY(creditSale.dueAmount > 0);
         step();
         pos.addItem(alprax, alpraxBatch);
-        pos.setDoctorAndPatientDetails(QStringLiteral("Dr. Kulkarni"), QStringLiteral("MMC-4411"),
-                                       QStringLiteral("Baner"), 46, QStringLiteral("F"),
-                                       QStringLiteral("RX-88"));
+        pos.setPrescriptionDetails({.doctorName = QStringLiteral("Dr. Kulkarni"),
+                                    .doctorRegNo = QStringLiteral("MMC-4411"),
+                                    .doctorAddress = QStringLiteral("Aundh Clinic"),
+                                    .patientName = QStringLiteral("Asha"),
+                                    .patientAddress = QStringLiteral("Baner"),
+                                    .patientAge = 46,
+                                    .patientGender = QStringLiteral("F"),
+                                    .rxNumber = QStringLiteral("RX-88")});
         pos.setPaymentMode(QStringLiteral("UPI"));
         const InvoiceModel nrxSale = pos.checkout();
         QVERIFY(nrxSale.isNrxSale);

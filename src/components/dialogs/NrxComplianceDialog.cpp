@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +42,25 @@ bool check(QLabel* error, bool failed, const QString& message) {
     return failed;
 }
 
+QPlainTextEdit* addressField(const QString& objectName, const QString& label, const QString& hint) {
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(objectName);
+    edit->setAccessibleName(label);
+    edit->setPlaceholderText(hint);
+    edit->setTabChangesFocus(true);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 2 + 16);
+    return edit;
+}
+
+// A whole number of years from 0 to 120, or none.
+std::optional<int> ageInYears(const QString& text) {
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,3}")));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    const int age = text.toInt();
+    return age <= 120 ? std::optional<int>(age) : std::nullopt;
+}
+
 } // namespace
 
 NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
@@ -49,14 +69,22 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
                          QStringLiteral("e.g. Dr. Anjali Sharma (MBBS, MD)"))),
       _docRegEdit(field(QStringLiteral("nrxDoctorRegNo"), QStringLiteral("Medical Reg. No. *"),
                         QStringLiteral("e.g. MCI-49210"))),
+      _docAddressEdit(addressField(QStringLiteral("nrxDoctorAddress"), QStringLiteral("Doctor Address *"),
+                                   QStringLiteral("Clinic or hospital, Street, City"))),
+      _patientNameEdit(field(QStringLiteral("nrxPatientName"), QStringLiteral("Patient Name *"),
+                             QStringLiteral("e.g. Ravi Kumar"))),
       _patientAgeEdit(
           field(QStringLiteral("nrxPatientAge"), QStringLiteral("Patient Age *"), QStringLiteral("34"))),
       _genderBox(new QComboBox),
       _rxNumberEdit(field(QStringLiteral("nrxRxNumber"), QStringLiteral("Prescription Rx #"),
                           QStringLiteral("RX-9921"))),
-      _patientAddressEdit(new QPlainTextEdit),
+      _patientAddressEdit(addressField(QStringLiteral("nrxPatientAddress"),
+                                       QStringLiteral("Patient Full Address *"),
+                                       QStringLiteral("Flat/House number, Street, Locality, City"))),
       _docNameError(errorLabel(QStringLiteral("nrxDoctorNameError"))),
       _docRegError(errorLabel(QStringLiteral("nrxDoctorRegNoError"))),
+      _docAddressError(errorLabel(QStringLiteral("nrxDoctorAddressError"))),
+      _patientNameError(errorLabel(QStringLiteral("nrxPatientNameError"))),
       _patientAgeError(errorLabel(QStringLiteral("nrxPatientAgeError"))),
       _patientAddressError(errorLabel(QStringLiteral("nrxPatientAddressError"))) {
     setObjectName(QStringLiteral("nrxComplianceDialog"));
@@ -103,31 +131,32 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
     doctor->addWidget(_docRegEdit, 1, 1);
     doctor->addWidget(_docRegError, 2, 1);
     layout->addLayout(doctor);
+    layout->addWidget(new QLabel(QStringLiteral("Doctor Address *")));
+    layout->addWidget(_docAddressEdit);
+    layout->addWidget(_docAddressError);
 
     auto* patientTitle = new QLabel(QStringLiteral("Patient Record"));
     patientTitle->setProperty("role", QStringLiteral("sectionTitle"));
     layout->addWidget(patientTitle);
     auto* patient = new QGridLayout;
+    patient->addWidget(new QLabel(QStringLiteral("Patient Name *")), 0, 0, 1, 3);
+    patient->addWidget(_patientNameEdit, 1, 0, 1, 3);
+    patient->addWidget(_patientNameError, 2, 0, 1, 3);
     _patientAgeEdit->setInputMethodHints(Qt::ImhDigitsOnly);
-    patient->addWidget(new QLabel(QStringLiteral("Patient Age *")), 0, 0);
-    patient->addWidget(_patientAgeEdit, 1, 0);
-    patient->addWidget(_patientAgeError, 2, 0);
+    patient->addWidget(new QLabel(QStringLiteral("Patient Age *")), 3, 0);
+    patient->addWidget(_patientAgeEdit, 4, 0);
+    patient->addWidget(_patientAgeError, 5, 0);
     _genderBox->setObjectName(QStringLiteral("nrxGender"));
     _genderBox->setAccessibleName(QStringLiteral("Gender"));
     _genderBox->addItem(QStringLiteral("Male"), QStringLiteral("M"));
     _genderBox->addItem(QStringLiteral("Female"), QStringLiteral("F"));
     _genderBox->addItem(QStringLiteral("Other"), QStringLiteral("O"));
-    patient->addWidget(new QLabel(QStringLiteral("Gender")), 0, 1);
-    patient->addWidget(_genderBox, 1, 1);
-    patient->addWidget(new QLabel(QStringLiteral("Prescription Rx #")), 0, 2);
-    patient->addWidget(_rxNumberEdit, 1, 2);
+    patient->addWidget(new QLabel(QStringLiteral("Gender")), 3, 1);
+    patient->addWidget(_genderBox, 4, 1);
+    patient->addWidget(new QLabel(QStringLiteral("Prescription Rx #")), 3, 2);
+    patient->addWidget(_rxNumberEdit, 4, 2);
     layout->addLayout(patient);
     layout->addWidget(new QLabel(QStringLiteral("Patient Full Address *")));
-    _patientAddressEdit->setObjectName(QStringLiteral("nrxPatientAddress"));
-    _patientAddressEdit->setAccessibleName(QStringLiteral("Patient Full Address *"));
-    _patientAddressEdit->setPlaceholderText(QStringLiteral("Flat/House number, Street, Locality, City"));
-    _patientAddressEdit->setTabChangesFocus(true);
-    _patientAddressEdit->setFixedHeight(_patientAddressEdit->fontMetrics().lineSpacing() * 2 + 16);
     layout->addWidget(_patientAddressEdit);
     layout->addWidget(_patientAddressError);
 
@@ -151,7 +180,9 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
     // The dialog edits its own copy of the cart's details; nothing reaches the cart before Verify.
     _docNameEdit->setText(pos.doctorName());
     _docRegEdit->setText(pos.doctorRegNo());
-    _patientAgeEdit->setText(QString::number(pos.patientAge()));
+    _docAddressEdit->setPlainText(pos.doctorAddress());
+    _patientNameEdit->setText(pos.patientName());
+    _patientAgeEdit->setText(pos.patientAge() ? QString::number(*pos.patientAge()) : QString());
     const int gender = _genderBox->findData(pos.patientGender());
     _genderBox->setCurrentIndex(gender < 0 ? 0 : gender);
     _rxNumberEdit->setText(pos.rxNumber());
@@ -160,21 +191,32 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
 }
 
 void NrxComplianceDialog::verify() {
-    const QString doctor = _docNameEdit->text().trimmed();
-    const QString reg = _docRegEdit->text().trimmed();
+    PrescriptionDetails details{
+        .doctorName = _docNameEdit->text().trimmed(),
+        .doctorRegNo = _docRegEdit->text().trimmed(),
+        .doctorAddress = _docAddressEdit->toPlainText().trimmed(),
+        .patientName = _patientNameEdit->text().trimmed(),
+        .patientAddress = _patientAddressEdit->toPlainText().trimmed(),
+        .patientAge = std::nullopt,
+        .patientGender = _genderBox->currentData().toString(),
+        .rxNumber = _rxNumberEdit->text().trimmed(),
+    };
     const QString ageText = _patientAgeEdit->text().trimmed();
-    const QString address = _patientAddressEdit->toPlainText().trimmed();
+    details.patientAge = ageInYears(ageText);
     bool failed = false;
-    failed |= check(_docNameError, doctor.isEmpty(), QStringLiteral("Doctor name required"));
-    failed |= check(_docRegError, reg.isEmpty(), QStringLiteral("Reg No required"));
-    failed |= check(_patientAgeError, ageText.isEmpty(), QStringLiteral("Age required"));
+    failed |= check(_docNameError, details.doctorName.isEmpty(), QStringLiteral("Doctor name required"));
+    failed |= check(_docRegError, details.doctorRegNo.isEmpty(), QStringLiteral("Reg No required"));
+    failed |= check(_docAddressError, details.doctorAddress.isEmpty(),
+                    QStringLiteral("Doctor address required for NRX"));
     failed |=
-        check(_patientAddressError, address.isEmpty(), QStringLiteral("Patient address required for NRX"));
+        check(_patientNameError, details.patientName.isEmpty(), QStringLiteral("Patient name required"));
+    failed |=
+        check(_patientAgeError, !details.patientAge,
+              ageText.isEmpty() ? QStringLiteral("Age required") : QStringLiteral("Enter the age in years"));
+    failed |= check(_patientAddressError, details.patientAddress.isEmpty(),
+                    QStringLiteral("Patient address required for NRX"));
     if (failed)
         return;
-    bool whole = false;
-    const int age = ageText.toInt(&whole);
-    _pos.setDoctorAndPatientDetails(doctor, reg, address, whole ? age : 30,
-                                    _genderBox->currentData().toString(), _rxNumberEdit->text().trimmed());
+    _pos.setPrescriptionDetails(details);
     accept();
 }

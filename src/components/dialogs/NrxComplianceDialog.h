@@ -8,9 +8,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-// Collects the prescribing doctor and the patient's details that the register of scheduled-drug
-// sales needs, and stores them on the cart. Accepted after "Verify & Proceed to Payment" stored
-// them; rejected by "Cancel Sale" (or Esc), which changes nothing.
+// Collects the prescribing doctor (name, registration, address) and the patient's details (name,
+// age, gender, address) that the register of scheduled-drug sales needs, and stores them on the
+// cart. The patient's name starts as the bill's customer; a walk-in bill starts with none. Accepted after
+// "Verify & Proceed to Payment" stored them; rejected by "Cancel Sale" (or Esc), which changes nothing.
 class NrxComplianceDialog : public QDialog {
     Q_OBJECT
 
@@ -23,12 +24,16 @@ private:
     PosProvider& _pos;
     QLineEdit* _docNameEdit;
     QLineEdit* _docRegEdit;
+    QPlainTextEdit* _docAddressEdit;
+    QLineEdit* _patientNameEdit;
     QLineEdit* _patientAgeEdit;
     QComboBox* _genderBox;
     QLineEdit* _rxNumberEdit;
     QPlainTextEdit* _patientAddressEdit;
     QLabel* _docNameError;
     QLabel* _docRegError;
+    QLabel* _docAddressError;
+    QLabel* _patientNameError;
     QLabel* _patientAgeError;
     QLabel* _patientAddressError;
 };

@@ -365,7 +365,7 @@ void PaymentDialog::completeCheckout(bool openPreview) {
     redraw();
     std::optional<InvoiceModel> invoice;
     try {
-        invoice = _pos.checkout();
+        invoice = _pos.checkout(_settings.pharmacistName());
     } catch (const KestoraError& error) {
         emit failed(QStringLiteral("Checkout failed: ") + error.message());
     } catch (const std::exception& error) {

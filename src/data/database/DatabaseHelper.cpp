@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "SqlRow.h"
 #include "StoreGuard.h"
+#include "StoreReads.h"
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
@@ -32,16 +33,8 @@
 namespace {
 
 using StoreGuard::guarded;
-
-// Every row of the query as records, read straight from the statement's columns.
-template <typename Record>
-QList<Record> readAll(Query& query, const char* table, Record (*fromRow)(const RowReader&)) {
-    const ColumnLookup columns(query.handle());
-    QList<Record> records;
-    while (query.step())
-        records.append(fromRow(RowReader(query.handle(), columns, table)));
-    return records;
-}
+using StoreReads::likePattern;
+using StoreReads::readAll;
 
 // The rowids that `order` gives (its only column), each with its place in that order.
 class RowOrder {
@@ -167,15 +160,6 @@ struct StockTotal {
 QString columnText(Query& query, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(query.handle(), column));
     return QString::fromUtf8(text, sqlite3_column_bytes(query.handle(), column));
-}
-
-// "%text%" with the text's own wildcards taken literally (used with ESCAPE '\').
-QString likePattern(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 Json idOnly(const QString& id) {
@@ -746,32 +730,6 @@ QList<LedgerEntryModel> DatabaseHelper::getLedgerEntries(const std::optional<QSt
     });
 }
 
-QList<NrxRecordModel> DatabaseHelper::getNrxRecords(const QString& search, const QString& scheduleFilter) {
-    return guarded([&] {
-        std::string sql = "SELECT * FROM nrx_register";
-        QStringList conditions;
-        QStringList values;
-        const QString text = search.trimmed();
-        if (!text.isEmpty()) {
-            conditions << QStringLiteral(
-                "(medicine_name LIKE ?1 ESCAPE '\\' OR patient_name LIKE ?1 ESCAPE '\\' "
-                "OR doctor_name LIKE ?1 ESCAPE '\\' OR batch_number LIKE ?1 ESCAPE '\\')");
-            values << likePattern(text);
-        }
-        if (scheduleFilter != QLatin1String("All")) {
-            conditions << QStringLiteral("schedule_type = ?%1").arg(values.size() + 1);
-            values << scheduleFilter;
-        }
-        if (!conditions.isEmpty())
-            sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
-        sql += " ORDER BY dispensing_date DESC";
-        Query query(database(), sql);
-        for (int i = 0; i < values.size(); ++i)
-            query.bind(i + 1, values[i]);
-        return readAll(query, "nrx_register", &NrxRecordModel::fromRow);
-    });
-}
-
 QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& filter) {
     return guarded([&] {
         QStringList conditions;
@@ -828,6 +786,8 @@ DatabaseHelper::DashboardFigures DatabaseHelper::getDashboardFigures() {
         figures.invoiceCount = sales.getColumn(0).getInt();
         figures.salesTotal = sales.getColumn(1).getDouble();
         figures.purchaseCount = database().execAndGet("SELECT COUNT(*) FROM purchases").getInt();
+        figures.customerDues =
+            database().execAndGet("SELECT COALESCE(SUM(outstanding_balance), 0) FROM customers").getDouble();
         return figures;
     });
 }

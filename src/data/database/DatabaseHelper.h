@@ -13,6 +13,7 @@
 #include "data/models/SupplierModel.h"
 #include "data/models/SyncRecordModel.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -113,7 +114,26 @@ public:
     QList<ExpenseModel> getExpenses();
     QList<LedgerEntryModel> getLedgerEntries(const std::optional<QString>& partyType = std::nullopt,
                                              const std::optional<QString>& partyId = std::nullopt);
-    QList<NrxRecordModel> getNrxRecords(const QString& search, const QString& scheduleFilter);
+
+    // ---- The register of scheduled-drug sales (it grows for years: read a page or a period) ----
+    struct NrxFilter {
+        QString search = {}; // medicine, patient, doctor or batch containing it, any letter case
+        QString scheduleFilter = QStringLiteral("All"); // "All" or the exact schedule type
+        std::optional<QDate> from = std::nullopt; // dispensed on or after this day
+        std::optional<QDate> to = std::nullopt;   // dispensed on or before this day
+    };
+    struct NrxSummary {
+        qint64 rows = 0;
+        qint64 units = 0;
+        int patients = 0; // distinct names, exact text
+        int doctors = 0;
+    };
+    // Newest dispensing first; `limit` rows from `offset`. A limit below 0 reads every row.
+    QList<NrxRecordModel> getNrxRecords(const NrxFilter& filter, int limit = -1, int offset = 0);
+    // The figures over every row the filter keeps (not one page).
+    NrxSummary getNrxSummary(const NrxFilter& filter);
+    // The day of the oldest register row; none when the register is empty.
+    std::optional<QDate> getFirstNrxDispensingDay();
 
     struct InvoiceFilter {
         std::optional<QString> query;
@@ -127,8 +147,12 @@ public:
         int invoiceCount = 0;
         double salesTotal = 0;
         int purchaseCount = 0;
+        double customerDues = 0; // outstanding balances of all customers
     };
     DashboardFigures getDashboardFigures();
+    // The sales total of each calendar month, `months` of them ending with the month of `lastMonth`,
+    // oldest first (0 for a month without sales).
+    QList<double> getMonthlySales(const QDate& lastMonth, int months);
 
     // Plain writes, each followed by its queue row.
     void insertMedicine(const MedicineModel& medicine);
@@ -159,10 +183,11 @@ public:
     // reserved: it is counted before the sale's transaction opens.
     QString getNextInvoiceNumber();
     // One transaction: the invoice, its items with the stock they take off their batches, the register
-    // row and its queue row, the customer's due and ledger entry for a credit sale, the sale's queue
-    // row, then the batches and customer as they now stand. Nothing remains when any step fails.
+    // rows (one per scheduled line) with a queue row each, the customer's due and ledger entry for a
+    // credit sale, the sale's queue row, then the batches and customer as they now stand. Nothing
+    // remains when any step fails.
     void createInvoiceTransaction(const InvoiceModel& invoice, const QList<InvoiceItemModel>& items,
-                                  const std::optional<NrxRecordModel>& nrx);
+                                  const QList<NrxRecordModel>& nrxRecords);
 
     // ---- Purchase recording ----
     // One transaction: the purchase and its lines, each line's stock into the batch of that medicine

@@ -35,7 +35,7 @@ QString DatabaseHelper::getNextInvoiceNumber() {
 
 void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
                                               const QList<InvoiceItemModel>& items,
-                                              const std::optional<NrxRecordModel>& nrx) {
+                                              const QList<NrxRecordModel>& nrxRecords) {
     guarded([&] {
         SQLite::Database& db = database();
         SQLite::Transaction tx(db);
@@ -94,11 +94,13 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
                 changedBatches.append(item.batchId);
         }
 
-        if (nrx) {
-            const Json row = nrx->toMap();
+        Json nrxRows = Json::array();
+        for (const NrxRecordModel& record : nrxRecords) {
+            const Json row = record.toMap();
             insertRow(QStringLiteral("nrx_register"), row);
-            enqueue(QStringLiteral("sync-nrx-") + nrx->id, QStringLiteral("nrx_record"), nrx->id,
+            enqueue(QStringLiteral("sync-nrx-") + record.id, QStringLiteral("nrx_record"), record.id,
                     QStringLiteral("INSERT"), row, now);
+            nrxRows.push_back(row);
         }
 
         const bool onCredit = invoice.customerId && invoice.dueAmount > 0;
@@ -138,8 +140,11 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
 
         Json payload = invoice.toMap();
         payload["items"] = std::move(itemRows);
-        if (nrx)
-            payload["nrx"] = nrx->toMap();
+        // "nrx" keeps the first register row, as before; "nrx_records" carries all of them.
+        if (!nrxRows.empty()) {
+            payload["nrx"] = nrxRows.front();
+            payload["nrx_records"] = std::move(nrxRows);
+        }
         enqueue(QStringLiteral("sync-inv-") + invoice.id, QStringLiteral("invoice"), invoice.id,
                 QStringLiteral("INSERT"), payload, now);
 

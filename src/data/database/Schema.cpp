@@ -122,7 +122,9 @@ const std::vector<Table>& tables() {
           {"dispensing_date", "TEXT", "NOT NULL"},
           {"pharmacist_name", "TEXT", ""},
           {"notes", "TEXT", ""},
-          {"created_at", "TEXT", ""}},
+          {"created_at", "TEXT", ""},
+          // The unit of the invoice line the row was dispensed from ("Strip", "Tablet", ...).
+          {"unit", "TEXT", "", 4}},
          {}},
         {"purchases",
          {{"id", "TEXT", "PRIMARY KEY"},
@@ -238,6 +240,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
          }},
         // Payments keep the balance before them (older payments keep none).
         {3, {}},
+        // The register's unit column; rows written before it keep their unit unknown.
+        {4, {}},
     };
     return steps;
 }
@@ -295,6 +299,9 @@ QStringList indexSql() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_created ON ledger_entries(created_at, id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses(date)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_queue_status ON sync_queue(status, created_at)"),
+        // The register grows for years: its pages, periods and newest-first order come from here.
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_nrx_register_dispensing ON nrx_register(dispensing_date)"),
         // Superseded by the wider indexes above.
         QStringLiteral("DROP INDEX IF EXISTS idx_batches_medicine"),
         QStringLiteral("DROP INDEX IF EXISTS idx_invoices_created"),

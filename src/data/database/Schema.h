@@ -28,7 +28,7 @@ struct Table {
 
 // The schema version this program writes: the number of upgrade steps a file has had. A file keeps
 // it in PRAGMA user_version.
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 
 // One numbered upgrade step. Its columns (those with `since` equal to its version) are added
 // first, then its own statements run; the caller runs each step in its own transaction.
@@ -47,6 +47,7 @@ bool hasColumn(const Table& table, const std::string& column);
 
 // The table as the first schema created it (columns of later steps left out).
 QString createTableSql(const Table& table);
+
 // Indexes the benchmarks justify; safe to run on every open.
 QStringList indexSql();
 

@@ -15,7 +15,7 @@ Json NrxRecordModel::toMap() const {
     row["batch_number"] = text(batchNumber);
     row["quantity"] = quantity;
     row["patient_name"] = text(patientName);
-    row["patient_age"] = patientAge;
+    row["patient_age"] = patientAge ? Json(*patientAge) : Json(nullptr);
     row["patient_gender"] = text(patientGender);
     row["patient_address"] = text(patientAddress);
     row["patient_phone"] = text(patientPhone);
@@ -28,6 +28,7 @@ Json NrxRecordModel::toMap() const {
     row["pharmacist_name"] = text(pharmacistName);
     row["notes"] = text(notes);
     row["created_at"] = dateTime(createdAt);
+    row["unit"] = text(unit);
     return row;
 }
 
@@ -46,7 +47,7 @@ NrxRecordModel NrxRecordModel::fromRow(const RowReader& r) {
         .batchNumber = r.requiredText("batch_number"),
         .quantity = r.requiredInt("quantity"),
         .patientName = r.requiredText("patient_name"),
-        .patientAge = r.integer("patient_age", 0),
+        .patientAge = r.has("patient_age") ? std::optional<int>(r.integer("patient_age", 0)) : std::nullopt,
         .patientGender = r.text("patient_gender", QStringLiteral("M")),
         .patientAddress = r.text("patient_address", QString()),
         .patientPhone = r.text("patient_phone", QString()),
@@ -56,8 +57,21 @@ NrxRecordModel NrxRecordModel::fromRow(const RowReader& r) {
         .prescriptionDate = r.dateTime("prescription_date"),
         .prescriptionRxNumber = r.optionalText("prescription_rx_number"),
         .dispensingDate = r.dateTime("dispensing_date"),
-        .pharmacistName = r.text("pharmacist_name", QStringLiteral("Registered Pharmacist")),
+        .pharmacistName = r.text("pharmacist_name", QString()),
         .notes = r.optionalText("notes"),
         .createdAt = r.dateTime("created_at"),
+        .unit = r.text("unit", QString()),
     };
+}
+
+QString NrxRecordModel::quantityText() const {
+    return unit.isEmpty() ? QString::number(quantity) : QStringLiteral("%1 %2").arg(quantity).arg(unit);
+}
+
+QString NrxRecordModel::ageText() const {
+    return patientAge ? QString::number(*patientAge) : QStringLiteral("\u2014");
+}
+
+QString NrxRecordModel::patientSummary() const {
+    return QStringLiteral("%1 (%2y/%3)").arg(patientName, ageText(), patientGender);
 }

@@ -20,9 +20,9 @@ struct NrxRecordModel {
     QString medicineName;
     QString scheduleType = QStringLiteral("Schedule H1");
     QString batchNumber;
-    int quantity = 0;
+    int quantity = 0; // in `unit`
     QString patientName;
-    int patientAge = 0; // years
+    std::optional<int> patientAge = std::nullopt; // whole years; none when not given
     QString patientGender = QStringLiteral("M");
     QString patientAddress;
     QString patientPhone;
@@ -32,9 +32,18 @@ struct NrxRecordModel {
     QDateTime prescriptionDate = Clock::now();
     std::optional<QString> prescriptionRxNumber = std::nullopt;
     QDateTime dispensingDate = Clock::now();
-    QString pharmacistName = QStringLiteral("Registered Pharmacist");
+    QString pharmacistName = {}; // from the shop settings at the sale; empty when none was set
     std::optional<QString> notes = std::nullopt;
     QDateTime createdAt = Clock::now();
+    // The unit of the invoice line ("Strip", "Tablet", ...); empty for rows written before it was kept.
+    QString unit = {};
+
+    // The quantity as printed: "2 Strip", "15 Tablet"; the bare number when the unit is not known.
+    QString quantityText() const;
+    // The age as printed: the number, or "—" when none was given.
+    QString ageText() const;
+    // "Name (34y/M)", as the register's table and the inspection register show the patient.
+    QString patientSummary() const;
 
     Json toMap() const;
     static NrxRecordModel fromMap(const Json& row);

@@ -18,17 +18,6 @@
 
 namespace {
 
-ShopDetails shopOf(const SettingsService& settings) {
-    return ShopDetails{.name = settings.shopName(),
-                       .address = settings.shopAddress(),
-                       .phone = settings.shopPhone(),
-                       .email = settings.shopEmail(),
-                       .gstin = settings.shopGstin(),
-                       .dlNumber = settings.shopDlNumber(),
-                       .upiId = settings.shopUpiId(),
-                       .thermalWidth = settings.thermalWidth()};
-}
-
 QPushButton* button(const QString& objectName, const QString& text) {
     auto* b = new QPushButton(text);
     b->setObjectName(objectName);
@@ -129,7 +118,7 @@ void InvoicePreviewScreen::setThermal(bool thermal) {
 }
 
 void InvoicePreviewScreen::rebuild() {
-    _document = PdfService::generateInvoicePdf(_invoice, _thermal, shopOf(_ctx.get<SettingsService>()));
+    _document = PdfService::generateInvoicePdf(_invoice, _thermal, _ctx.get<SettingsService>().shopDetails());
     _preview->setDocument(_document, _thermal ? PdfPreviewWidget::kThermalWidth : PdfPreviewWidget::kA4Width);
 }
 
@@ -137,7 +126,8 @@ void InvoicePreviewScreen::printNow() {
     // Built afresh so the print carries the settings of this moment, like the preview.
     try {
         DocumentOutput output(this);
-        PdfService::printOrShareInvoice(_invoice, _thermal, shopOf(_ctx.get<SettingsService>()), output);
+        PdfService::printOrShareInvoice(_invoice, _thermal, _ctx.get<SettingsService>().shopDetails(),
+                                        output);
     } catch (const KestoraError& error) {
         emit failed(QStringLiteral("Print failed: ") + error.message());
     }

@@ -27,8 +27,8 @@ TextStyle style(double size, bool bold = false, const QColor& color = Colors::bl
 } // namespace
 
 InspectionRegisterDocument::InspectionRegisterDocument(const QList<NrxRecordModel>& records,
-                                                       const ShopDetails& shop)
-    : _records(records), _shop(shop) {}
+                                                       const ShopDetails& shop, QDate from, QDate to)
+    : _records(records), _shop(shop), _from(from), _to(to) {}
 
 QString InspectionRegisterDocument::scheduleCode(const QString& scheduleType) {
     return scheduleType.contains(QStringLiteral("NRX")) ? QStringLiteral("NRX") : QStringLiteral("H1");
@@ -46,19 +46,19 @@ QByteArray InspectionRegisterDocument::build(const QString& title) {
 
     const TextStyle cell = style(7.5, false, Colors::black, 2);
     const TextStyle longCell = style(7.5, false, Colors::black, 3);
-    const TextStyle figure{.size = 7.5, .minSize = 5};
+    const TextStyle figure = style(7.5, false, Colors::black, 2);
     QList<PdfTable::Column> columns = {
-        {.head = QStringLiteral("Date"), .width = 62, .cell = cell},
-        {.head = QStringLiteral("Bill #"), .width = 74, .cell = cell},
-        {.head = QStringLiteral("Drug / Medicine"), .width = 104, .cell = longCell},
-        {.head = QStringLiteral("Sch"), .width = 28, .cell = cell},
-        {.head = QStringLiteral("Batch"), .width = 56, .cell = cell},
-        {.head = QStringLiteral("Qty"), .width = 30, .cell = figure},
-        {.head = QStringLiteral("Patient Name & Age"), .width = 110, .cell = longCell},
-        {.head = QStringLiteral("Patient Address"), .width = 114, .cell = longCell},
+        {.head = QStringLiteral("Date"), .width = 56, .cell = cell},
+        {.head = QStringLiteral("Bill #"), .width = 70, .cell = cell},
+        {.head = QStringLiteral("Drug / Medicine"), .width = 96, .cell = longCell},
+        {.head = QStringLiteral("Sch"), .width = 26, .cell = cell},
+        {.head = QStringLiteral("Batch"), .width = 54, .cell = cell},
+        {.head = QStringLiteral("Qty"), .width = 44, .cell = figure},
+        {.head = QStringLiteral("Patient Name & Age"), .width = 104, .cell = longCell},
+        {.head = QStringLiteral("Patient Address"), .width = 108, .cell = longCell},
         {.head = QStringLiteral("Doctor Name & Reg. No."),
-         .width = 104,
-         .cell = style(7.5, false, Colors::black, 4)},
+         .width = 120,
+         .cell = style(7.5, false, Colors::black, 6)},
         {.head = QStringLiteral("Rx Ref"), .width = 0, .cell = cell},
     };
     double used = 0;
@@ -77,20 +77,21 @@ QByteArray InspectionRegisterDocument::build(const QString& title) {
     y += table.drawHead(y);
     for (const NrxRecordModel& record : _records) {
         const QString rxRef = DocumentText::present(record.prescriptionRxNumber);
+        const QString doctorAddress = DocumentText::present(record.doctorAddress);
+        QString doctor = record.doctorName + QStringLiteral("\nReg: ") + record.doctorRegNo;
+        if (!doctorAddress.isEmpty())
+            doctor += QLatin1Char('\n') + doctorAddress;
         const PdfTable::Row row = table.prepare({
             Formatters::date(record.dispensingDate),
             record.invoiceNumber,
             record.medicineName,
             scheduleCode(record.scheduleType),
             record.batchNumber,
-            QString::number(record.quantity),
-            QStringLiteral("%1 (%2y/%3)")
-                .arg(record.patientName)
-                .arg(record.patientAge)
-                .arg(record.patientGender),
+            record.quantityText(),
+            record.patientSummary(),
             record.patientAddress,
-            record.doctorName + QStringLiteral("\nReg: ") + record.doctorRegNo,
-            rxRef.isEmpty() ? QStringLiteral("-") : rxRef,
+            doctor,
+            rxRef.isEmpty() ? QStringLiteral("\u2014") : rxRef,
         });
         if (y + row.height > bottom) {
             canvas.newPage();
@@ -123,12 +124,20 @@ double InspectionRegisterDocument::drawTitle(PdfCanvas& canvas, double top) cons
         canvas.text(_left, left, leftWidth,
                     QStringLiteral("D.L. No: ") + _shop.dlNumber + QStringLiteral(" | GSTIN: ") + _shop.gstin,
                     style(9, false, Colors::black, 2));
+    if (!_shop.pharmacistName.trimmed().isEmpty())
+        left += canvas.text(_left, left, leftWidth,
+                            QStringLiteral("Registered Pharmacist: ") + _shop.pharmacistName.trimmed(),
+                            style(9, false, Colors::black, 2));
 
     const double rightX = _left + _width - kRightColumnWidth;
     const TextStyle right = style(9, false, Colors::black, 1, Qt::AlignRight);
     double rightY = top;
     rightY += canvas.text(rightX, rightY, kRightColumnWidth,
                           QStringLiteral("Report Date: ") + Formatters::date(Clock::now()), right);
+    rightY += canvas.text(rightX, rightY, kRightColumnWidth,
+                          QStringLiteral("Period: %1 \u2013 %2")
+                              .arg(Formatters::date(_from.startOfDay()), Formatters::date(_to.startOfDay())),
+                          right);
     rightY += canvas.text(rightX, rightY, kRightColumnWidth,
                           QStringLiteral("Total Records: ") + QString::number(_records.size()), right);
     return std::max(left, rightY) - top;

@@ -4,15 +4,17 @@
 #include "services/ShopDetails.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 
 class PdfCanvas;
 
-// The Form 35 inspection register: the given register rows in their order, as a table on A4
-// landscape pages, as many as it needs, with the table head repeated on each page.
+// The Form 35 inspection register of one period: the given register rows in their order, as a
+// table on A4 landscape pages, as many as it needs, with the table head repeated on each page.
 class InspectionRegisterDocument {
 public:
-    InspectionRegisterDocument(const QList<NrxRecordModel>& records, const ShopDetails& shop);
+    InspectionRegisterDocument(const QList<NrxRecordModel>& records, const ShopDetails& shop, QDate from,
+                               QDate to);
     QByteArray build(const QString& title);
 
     // The "Sch" column: "NRX" for a schedule type that contains NRX, otherwise "H1".
@@ -23,6 +25,8 @@ private:
 
     const QList<NrxRecordModel>& _records;
     const ShopDetails& _shop;
+    QDate _from;
+    QDate _to;
     double _left = 0;
     double _width = 0;
 };

@@ -74,23 +74,21 @@ double NrxVoucherDocument::drawDetails(PdfCanvas& canvas, double top) const {
     y += 10;
 
     const auto heading = style(9, true, Colors::grey, 1);
-    y += canvas.framed(_left, y, _width, 8, QColor(), Colors::lightGrey, 0.6,
-                       [&](PdfCanvas& c, double x, double t, double w) {
-                           double at = t;
-                           at += c.text(x, at, w, QStringLiteral("PATIENT DETAILS"), heading) + 3;
-                           at += c.text(x, at, w,
-                                        QStringLiteral("Name: %1 (%2 Yrs / %3)")
-                                            .arg(_record.patientName)
-                                            .arg(_record.patientAge)
-                                            .arg(_record.patientGender),
-                                        style(10));
-                           at += c.text(x, at, w, QStringLiteral("Address: ") + _record.patientAddress,
-                                        style(9.5, false, Colors::black, 3));
-                           if (!_record.patientPhone.trimmed().isEmpty())
-                               at += c.text(x, at, w, QStringLiteral("Phone: ") + _record.patientPhone,
-                                            style(9.5));
-                           return at - t;
-                       });
+    y += canvas.framed(
+        _left, y, _width, 8, QColor(), Colors::lightGrey, 0.6,
+        [&](PdfCanvas& c, double x, double t, double w) {
+            double at = t;
+            at += c.text(x, at, w, QStringLiteral("PATIENT DETAILS"), heading) + 3;
+            at += c.text(x, at, w,
+                         QStringLiteral("Name: %1 (%2 Yrs / %3)")
+                             .arg(_record.patientName, _record.ageText(), _record.patientGender),
+                         style(10));
+            at += c.text(x, at, w, QStringLiteral("Address: ") + _record.patientAddress,
+                         style(9.5, false, Colors::black, 3));
+            if (!_record.patientPhone.trimmed().isEmpty())
+                at += c.text(x, at, w, QStringLiteral("Phone: ") + _record.patientPhone, style(9.5));
+            return at - t;
+        });
     y += 8;
     const QString rxRef = DocumentText::present(_record.prescriptionRxNumber);
     y += canvas.framed(
@@ -101,8 +99,15 @@ double NrxVoucherDocument::drawDetails(PdfCanvas& canvas, double top) const {
             at += c.text(x, at, w, QStringLiteral("Doctor Name: ") + _record.doctorName, style(10));
             at += c.text(x, at, w, QStringLiteral("Medical Council Reg No: ") + _record.doctorRegNo,
                          style(9.5));
-            if (!rxRef.isEmpty())
-                at += c.text(x, at, w, QStringLiteral("Prescription Rx Ref: ") + rxRef, style(9.5));
+            const QString doctorAddress = DocumentText::present(_record.doctorAddress);
+            if (!doctorAddress.isEmpty())
+                at += c.text(x, at, w, QStringLiteral("Address: ") + doctorAddress,
+                             style(9.5, false, Colors::black, 3));
+            // An Rx number not given is shown as missing, never made up.
+            at += c.text(x, at, w,
+                         QStringLiteral("Prescription Rx Ref: ") +
+                             (rxRef.isEmpty() ? QStringLiteral("\u2014") : rxRef),
+                         style(9.5));
             return at - t;
         });
     return y - top;
@@ -125,8 +130,7 @@ double NrxVoucherDocument::drawMedicine(PdfCanvas& canvas, double top) const {
             right += c.text(rightX, right, kQuantityWidth, QStringLiteral("QUANTITY DISPENSED"),
                             style(8.5, true, Colors::black, 1, Qt::AlignRight));
             right += 2;
-            right += c.text(rightX, right, kQuantityWidth,
-                            QString::number(_record.quantity) + QStringLiteral(" Units"),
+            right += c.text(rightX, right, kQuantityWidth, _record.quantityText(),
                             TextStyle{.size = 13, .bold = true, .align = Qt::AlignRight, .minSize = 8});
             return std::max(left, right) - t;
         });
@@ -139,6 +143,12 @@ void NrxVoucherDocument::drawFoot(PdfCanvas& canvas) const {
         canvas.textHeight(_width, QStringLiteral("Pharmacist Signature: _________________"), foot);
     const double top = bottom - footHeight;
     canvas.hline(_left, _left + _width, top - 6, 0.5, Colors::lightGrey);
+    const QString pharmacist = _record.pharmacistName.trimmed();
+    if (!pharmacist.isEmpty()) {
+        const double nameHeight = canvas.textHeight(_width, pharmacist, foot);
+        canvas.text(_left, top - 12 - nameHeight, _width, QStringLiteral("Dispensed by: ") + pharmacist,
+                    foot);
+    }
     canvas.pair(_left, top, _width, QStringLiteral("Pharmacist Signature: _________________"), foot,
                 QStringLiteral("Drug Inspector Seal: _________________"), foot);
 }
