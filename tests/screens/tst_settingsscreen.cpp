@@ -2,6 +2,7 @@
 #include "data/database/DatabaseHelper.h"
 #include "providers/CustomerProvider.h"
 #include "screens/home/MainNavigationShell.h"
+#include "screens/nrx/Form35ExportDialog.h"
 #include "screens/settings/SettingsScreen.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
@@ -28,6 +29,7 @@ private slots:
     void forceOfflineTurnsTheBoxAmberAndSendsNothing();
     void wipeCancelKeepsData();
     void wipeConfirmEmptiesEverything();
+    void wipeOffersTheRegisterFirst();
     void fieldsFollowSettingsUntilTypedInto();
 
 private:
@@ -187,7 +189,7 @@ void TestSettingsScreen::forceOfflineTurnsTheBoxAmberAndSendsNothing() {
 void TestSettingsScreen::wipeCancelKeepsData() {
     AppHarness::addCustomers(3);
     _app->get<CustomerProvider>().loadCustomers();
-    screen()->setWipeConfirmationForTesting([] { return false; });
+    screen()->setWipeConfirmationForTesting([] { return SettingsScreen::WipeChoice::Cancel; });
     QTest::mouseClick(find<QAbstractButton>("clearDataButton"), Qt::LeftButton);
     QTest::qWait(50);
     QCOMPARE(DatabaseHelper::instance().getCustomers().size(), 3);
@@ -199,7 +201,7 @@ void TestSettingsScreen::wipeConfirmEmptiesEverything() {
     _app->get<CustomerProvider>().loadCustomers();
     QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
     QCOMPARE(_app->get<SyncService>().pendingCount(), 3);
-    screen()->setWipeConfirmationForTesting([] { return true; });
+    screen()->setWipeConfirmationForTesting([] { return SettingsScreen::WipeChoice::ClearData; });
     QTest::mouseClick(find<QAbstractButton>("clearDataButton"), Qt::LeftButton);
     QTRY_VERIFY(BottomNotice::current(screen()));
     QCOMPARE(BottomNotice::current(screen())->text(), QStringLiteral("Store data wiped successfully."));
@@ -208,6 +210,33 @@ void TestSettingsScreen::wipeConfirmEmptiesEverything() {
     QCOMPARE(_app->get<SyncService>().pendingCount(), 0);
     // The settings are untouched by the wipe.
     QCOMPARE(_app->get<SettingsService>().thermalWidth(), 80);
+}
+
+// The wipe says plainly that the register of scheduled-drug sales goes too, and "Export NRX Register
+// First" erases nothing: it offers the whole register, from its first day to today.
+void TestSettingsScreen::wipeOffersTheRegisterFirst() {
+    QVERIFY(SettingsScreen::wipeWarning().contains(QStringLiteral("NRX / Schedule H1 register")));
+    QVERIFY(SettingsScreen::wipeWarning().contains(QStringLiteral("Export the Form 35 register first")));
+    NrxRecordModel record;
+    record.invoiceId = QStringLiteral("inv-1");
+    record.invoiceNumber = QStringLiteral("INV-2024-0001");
+    record.medicineId = QStringLiteral("med-1");
+    record.medicineName = QStringLiteral("Alprax 0.5");
+    record.batchNumber = QStringLiteral("AL-1");
+    record.quantity = 1;
+    record.patientName = QStringLiteral("Ravi");
+    record.doctorName = QStringLiteral("Dr. Rao");
+    record.doctorRegNo = QStringLiteral("KMC-1");
+    record.dispensingDate = QDateTime(QDate(2024, 2, 3), QTime(10, 0), Qt::LocalTime);
+    DatabaseHelper::instance().insertRow(QStringLiteral("nrx_register"), record.toMap());
+    screen()->setWipeConfirmationForTesting([] { return SettingsScreen::WipeChoice::ExportRegisterFirst; });
+    QTest::mouseClick(find<QAbstractButton>("clearDataButton"), Qt::LeftButton);
+    auto* dialog = screen()->findChild<Form35ExportDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->from(), QDate(2024, 2, 3));
+    QCOMPARE(dialog->to(), QDate::currentDate());
+    QCOMPARE(DatabaseHelper::instance().getNrxSummary({}).rows, qint64(1));
+    dialog->reject();
 }
 
 // The page is built before a signed-in user's settings arrive: untouched fields take them, a field

@@ -10,9 +10,11 @@
 #include "components/common/SyncStatusBadge.h"
 #include "core/AppTheme.h"
 #include "screens/customers/CustomerListScreen.h"
+#include "screens/dashboard/DashboardScreen.h"
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/ledger/LedgerDashboardScreen.h"
 #include "screens/notifications/NotificationsScreen.h"
+#include "screens/nrx/NrxRegisterScreen.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/settings/SettingsScreen.h"
@@ -90,8 +92,12 @@ QString MainNavigationShell::pageTitle(int number) {
 // One page of the shell by number. Pages whose screens are not built yet show their title only.
 QWidget* MainNavigationShell::makePage(int number) {
     switch (number) {
+    case 0:
+        return new DashboardScreen(_context, [this](int page) { navigate(page); });
     case 1:
         return new PosScreen(_context);
+    case 2:
+        return new NrxRegisterScreen(_context);
     case 3:
         return new InventoryScreen(_context);
     case 5:

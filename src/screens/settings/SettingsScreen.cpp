@@ -9,6 +9,7 @@
 #include "core/Formatters.h"
 #include "data/database/DatabaseHelper.h"
 #include "screens/legal/LegalContentScreen.h"
+#include "screens/nrx/Form35ExportDialog.h"
 #include "screens/support/SupportChatScreen.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
@@ -137,6 +138,8 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
                            settings.shopGstin());
     _dlCtrl = textField(QStringLiteral("shopDlField"), QStringLiteral("Drug License (D.L. 20B / 21B) *"),
                         settings.shopDlNumber());
+    _pharmacistCtrl = textField(QStringLiteral("shopPharmacistField"), QStringLiteral("Pharmacist Name"),
+                                settings.pharmacistName());
     _addressCtrl = new AddressEdit(submitDetails, profile);
     _addressCtrl->setObjectName(QStringLiteral("shopAddressField"));
     _addressCtrl->setAccessibleName(QStringLiteral("Store Physical Address *"));
@@ -155,6 +158,8 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
         {_upiCtrl, QStringLiteral("Shop UPI VPA (for Dynamic QR codes)")},
         {_gstinCtrl, QStringLiteral("GSTIN Registration Number *")},
         {_dlCtrl, QStringLiteral("Drug License (D.L. 20B / 21B) *")},
+        // Signs the register of scheduled-drug sales.
+        {_pharmacistCtrl, QStringLiteral("Pharmacist Name")},
     };
     for (int i = 0; i < cells.size(); ++i) {
         const int row = (i / 2) * 3;
@@ -163,12 +168,13 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
         grid->addWidget(cells[i].first, row + 1, col);
         grid->addWidget(_errors.value(cells[i].first), row + 2, col);
     }
-    grid->addWidget(label(QStringLiteral("Store Physical Address *"), profile), 9, 0, 1, 2);
-    grid->addWidget(_addressCtrl, 10, 0, 1, 2);
-    grid->addWidget(addressError, 11, 0, 1, 2);
+    grid->addWidget(label(QStringLiteral("Store Physical Address *"), profile), 12, 0, 1, 2);
+    grid->addWidget(_addressCtrl, 13, 0, 1, 2);
+    grid->addWidget(addressError, 14, 0, 1, 2);
     static_cast<QVBoxLayout*>(profile->layout())->addLayout(grid);
     column->addWidget(profile);
-    for (QLineEdit* edit : {_nameCtrl, _phoneCtrl, _emailCtrl, _upiCtrl, _gstinCtrl, _dlCtrl})
+    for (QLineEdit* edit :
+         {_nameCtrl, _phoneCtrl, _emailCtrl, _upiCtrl, _gstinCtrl, _dlCtrl, _pharmacistCtrl})
         connect(edit, &QLineEdit::returnPressed, this, submitDetails);
     connect(save, &QPushButton::clicked, this, submitDetails);
 
@@ -337,9 +343,10 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     layout->addWidget(scroll);
 
     // Reading order: the header's action first, then each card's fields left to right, top to bottom.
-    QWidget* order[] = {save,       _nameCtrl,     _phoneCtrl,  _emailCtrl, _upiCtrl,      _gstinCtrl,
-                        _dlCtrl,    _addressCtrl,  _width80,    _width58,   saveKeyButton, _openRouterKeyCtrl,
-                        _forceSync, _forceOffline, _syncUrlCtrl};
+    QWidget* order[] = {save,        _nameCtrl,     _phoneCtrl,         _emailCtrl,   _upiCtrl,
+                        _gstinCtrl,  _dlCtrl,       _pharmacistCtrl,    _addressCtrl, _width80,
+                        _width58,    saveKeyButton, _openRouterKeyCtrl, _forceSync,   _forceOffline,
+                        _syncUrlCtrl};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -350,6 +357,7 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
         {_emailCtrl, &SettingsService::shopEmail, {}},
         {_gstinCtrl, &SettingsService::shopGstin, {}},
         {_dlCtrl, &SettingsService::shopDlNumber, {}},
+        {_pharmacistCtrl, &SettingsService::pharmacistName, {}},
         {_upiCtrl, &SettingsService::shopUpiId, {}},
         {_syncUrlCtrl, &SettingsService::syncEndpointUrl, {}},
         {_openRouterKeyCtrl, &SettingsService::openRouterApiKey, {}},
@@ -441,7 +449,7 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
         co_await _context.get<SettingsService>().updateShopDetails(
             _nameCtrl->text().trimmed(), _addressCtrl->toPlainText().trimmed(), _phoneCtrl->text().trimmed(),
             _emailCtrl->text().trimmed(), _gstinCtrl->text().trimmed(), _dlCtrl->text().trimmed(),
-            _upiCtrl->text().trimmed());
+            _upiCtrl->text().trimmed(), _pharmacistCtrl->text().trimmed());
     } catch (const std::exception& error) {
         qWarning("Saving the shop details failed: %s", error.what());
         if (self)
@@ -451,7 +459,8 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
     }
     if (!self)
         co_return;
-    markSaved({_nameCtrl, _addressCtrl, _phoneCtrl, _emailCtrl, _gstinCtrl, _dlCtrl, _upiCtrl});
+    markSaved(
+        {_nameCtrl, _addressCtrl, _phoneCtrl, _emailCtrl, _gstinCtrl, _dlCtrl, _upiCtrl, _pharmacistCtrl});
     BottomNotice::showSuccess(self, QStringLiteral("Shop settings updated!"));
 }
 
@@ -472,27 +481,46 @@ QCoro::Task<void> SettingsScreen::saveKey() {
     BottomNotice::showSuccess(self, QStringLiteral("OpenRouter API key saved successfully!"));
 }
 
-bool SettingsScreen::askWipe() {
+QString SettingsScreen::wipeWarning() {
+    return QStringLiteral(
+        "This will permanently erase all local products, invoices, customers, and ledger records from "
+        "this device, together with the NRX / Schedule H1 register of scheduled-drug sales that drug "
+        "inspectors may ask to see. Export the Form 35 register first to keep a copy of it.\n\n"
+        "Are you sure you want to proceed?");
+}
+
+SettingsScreen::WipeChoice SettingsScreen::askWipe() {
     if (_confirmWipe)
         return _confirmWipe();
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("clearDataDialog"));
     box.setWindowTitle(QStringLiteral("Clear All Local Store Data?"));
     box.setText(QStringLiteral("Clear All Local Store Data?"));
-    box.setInformativeText(
-        QStringLiteral("This will permanently erase all local products, invoices, customers, and "
-                       "ledger records from this device.\n\nAre you sure you want to proceed?"));
+    box.setInformativeText(wipeWarning());
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* exportFirst =
+        box.addButton(QStringLiteral("Export NRX Register First"), QMessageBox::ActionRole);
+    exportFirst->setObjectName(QStringLiteral("exportRegisterFirstButton"));
     QPushButton* clear = box.addButton(QStringLiteral("Clear Data"), QMessageBox::DestructiveRole);
     clear->setProperty("role", "danger");
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    return box.clickedButton() == clear;
+    if (box.clickedButton() == clear)
+        return WipeChoice::ClearData;
+    if (box.clickedButton() == exportFirst)
+        return WipeChoice::ExportRegisterFirst;
+    return WipeChoice::Cancel;
 }
 
 QCoro::Task<void> SettingsScreen::clearStoreData() {
-    if (!askWipe())
+    const WipeChoice choice = askWipe();
+    if (choice == WipeChoice::ExportRegisterFirst) {
+        // Nothing is erased: the wipe is asked for again once the copy is kept.
+        Form35ExportDialog::openForWholeRegister(_context, this);
+        co_return;
+    }
+    if (choice != WipeChoice::ClearData)
         co_return;
     try {
         DatabaseHelper::instance().resetDatabase();

@@ -27,8 +27,14 @@ class SettingsScreen : public QWidget {
 public:
     explicit SettingsScreen(AppContext& context, QWidget* parent = nullptr);
 
-    // The wipe's confirmation: a test seam answering in place of the modal dialog (true: "Clear Data").
-    void setWipeConfirmationForTesting(std::function<bool()> answer) { _confirmWipe = std::move(answer); }
+    // The answers of the wipe's confirmation.
+    enum class WipeChoice { Cancel, ClearData, ExportRegisterFirst };
+    // The wipe's confirmation: a test seam answering in place of the modal dialog.
+    void setWipeConfirmationForTesting(std::function<WipeChoice()> answer) {
+        _confirmWipe = std::move(answer);
+    }
+    // What the confirmation says will be lost, the register of scheduled-drug sales among it.
+    static QString wipeWarning();
 
     QCoro::Task<void> saveShopDetails();
     QCoro::Task<void> saveKey();
@@ -39,13 +45,13 @@ private:
     QLineEdit* textField(const QString& name, const QString& label, const QString& text);
     bool validate();
     void refresh();
-    bool askWipe();
+    WipeChoice askWipe();
     void followSettings();
     // The fields' texts are now what the settings hold for them.
     void markSaved(std::initializer_list<const QWidget*> edits);
 
     AppContext& _context;
-    std::function<bool()> _confirmWipe;
+    std::function<WipeChoice()> _confirmWipe;
 
     QLineEdit* _nameCtrl;
     QPlainTextEdit* _addressCtrl;
@@ -53,6 +59,7 @@ private:
     QLineEdit* _emailCtrl;
     QLineEdit* _gstinCtrl;
     QLineEdit* _dlCtrl;
+    QLineEdit* _pharmacistCtrl;
     QLineEdit* _upiCtrl;
     QLineEdit* _syncUrlCtrl;
     QLineEdit* _openRouterKeyCtrl;
