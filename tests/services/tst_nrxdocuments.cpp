@@ -8,6 +8,7 @@
 #include "support/TempStore.h"
 
 #include <QRegularExpression>
+#include <nlohmann/json.hpp>
 #include <QtTest>
 
 // The NRX voucher and the Form 35 inspection register, read back with poppler.
