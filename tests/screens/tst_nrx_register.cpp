@@ -222,7 +222,11 @@ private slots:
             return true;
         });
         QTableView* table = _screen->table();
-        const QRect cell = table->visualRect(_screen->model()->index(0, NrxRegisterModel::ActionColumn));
+        const QModelIndex action = _screen->model()->index(0, NrxRegisterModel::ActionColumn);
+        QCOMPARE(action.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("View & Print Regulatory Voucher"));
+        table->scrollTo(action);
+        const QRect cell = table->visualRect(action);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           NrxRegisterDelegate::voucherButtonRect(cell).center());
         QCOMPARE(docName, QStringLiteral("NRX_Receipt_INV-Alp-0000.pdf"));
