@@ -28,6 +28,8 @@
 #include "screens/ledger/LedgerDashboardScreen.h"
 #include "providers/LedgerProvider.h"
 #include "providers/SupplierProvider.h"
+#include "screens/nrx/Form35ExportDialog.h"
+#include "screens/nrx/NrxRegisterScreen.h"
 #include "screens/pos/BatchSelectorDialog.h"
 #include "screens/pos/CustomerSelectDialog.h"
 #include "screens/pos/DiscountDialog.h"
@@ -148,6 +150,57 @@ void seedSales(AppHarness& app) {
     pos.selectCustomer(app.get<CustomerProvider>().customers().value(0));
     pos.setPaymentMode(QStringLiteral("Credit (Khata)"));
     pos.checkout();
+}
+
+// Two bills with Schedule H1 and narcotic lines, for the register and dashboard pictures.
+void seedRegister(AppHarness& app) {
+    seedSales(app);
+    auto& db = DatabaseHelper::instance();
+    const struct {
+        const char* name;
+        const char* schedule;
+        const char* unit;
+    } drugs[] = {{"Alprax 0.5", "Schedule H1", "Strip"}, {"Tramadol 50", "Narcotic / NRX", "Strip"}};
+    QList<QPair<MedicineModel, BatchModel>> stock;
+    for (const auto& drug : drugs) {
+        MedicineModel medicine;
+        medicine.name = QString::fromUtf8(drug.name);
+        medicine.scheduleType = QString::fromUtf8(drug.schedule);
+        medicine.unit = QString::fromUtf8(drug.unit);
+        db.insertMedicine(medicine);
+        BatchModel batch;
+        batch.medicineId = medicine.id;
+        batch.batchNumber = QStringLiteral("NX%1").arg(stock.size() + 7);
+        batch.expiryDate = QStringLiteral("12/2027");
+        batch.mrp = 90;
+        batch.saleRate = 85;
+        batch.stockQuantity = 50;
+        db.insertBatch(batch);
+        stock.append({medicine, batch});
+    }
+    auto& pos = app.get<PosProvider>();
+    pos.addItem(stock[0].first, stock[0].second);
+    pos.addItem(stock[1].first, stock[1].second, QStringLiteral("Tablet"));
+    pos.updateQuantity(1, 6);
+    pos.setPrescriptionDetails({.doctorName = QStringLiteral("Dr. Anita Rao"),
+                                .doctorRegNo = QStringLiteral("MMC-55512"),
+                                .doctorAddress = QStringLiteral("Rao Clinic, FC Road, Pune"),
+                                .patientName = QStringLiteral("Ramesh Kumar"),
+                                .patientAddress = QStringLiteral("4 Lake View, Baner, Pune"),
+                                .patientAge = 45,
+                                .patientGender = QStringLiteral("M"),
+                                .rxNumber = QStringLiteral("RX-2231")});
+    pos.checkout(QStringLiteral("K. Srinivas"));
+    pos.addItem(stock[0].first, stock[0].second);
+    pos.setPrescriptionDetails({.doctorName = QStringLiteral("Dr. Iyer"),
+                                .doctorRegNo = QStringLiteral("MMC-1002"),
+                                .doctorAddress = QStringLiteral("City Hospital, Pune"),
+                                .patientName = QStringLiteral("Sita Devi"),
+                                .patientAddress = QStringLiteral("22 Aundh Road, Pune"),
+                                .patientAge = 62,
+                                .patientGender = QStringLiteral("F"),
+                                .rxNumber = QString()});
+    pos.checkout(QStringLiteral("K. Srinivas"));
 }
 
 // The counter's bill: the seeded medicine as a strip and as four loose tablets, for a customer.
@@ -409,6 +462,49 @@ const QList<Shot>& shots() {
              InventoryScreen* page = stockPage(app);
              page->openEditMedicine(0);
              return page->findChild<AddMedicineDialog*>();
+         }},
+        {"dashboard",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedRegister(app);
+             app.root->shell()->navigate(1);
+             app.root->shell()->navigate(0);
+             return app.root;
+         }},
+        {"dashboard-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedRegister(app);
+             app.root->shell()->navigate(1);
+             app.root->shell()->navigate(0);
+             return app.root;
+         }},
+        {"nrx-register",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedRegister(app);
+             app.root->shell()->navigate(2);
+             return app.root;
+         }},
+        {"nrx-register-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedRegister(app);
+             app.root->shell()->navigate(2);
+             return app.root;
+         }},
+        {"form35-export",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             seedRegister(app);
+             app.root->shell()->navigate(2);
+             return counterDialog(
+                 Form35ExportDialog::openForCurrentMonth(app.context(), app.root->shell()->page(2)));
          }},
         {"sales-history",
          true,
