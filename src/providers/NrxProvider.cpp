@@ -1,11 +1,19 @@
 #include "NrxProvider.h"
 
 #include "core/Errors.h"
+#include "data/database/StoreChanges.h"
 
 #include <QDebug>
 #include <algorithm>
 
-NrxProvider::NrxProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {}
+NrxProvider::NrxProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
+    // A sale with scheduled lines adds register rows: the page and figures shown follow at once.
+    // Until the register has been read once there is nothing shown to follow.
+    connect(&_db.notifier(), &StoreNotifier::committed, this, [this](const StoreChanges& changes) {
+        if (_loaded && changes.touches(QStringLiteral("nrx_register")))
+            _reloadQuietly();
+    });
+}
 
 DatabaseHelper::NrxFilter NrxProvider::_filter() const {
     return DatabaseHelper::NrxFilter{.search = _searchQuery, .scheduleFilter = _scheduleFilter};
@@ -29,6 +37,7 @@ void NrxProvider::loadRecords() {
         _page = page;
         _records = std::move(records);
         _loadError.reset();
+        _loaded = true;
     } catch (const KestoraError& error) {
         _isLoading = false;
         _loadError = error.message();

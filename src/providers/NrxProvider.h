@@ -10,7 +10,8 @@
 
 // The register of scheduled-drug sales as currently searched and filtered, one page at a time,
 // newest dispensing first, with its summary figures over every matching row. The register grows
-// for years, so only a page is ever held. Rows are written at checkout; nothing here changes them.
+// for years, so only a page is ever held. Rows are written at checkout; nothing here changes them,
+// but the page follows the store's change notices once it has been read.
 class NrxProvider : public QObject {
     Q_OBJECT
 
@@ -68,5 +69,6 @@ private:
     QString _searchQuery;
     QString _scheduleFilter = QStringLiteral("All");
     int _page = 0;
+    bool _loaded = false;
     std::optional<QString> _loadError;
 };

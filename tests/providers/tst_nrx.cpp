@@ -129,6 +129,35 @@ private slots:
         QCOMPARE(nrx.uniqueDoctorsCount(), 0);
     }
 
+    // Rows written after the register was read (a sale with scheduled lines, then another) reach the
+    // page and its figures without a reload by hand; before the first read nothing is read for it.
+    void newRowsReachTheReadRegister() {
+        NrxProvider nrx;
+        QSignalSpy changed(&nrx, &NrxProvider::changed);
+        seedRegister();
+        QCOMPARE(changed.count(), 0);
+        nrx.loadRecords();
+        QCOMPARE(nrx.totalRecords(), qint64(5));
+        for (int sale = 1; sale <= 2; ++sale) {
+            NrxRecordModel record;
+            record.invoiceId = QStringLiteral("inv-%1").arg(sale);
+            record.invoiceNumber = QStringLiteral("INV-2025-01%1").arg(sale);
+            record.medicineId = "med";
+            record.medicineName = "Tramadol 50";
+            record.scheduleType = "Schedule H1";
+            record.batchNumber = QStringLiteral("NEW-%1").arg(sale);
+            record.quantity = 2;
+            record.patientName = "Asha";
+            record.doctorName = "Dr. Rao";
+            record.doctorRegNo = "KMC-1";
+            record.dispensingDate = QDateTime(QDate(2025, 3, 10 + sale), QTime(9, 0), Qt::LocalTime);
+            store().insertRow("nrx_register", record.toMap());
+            QCOMPARE(nrx.totalRecords(), qint64(5 + sale));
+            QCOMPARE(nrx.records().first().batchNumber, record.batchNumber); // newest first
+        }
+        QCOMPARE(nrx.totalDispensedUnits(), qint64(15 + 4));
+    }
+
     // A failing load keeps the rows shown and turns the indicator off; the setters do not throw
     // because their caller never waits on the load.
     void failingLoadKeepsRows() {
