@@ -96,7 +96,7 @@ const QList<ExpectedTable>& expectedTables() {
           "pharmacist_name TEXT",
           "notes TEXT",
           "created_at TEXT",
-          "v3 unit TEXT"}},
+          "v4 unit TEXT"}},
         {"purchases",
          {"id TEXT PRIMARY KEY", "supplier_id TEXT NOT NULL", "supplier_name TEXT NOT NULL",
           "invoice_number TEXT NOT NULL", "invoice_date TEXT NOT NULL", "subtotal REAL NOT NULL",
