@@ -131,7 +131,7 @@ private slots:
         store().insertRow(QStringLiteral("batches"), batch(QStringLiteral("b6"), m.id, 10).toMap());
         const InvoiceModel sale = invoice(QStringLiteral("INV-2025-0001"), 0, std::nullopt);
         store().createInvoiceTransaction(sale, {tabletLine(sale, m.id, QStringLiteral("b6"), 13)},
-                                         std::nullopt);
+                                         QList<NrxRecordModel>{});
         // 60 tablets less 13: 7 whole packs and 5 tablets in the opened one.
         QCOMPARE(rows("SELECT stock_quantity FROM batches")[0]["stock_quantity"].get<int>(), 7);
         QCOMPARE(rows("SELECT loose_tablets FROM batches")[0]["loose_tablets"].get<int>(), 5);
@@ -145,7 +145,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(
             StorageError,
             store().createInvoiceTransaction(
-                sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("orphan"), 4)}, std::nullopt));
+                sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("orphan"), 4)}, QList<NrxRecordModel>{}));
         QCOMPARE(count("invoices"), 0);
         QCOMPARE(count("invoice_items"), 0);
         QCOMPARE(count("sync_queue"), 0);
@@ -156,7 +156,7 @@ private slots:
     void deletedMedicineStillSells() {
         const InvoiceModel sale = invoice(QStringLiteral("INV-2025-0001"), 0, std::nullopt);
         store().createInvoiceTransaction(
-            sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("gone-batch"), 4)}, std::nullopt);
+            sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("gone-batch"), 4)}, QList<NrxRecordModel>{});
         QCOMPARE(count("invoice_items"), 1);
         QCOMPARE(count("sync_queue"), 1); // the sale only: no batch to queue
     }
@@ -165,7 +165,7 @@ private slots:
         Clock::setNowForTesting(at("2025-06-15T10:30:00.000"));
         const InvoiceModel sale =
             invoice(QStringLiteral("INV-2025-0007"), 150, QStringLiteral("no-such-customer"));
-        store().createInvoiceTransaction(sale, {}, std::nullopt);
+        store().createInvoiceTransaction(sale, {}, QList<NrxRecordModel>{});
         const QList<Json> ledger = rows("SELECT * FROM ledger_entries");
         QCOMPARE(ledger.size(), 1);
         QCOMPARE(text(ledger[0]["party_name"]), QStringLiteral("Typed Name"));

@@ -143,7 +143,7 @@ private:
         } else {
             sale.paidAmount = sale.totalAmount;
         }
-        store().createInvoiceTransaction(sale, items, std::nullopt);
+        store().createInvoiceTransaction(sale, items, QList<NrxRecordModel>{});
         report("invoice", sale.id);
     }
 

@@ -138,7 +138,7 @@ private slots:
         store().insertRow(QStringLiteral("batches"),
                           batch(QStringLiteral("b-orphan"), QStringLiteral("nobody"), QStringLiteral("2030-01-01"), 3).toMap());
         spy.clear();
-        QVERIFY_THROWS_EXCEPTION(StorageError, store().createInvoiceTransaction(sale, {line}, std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store().createInvoiceTransaction(sale, {line}, QList<NrxRecordModel>{}));
         QCOMPARE(spy.size(), 0);
 
         store().insertMedicine(medicine(QStringLiteral("m-kept"), QStringLiteral("Kept")));

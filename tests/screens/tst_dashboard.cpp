@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 

@@ -67,8 +67,8 @@ class TestNrxRegister : public QObject {
 
 private slots:
     void init() {
-        Clock::setNowForTesting(pinnedNow()); // 14 March 2025
-        _fixture = std::make_unique<CounterFixture>();
+        _fixture = std::make_unique<CounterFixture>(); // its store starts on the real clock
+        Clock::setNowForTesting(pinnedNow());          // 14 March 2025
         _files = std::make_unique<QTemporaryDir>();
     }
     void cleanup() {

@@ -23,6 +23,7 @@ ShopDetails shop(int thermalWidth = 80) {
             .gstin = QStringLiteral("29ABCDE1234F1Z5"),
             .dlNumber = QStringLiteral("KA-BLR-20B-12345"),
             .upiId = QStringLiteral("srisai@upi"),
+            .pharmacistName = QString(),
             .thermalWidth = thermalWidth};
 }
 

@@ -215,7 +215,7 @@ void TestNrxDocuments::registerOfNoRows() {
     QVERIFY(hasLine(
         text,
         QStringLiteral("Date\\s+Bill #\\s+Drug / Medicine\\s+Sch\\s+Batch\\s+Qty\\s+Patient Name & Age\\s+"
-                       "Patient Address\\s+Doctor Name & Reg.\\s+Rx Ref")));
+                       "Patient Address\\s+Doctor Name & Reg\\. No\\.\\s+Rx Ref")));
     QVERIFY(!text.contains(QStringLiteral("Reg: ")));
     QVERIFY(hasLine(
         text,
@@ -299,6 +299,7 @@ void TestNrxDocuments::documentNames() {
 // register rows, and both documents print what an inspector looks for.
 void TestNrxDocuments::checkoutToVoucherAndRegister() {
     TempStore temp;
+    Clock::setNowForTesting(kNow); // the store starts on the real clock
     const auto product = [](const QString& name, const QString& schedule, const QString& batchNumber) {
         MedicineModel medicine;
         medicine.name = name;

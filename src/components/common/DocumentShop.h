@@ -12,5 +12,6 @@ inline ShopDetails documentShop(const SettingsService& settings) {
                        .gstin = settings.shopGstin(),
                        .dlNumber = settings.shopDlNumber(),
                        .upiId = settings.shopUpiId(),
+                       .pharmacistName = settings.pharmacistName(),
                        .thermalWidth = settings.thermalWidth()};
 }

@@ -48,14 +48,15 @@ QByteArray InspectionRegisterDocument::build(const QString& title) {
     const TextStyle longCell = style(7.5, false, Colors::black, 3);
     const TextStyle figure = style(7.5, false, Colors::black, 2);
     QList<PdfTable::Column> columns = {
-        {.head = QStringLiteral("Date"), .width = 56, .cell = cell},
+        // Wide enough that a date such as "12 Mar 2025" stays on one line.
+        {.head = QStringLiteral("Date"), .width = 64, .cell = cell},
         {.head = QStringLiteral("Bill #"), .width = 70, .cell = cell},
         {.head = QStringLiteral("Drug / Medicine"), .width = 96, .cell = longCell},
         {.head = QStringLiteral("Sch"), .width = 26, .cell = cell},
         {.head = QStringLiteral("Batch"), .width = 54, .cell = cell},
         {.head = QStringLiteral("Qty"), .width = 44, .cell = figure},
         {.head = QStringLiteral("Patient Name & Age"), .width = 104, .cell = longCell},
-        {.head = QStringLiteral("Patient Address"), .width = 108, .cell = longCell},
+        {.head = QStringLiteral("Patient Address"), .width = 100, .cell = longCell},
         {.head = QStringLiteral("Doctor Name & Reg. No."),
          .width = 120,
          .cell = style(7.5, false, Colors::black, 6)},
