@@ -2,7 +2,12 @@
 
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Formatters.h"
 #include "core/Uuid.h"
+#include "data/database/PurchaseRecording.h"
+
+#include <QSet>
+#include <cmath>
 
 PurchaseProvider::PurchaseProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
     _reset();
@@ -15,6 +20,7 @@ void PurchaseProvider::_reset() {
     _paymentStatus = QStringLiteral("Unpaid");
     _notes.clear();
     _items.clear();
+    _lastPurchases.clear(); // a recorded purchase is the next draft's "last purchase"
 }
 
 double PurchaseProvider::draftSubtotal() const {
@@ -73,6 +79,53 @@ void PurchaseProvider::clearDraft() {
     emit changed();
 }
 
+void PurchaseProvider::updateNewMedicine(const MedicineModel& medicine) {
+    bool found = false;
+    for (PurchaseDraftItem& item : _items) {
+        if (item.newMedicine && item.medicine.id == medicine.id) {
+            item.medicine = medicine;
+            item.unconfirmed &= ~PurchaseDraftItem::Schedule;
+            found = true;
+        }
+    }
+    if (found)
+        emit changed();
+}
+
+std::optional<MedicineModel> PurchaseProvider::newMedicineNamed(const QString& name) const {
+    const QString wanted = name.toLower();
+    for (const PurchaseDraftItem& item : _items) {
+        if (item.newMedicine && item.medicine.name.toLower() == wanted)
+            return item.medicine;
+    }
+    return std::nullopt;
+}
+
+PurchaseProvider::RateWatch PurchaseProvider::rateWatch(const PurchaseDraftItem& item) const {
+    RateWatch watch;
+    if (!item.newMedicine) {
+        auto cached = _lastPurchases.find(item.medicine.id);
+        if (cached == _lastPurchases.end())
+            cached = _lastPurchases.insert(item.medicine.id, PurchaseRecording::lastPurchaseItem(_db, item.medicine.id));
+        watch.last = *cached;
+    }
+    // Rates compared to the paisa: what a typed figure can tell apart.
+    const auto differs = [](double a, double b) { return std::abs(a - b) >= 0.005; };
+    if (watch.last) {
+        // A free line carries no rate or GST of its own to compare.
+        const bool priced = item.quantity > 0 || item.purchaseRate > 0;
+        watch.rateChanged = priced && differs(item.purchaseRate, watch.last->purchaseRate);
+        watch.mrpChanged = differs(item.mrp, watch.last->mrp);
+        watch.gstChanged = priced && differs(item.gstPercent, watch.last->gstPercent);
+    }
+    if (Formatters::parseExpiryDate(item.expiryDate)) {
+        watch.daysLeft = Formatters::daysUntilExpiry(item.expiryDate);
+        watch.expired = Formatters::isExpired(item.expiryDate);
+        watch.shortDated = !watch.expired && watch.daysLeft < shortDatedDays;
+    }
+    return watch;
+}
+
 PurchaseModel PurchaseProvider::submitPurchase() {
     if (!_selectedSupplier)
         throw AppError(QStringLiteral("Please select a supplier"));
@@ -80,6 +133,16 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         throw AppError(QStringLiteral("Please enter supplier invoice number"));
     if (_items.isEmpty())
         throw AppError(QStringLiteral("Please add at least one medicine item"));
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        const PurchaseDraftItem& item = _items.at(i);
+        if (item.needsReview())
+            throw AppError(QStringLiteral("Line %1 (%2): check and fill in the %3, not read from the invoice")
+                               .arg(i + 1)
+                               .arg(item.medicine.name, item.unconfirmedText()));
+        if (item.quantity < 0 || item.freeQuantity < 0 || item.purchaseRate < 0 || item.mrp < 0 ||
+            item.saleRate < 0 || item.gstPercent < 0)
+            throw AppError(QStringLiteral("Line %1 (%2): values cannot be below 0").arg(i + 1).arg(item.medicine.name));
+    }
 
     const QDateTime now = Clock::now();
     const double subtotal = draftSubtotal();
@@ -102,7 +165,16 @@ PurchaseModel PurchaseProvider::submitPurchase() {
     };
     QList<PurchaseItemModel> lines;
     lines.reserve(_items.size());
+    QList<MedicineModel> newMedicines;
+    QSet<QString> newIds;
     for (const PurchaseDraftItem& item : _items) {
+        if (item.newMedicine && !newIds.contains(item.medicine.id)) {
+            newIds.insert(item.medicine.id);
+            MedicineModel medicine = item.medicine;
+            medicine.createdAt = now;
+            medicine.updatedAt = now;
+            newMedicines.append(medicine);
+        }
         lines.append(PurchaseItemModel{
             .id = Uuid::v4(),
             .purchaseId = purchase.id,
@@ -120,7 +192,7 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         });
     }
 
-    _db.createPurchaseTransaction(lines, purchase);
+    PurchaseRecording::record(_db, lines, purchase, newMedicines);
     purchase.items = lines;
     clearDraft();
     return purchase;

@@ -2,10 +2,12 @@
 
 #include "PurchaseDraftItem.h"
 #include "data/database/DatabaseHelper.h"
+#include "data/models/PurchaseItemModel.h"
 #include "data/models/PurchaseModel.h"
 #include "data/models/SupplierModel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -41,8 +43,31 @@ public:
     void updateDraftItem(int position, const PurchaseDraftItem& item);
     void removeDraftItem(int position);
     void clearDraft();
+    // A medicine the draft will add to the catalogue, changed (its schedule checked, its unit or
+    // pack size set): every line bringing it in takes the change and no longer asks for the schedule.
+    void updateNewMedicine(const MedicineModel& medicine);
+    // The medicine of that name (any letter case) that a line of the draft will add to the
+    // catalogue, if any.
+    std::optional<MedicineModel> newMedicineNamed(const QString& name) const;
 
-    // Validates (AppError with the user's message), records the purchase in one transaction and
+    // What a line changes against the last purchase of its medicine, and how soon it expires, so a
+    // wrong rate or short-dated stock is seen before saving.
+    struct RateWatch {
+        std::optional<PurchaseItemModel> last; // the last purchase's line, if any
+        bool rateChanged = false;
+        bool mrpChanged = false;
+        bool gstChanged = false;
+        bool expired = false;
+        bool shortDated = false; // expires in under 90 days
+        int daysLeft = 999;
+        bool any() const { return rateChanged || mrpChanged || gstChanged || expired || shortDated; }
+    };
+    static constexpr int shortDatedDays = 90;
+    // Reads the store once per medicine per draft.
+    RateWatch rateWatch(const PurchaseDraftItem& item) const;
+
+    // Validates (AppError with the user's message; a line holding a value the program filled in is
+    // refused), records the purchase with any medicines new to the catalogue in one transaction and
     // clears the draft. When recording fails the failure passes on and the draft stays as it was.
     PurchaseModel submitPurchase();
 
@@ -60,4 +85,5 @@ private:
     QString _paymentStatus;
     QString _notes;
     QList<PurchaseDraftItem> _items;
+    mutable QHash<QString, std::optional<PurchaseItemModel>> _lastPurchases;
 };

@@ -75,6 +75,21 @@ OcrPurchaseItem OcrPurchaseItem::fromJson(const Json& line) {
     if (!line.is_object())
         throw AppError(QStringLiteral("type error: an invoice line must be a JSON object"));
     OcrPurchaseItem item;
+    const auto absent = [&](std::initializer_list<const char*> keys, Field field) {
+        if (firstPresent(line, keys) == nullptr)
+            item.defaulted |= field;
+    };
+    absent({"medicine_name", "name"}, MedicineName);
+    absent({"batch_number", "batch"}, BatchNumber);
+    absent({"expiry_date", "expiry"}, ExpiryDate);
+    absent({"quantity"}, Quantity);
+    absent({"free_quantity"}, FreeQuantity);
+    absent({"purchase_rate", "rate"}, PurchaseRate);
+    absent({"mrp"}, Mrp);
+    absent({"sale_rate", "mrp"}, SaleRate);
+    absent({"gst_percent"}, GstPercent);
+    absent({"pack_size", "tabs_per_strip"}, PackSize);
+
     item.medicineName = textOf(line, {"medicine_name", "name"}, QStringLiteral("Unknown Medicine"));
     item.batchNumber = textOf(line, {"batch_number", "batch"},
                               QStringLiteral("BAT-%1").arg(Clock::now().toMSecsSinceEpoch() % 10000));
@@ -87,6 +102,8 @@ OcrPurchaseItem OcrPurchaseItem::fromJson(const Json& line) {
     item.gstPercent = numberOf(line, {"gst_percent"}, 12);
 
     const QString given = textOf(line, {"dosage_form", "unit", "type"}, {}).trimmed();
+    if (given.isEmpty())
+        item.defaulted |= Unit;
     item.unit = given.isEmpty() ? inferUnit(textOf(line, {"medicine_name", "name"}, {})) : given;
 
     item.packSize = wholeOf(line, {"pack_size", "tabs_per_strip"}, 10);

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "data/models/BatchModel.h"
 #include "providers/InventoryProvider.h"
+#include "providers/PurchaseLineRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,20 +87,7 @@ const QStringList& AddMedicineDialog::scheduleTypes() {
 }
 
 const QStringList& AddMedicineDialog::units() {
-    static const QStringList list{QStringLiteral("Tablet"),
-                                  QStringLiteral("Strip"),
-                                  QStringLiteral("Syrup"),
-                                  QStringLiteral("Capsule"),
-                                  QStringLiteral("Bottle"),
-                                  QStringLiteral("Injection / Vial"),
-                                  QStringLiteral("Ointment / Tube"),
-                                  QStringLiteral("Drops"),
-                                  QStringLiteral("Suspension"),
-                                  QStringLiteral("Inhaler"),
-                                  QStringLiteral("Box"),
-                                  QStringLiteral("Sachet"),
-                                  QStringLiteral("Pcs")};
-    return list;
+    return PurchaseLineRules::units();
 }
 
 const QStringList& AddMedicineDialog::categorySuggestions() {

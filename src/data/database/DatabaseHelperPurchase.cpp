@@ -1,6 +1,7 @@
 // Purchase recording: a supplier invoice into purchases, its lines, the batches' stock, the supplier's
 // payable with its ledger row, and the change queue, all in one transaction.
 #include "DatabaseHelper.h"
+#include "PurchaseRecording.h"
 
 #include "SqlRow.h"
 #include "StoreGuard.h"
@@ -26,14 +27,26 @@ struct TouchedBatch {
 
 void DatabaseHelper::createPurchaseTransaction(const QList<PurchaseItemModel>& items,
                                                const PurchaseModel& purchase) {
+    PurchaseRecording::record(*this, items, purchase, {});
+}
+
+void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemModel>& items,
+                               const PurchaseModel& purchase, const QList<MedicineModel>& newMedicines) {
     StoreGuard::guarded([&] {
-        SQLite::Database& db = database();
+        SQLite::Database& db = store.database();
         SQLite::Transaction tx(db);
         const QDateTime now = Clock::now();
         const QString nowText = DateTimeText::write(now);
 
+        for (const MedicineModel& medicine : newMedicines) {
+            const Json row = medicine.toMap();
+            store.insertRow(QStringLiteral("medicines"), row);
+            store.enqueue(DatabaseHelper::genericQueueId(medicine.id), QStringLiteral("medicine"), medicine.id,
+                    QStringLiteral("INSERT"), row, now);
+        }
+
         const Json purchaseRow = purchase.toMap();
-        insertRow(QStringLiteral("purchases"), purchaseRow);
+        store.insertRow(QStringLiteral("purchases"), purchaseRow);
 
         // Exact (case-sensitive) batch number; the oldest such batch when there are several.
         SQLite::Statement findBatch(db, "SELECT id FROM batches WHERE medicine_id = ? AND batch_number = ? "
@@ -45,7 +58,7 @@ void DatabaseHelper::createPurchaseTransaction(const QList<PurchaseItemModel>& i
         Json lineRows = Json::array();
         for (const PurchaseItemModel& item : items) {
             const Json lineRow = item.toMap();
-            insertRow(QStringLiteral("purchase_items"), lineRow);
+            store.insertRow(QStringLiteral("purchase_items"), lineRow);
             lineRows.push_back(lineRow);
 
             const int received = item.quantity + item.freeQuantity;
@@ -80,7 +93,7 @@ void DatabaseHelper::createPurchaseTransaction(const QList<PurchaseItemModel>& i
                     .updatedAt = now,
                     .medicineName = std::nullopt,
                 };
-                insertRow(QStringLiteral("batches"), batch.toMap());
+                store.insertRow(QStringLiteral("batches"), batch.toMap());
                 touched.push_back({batch.id, true});
             }
         }
@@ -111,23 +124,37 @@ void DatabaseHelper::createPurchaseTransaction(const QList<PurchaseItemModel>& i
             ledger["notes"] = ("Purchase Invoice #" + purchase.invoiceNumber).toStdString();
             ledger["balance_after"] = after;
             ledger["created_at"] = nowText.toStdString();
-            insertRow(QStringLiteral("ledger_entries"), ledger);
+            store.insertRow(QStringLiteral("ledger_entries"), ledger);
         }
 
         Json payload = purchaseRow;
         payload["items"] = std::move(lineRows);
-        enqueue(QStringLiteral("sync-pur-") + purchase.id, QStringLiteral("purchase"), purchase.id,
+        store.enqueue(QStringLiteral("sync-pur-") + purchase.id, QStringLiteral("purchase"), purchase.id,
                 QStringLiteral("INSERT"), payload, now);
 
         // The purchase row alone cannot rebuild stock or payables in the cloud copy: queue the final
         // state of every batch this purchase created or changed (once each) and of the supplier.
         for (const TouchedBatch& batch : touched)
-            enqueueCurrentRow(QStringLiteral("batches"), QStringLiteral("batch"), batch.id,
+            store.enqueueCurrentRow(QStringLiteral("batches"), QStringLiteral("batch"), batch.id,
                               batch.created ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"));
         if (unpaid)
-            enqueueCurrentRow(QStringLiteral("suppliers"), QStringLiteral("supplier"), purchase.supplierId,
+            store.enqueueCurrentRow(QStringLiteral("suppliers"), QStringLiteral("supplier"), purchase.supplierId,
                               QStringLiteral("UPDATE"));
 
         tx.commit();
+    });
+}
+
+std::optional<PurchaseItemModel> PurchaseRecording::lastPurchaseItem(DatabaseHelper& store,
+                                                                    const QString& medicineId) {
+    return StoreGuard::guarded([&]() -> std::optional<PurchaseItemModel> {
+        SQLite::Statement query(store.database(),
+                                "SELECT i.* FROM purchase_items i JOIN purchases p ON p.id = i.purchase_id "
+                                "WHERE i.medicine_id = ? "
+                                "ORDER BY p.invoice_date DESC, p.created_at DESC, i.rowid DESC LIMIT 1");
+        SqlRow::bind(query, 1, medicineId);
+        if (!query.executeStep())
+            return std::nullopt;
+        return PurchaseItemModel::fromMap(SqlRow::read(query));
     });
 }

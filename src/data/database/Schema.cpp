@@ -298,6 +298,9 @@ QStringList indexSql() {
                        "ON ledger_entries(party_id, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_ledger_created ON ledger_entries(created_at, id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_expenses_date ON expenses(date)"),
+        // The last purchase of a medicine, looked up for every line of a purchase being entered.
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_purchase_items_medicine ON purchase_items(medicine_id)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_sync_queue_status ON sync_queue(status, created_at)"),
         // The register grows for years: its pages, periods and newest-first order come from here.
         QStringLiteral(

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/models/MedicineModel.h"
+#include "data/models/PurchaseItemModel.h"
+#include "data/models/PurchaseModel.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class DatabaseHelper;
+
+// The store's side of purchases beyond the plain recording of DatabaseHelper.
+namespace PurchaseRecording {
+
+// DatabaseHelper::createPurchaseTransaction, with the medicines new to the catalogue that the lines
+// bring in stored first (each with its queue row) in the same transaction, so a failed purchase
+// leaves no medicine behind.
+void record(DatabaseHelper& db, const QList<PurchaseItemModel>& items, const PurchaseModel& purchase,
+            const QList<MedicineModel>& newMedicines);
+
+// The line of the latest purchase (by invoice date, then recording time) that brought in the
+// medicine, or none.
+std::optional<PurchaseItemModel> lastPurchaseItem(DatabaseHelper& db, const QString& medicineId);
+
+} // namespace PurchaseRecording
