@@ -17,6 +17,7 @@
 #include "screens/nrx/NrxRegisterScreen.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
+#include "screens/purchases/PurchaseEntryScreen.h"
 #include "screens/settings/SettingsScreen.h"
 #include "screens/support/SupportChatScreen.h"
 #include "screens/suppliers/SupplierListScreen.h"
@@ -100,6 +101,8 @@ QWidget* MainNavigationShell::makePage(int number) {
         return new NrxRegisterScreen(_context);
     case 3:
         return new InventoryScreen(_context);
+    case 4:
+        return new PurchaseEntryScreen(_context);
     case 5:
         return new LedgerDashboardScreen(_context);
     case 6:

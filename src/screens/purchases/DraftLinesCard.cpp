@@ -1,0 +1,114 @@
+#include "DraftLinesCard.h"
+
+#include "DraftLinesModel.h"
+#include "FormParts.h"
+#include "LineActionDelegate.h"
+#include "components/common/Icons.h"
+#include "components/common/Spinner.h"
+#include "core/AppTheme.h"
+#include "core/Formatters.h"
+#include "providers/PurchaseProvider.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
+    : QFrame(parent), _purchases(purchases), _model(new DraftLinesModel(purchases, this)),
+      _actions(new LineActionDelegate(this)), _title(new QLabel),
+      _clear(FormParts::button(QStringLiteral("purchaseClearDraft"), QStringLiteral("Clear Draft"))),
+      _empty(new QLabel(QStringLiteral("No items added to invoice yet. Add medicine line items above."))),
+      _table(new QTableView), _subtotal(new QLabel), _tax(new QLabel), _total(new QLabel),
+      _save(FormParts::button(QStringLiteral("purchaseSave"), QStringLiteral("Save & Inward Stock"))),
+      _spinner(new Spinner(Qt::white, 16)) {
+    setObjectName(QStringLiteral("draftLinesCard"));
+    setProperty("role", QStringLiteral("card"));
+    auto* layout = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    _title->setObjectName(QStringLiteral("purchaseLinesTitle"));
+    _title->setProperty("role", QStringLiteral("sectionTitle"));
+    _clear->setProperty("role", QStringLiteral("link"));
+    _clear->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::status(AppTheme::Status::Red))));
+    head->addWidget(_title, 1);
+    head->addWidget(_clear);
+    layout->addLayout(head);
+
+    _empty->setObjectName(QStringLiteral("purchaseLinesEmpty"));
+    _empty->setProperty("role", QStringLiteral("subtitle"));
+    _empty->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_empty);
+    _table->setObjectName(QStringLiteral("purchaseLinesTable"));
+    _table->setAccessibleName(QStringLiteral("Invoiced Line Items"));
+    _table->setModel(_model);
+    _table->setItemDelegateForColumn(DraftLinesModel::Action, _actions);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _table->verticalHeader()->hide();
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    _table->horizontalHeader()->setStretchLastSection(true);
+    _table->setMinimumHeight(180);
+    layout->addWidget(_table, 1);
+
+    auto* foot = new QHBoxLayout;
+    auto* totals = new QVBoxLayout;
+    _subtotal->setObjectName(QStringLiteral("purchaseSubtotal"));
+    _tax->setObjectName(QStringLiteral("purchaseTax"));
+    _total->setObjectName(QStringLiteral("purchaseTotal"));
+    _total->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    for (QLabel* label : {_subtotal, _tax, _total}) {
+        label->setAlignment(Qt::AlignRight);
+        totals->addWidget(label);
+    }
+    _save->setProperty("role", QStringLiteral("primary"));
+    _save->setIcon(Icons::icon(Icons::Kind::Check, Qt::white, 18));
+    _spinner->hide();
+    foot->addStretch(1);
+    foot->addLayout(totals);
+    foot->addWidget(_spinner);
+    foot->addWidget(_save);
+    layout->addLayout(foot);
+
+    // The lines from the keyboard: Enter edits the current line, Delete removes it.
+    auto* edit = new QShortcut(QKeySequence(Qt::Key_Return), _table);
+    edit->setContext(Qt::WidgetShortcut);
+    connect(edit, &QShortcut::activated, this, [this] {
+        if (_table->currentIndex().isValid())
+            emit editRequested(_table->currentIndex().row());
+    });
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), _table);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        if (_table->currentIndex().isValid())
+            _purchases.removeDraftItem(_table->currentIndex().row());
+    });
+    connect(_actions, &LineActionDelegate::editRequested, this, &DraftLinesCard::editRequested);
+    connect(_actions, &LineActionDelegate::deleteRequested, &_purchases, &PurchaseProvider::removeDraftItem);
+    connect(_clear, &QPushButton::clicked, &_purchases, &PurchaseProvider::clearDraft);
+    connect(_save, &QPushButton::clicked, this, &DraftLinesCard::saveRequested);
+    connect(&_purchases, &PurchaseProvider::changed, this, &DraftLinesCard::_refresh);
+    _refresh();
+}
+
+void DraftLinesCard::_refresh() {
+    const qsizetype count = _purchases.draftItems().size();
+    _title->setText(QStringLiteral("Invoiced Line Items (%1)").arg(count));
+    _clear->setVisible(count > 0);
+    _empty->setVisible(count == 0);
+    _table->setVisible(count > 0);
+    _subtotal->setText(QStringLiteral("Subtotal: ") + Formatters::currency(_purchases.draftSubtotal()));
+    _tax->setText(QStringLiteral("GST Tax: ") + Formatters::currency(_purchases.draftTaxAmount()));
+    _total->setText(QStringLiteral("TOTAL INVOICE AMOUNT: ") + Formatters::currency(_purchases.draftTotalAmount()));
+}
+
+void DraftLinesCard::setSubmitting(bool submitting) {
+    _save->setEnabled(!submitting);
+    _save->setText(submitting ? QStringLiteral("Inwarding Stock...") : QStringLiteral("Save & Inward Stock"));
+    _save->setAccessibleName(_save->text());
+    _spinner->setVisible(submitting);
+}

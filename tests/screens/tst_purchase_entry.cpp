@@ -1,0 +1,570 @@
+// The purchase page driven through its widgets over a real store: a whole purchase typed in, the
+// lines it refuses, the edit-line and add-supplier dialogs, the rate watch, the invoice date, and
+// the photo intake against the chat-completions stand-in.
+#include "ChatCompletionsStandIn.h"
+#include "CounterFixture.h"
+#include "components/common/BottomNotice.h"
+#include "core/AppTheme.h"
+#include "core/Config.h"
+#include "providers/PurchaseProvider.h"
+#include "providers/SupplierProvider.h"
+#include "screens/purchases/AddSupplierDialog.h"
+#include "screens/purchases/DraftLinesCard.h"
+#include "screens/purchases/DraftLinesModel.h"
+#include "screens/purchases/EditLineDialog.h"
+#include "screens/purchases/LineActionDelegate.h"
+#include "screens/purchases/LineItemForm.h"
+#include "screens/purchases/MedicinePicker.h"
+#include "screens/purchases/MedicineSuggestionModel.h"
+#include "screens/purchases/PurchaseEntryScreen.h"
+#include "screens/purchases/SupplierInvoiceCard.h"
+#include "support/PinnedNow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kApiKey = QStringLiteral("sk-or-v1-kestora-purchase-test");
+
+QString text(const Json& value) {
+    return QString::fromStdString(value.get<std::string>());
+}
+
+} // namespace
+
+class TestPurchaseEntry : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CounterFixture> _f;
+    std::unique_ptr<PurchaseEntryScreen> _screen;
+    std::unique_ptr<ChatCompletionsStandIn> _model;
+    MedicineModel _crocin;
+    MedicineModel _dolo;
+    BatchModel _crocinBatch;
+
+    PurchaseProvider& purchases() { return _f->context().get<PurchaseProvider>(); }
+    LineItemForm* form() { return _screen->lineForm(); }
+    QLineEdit* lineField(const char* name) { return form()->field(QString::fromLatin1(name)); }
+    template <class T> T* child(const char* name) { return _screen->findChild<T*>(QString::fromLatin1(name)); }
+    BottomNotice* notice() { return BottomNotice::current(_screen.get()); }
+
+    void openScreen() {
+        _screen = std::make_unique<PurchaseEntryScreen>(_f->context());
+        _screen->resize(1280, 720);
+        _screen->show();
+        QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
+        QCoreApplication::processEvents(); // the lists load after the first frame
+    }
+
+    // Types into the medicine field and clicks the suggestion with that name.
+    void chooseMedicine(const QString& typed, const QString& name) {
+        QLineEdit* search = form()->picker()->field();
+        search->setFocus();
+        search->clear();
+        QTest::keyClicks(search, typed);
+        MedicineSuggestionModel* model = form()->picker()->suggestions();
+        int row = -1;
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->medicineAt(i).name == name)
+                row = i;
+        }
+        QVERIFY2(row >= 0, qPrintable(name));
+        QAbstractItemView* popup = form()->picker()->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualRect(popup->model()->index(row, 0)).center());
+        QCOMPARE(form()->picker()->selected()->name, name);
+    }
+
+    void typeLine(const QString& batch, const QString& expiry, const QString& rate, const QString& mrp,
+                  const QString& quantity, const QString& free) {
+        const QList<QPair<const char*, QString>> texts{{"purchaseBatchField", batch},    {"purchaseExpiryField", expiry},
+                                                       {"purchaseRateField", rate},      {"purchaseMrpField", mrp},
+                                                       {"purchaseQuantityField", quantity}, {"purchaseFreeField", free}};
+        for (const auto& [name, value] : texts) {
+            QLineEdit* edit = lineField(name);
+            edit->clear();
+            QTest::keyClicks(edit, value);
+        }
+    }
+
+    void clickAction(int row, LineActionDelegate::Action action) {
+        QTableView* table = _screen->linesCard()->table();
+        const QRect cell = table->visualRect(table->model()->index(row, DraftLinesModel::Action));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, LineActionDelegate::actionRect(cell, action).center());
+    }
+
+    template <class Dialog> Dialog* openDialog() {
+        Dialog* found = nullptr;
+        for (Dialog* dialog : _screen->findChildren<Dialog*>())
+            if (dialog->isVisible())
+                found = dialog;
+        return found;
+    }
+
+    QString cell(int row, int column) {
+        return _screen->linesCard()->linesModel()->index(row, column).data().toString();
+    }
+
+    QString imageFile() {
+        const QString path = _f->temp().documentsFolder() + QStringLiteral("/invoice.jpg");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("\xff\xd8\xff\xe0 photo") < 0)
+            qFatal("cannot write the photo");
+        return path;
+    }
+
+    void startModel() {
+        _model = std::make_unique<ChatCompletionsStandIn>();
+        QVERIFY(_model->listenOnLoopback());
+        _model->setRequiredApiKey(kApiKey);
+        qputenv("KESTORA_OPENROUTER_BASE_URL", _model->baseUrl().toEncoded());
+        Config::reload();
+        QCoro::waitFor(_f->settings().setOpenRouterApiKey(kApiKey));
+    }
+
+    void scan() {
+        const QString photo = imageFile();
+        _screen->setImageChooser([photo](QWidget*) { return photo; });
+        QTest::mouseClick(_screen->scanButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_screen->isScanning());
+    }
+
+private slots:
+    void init() {
+        _f = std::make_unique<CounterFixture>();
+        Clock::setNowForTesting(pinnedNow());
+        _crocin = _f->addMedicine(QStringLiteral("Crocin 650"), QStringLiteral("Strip"), 15);
+        _crocinBatch = _f->addBatch(_crocin, QStringLiteral("CR-JAN"), QStringLiteral("01/26"), 100, 50);
+        _dolo = _f->addMedicine(QStringLiteral("Dolo 650"), QStringLiteral("Tablet"), 10);
+    }
+
+    void cleanup() {
+        _screen.reset();
+        _model.reset();
+        _f.reset();
+        Clock::setNowForTesting(std::nullopt);
+    }
+
+    // A new supplier, one line topping up an existing batch and one new batch with free packs, saved
+    // with Ctrl+S: everything the purchase moves, and the counter selling the new batch at once.
+    void wholePurchase() {
+        openScreen();
+        QTest::mouseClick(_screen->invoiceCard()->addSupplierButton(), Qt::LeftButton);
+        QPointer<AddSupplierDialog> dialog = openDialog<AddSupplierDialog>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("supplierNameField"), "Apex Pharma Distributors");
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("supplierPhoneField"), "9822011111");
+        auto* opening = dialog->findChild<QLineEdit*>("supplierOpeningField");
+        opening->clear();
+        QTest::keyClicks(opening, "500");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("addSupplierSave"), Qt::LeftButton);
+        QVERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(_screen->invoiceCard()->supplierBox()->currentText(),
+                 QStringLiteral("Apex Pharma Distributors (Due: ₹500.00)"));
+        QTest::keyClicks(_screen->invoiceCard()->invoiceNumberField(), "APEX/2026/891");
+
+        chooseMedicine(QStringLiteral("croc"), QStringLiteral("Crocin 650"));
+        QCOMPARE(form()->unitBox()->currentText(), QStringLiteral("Strip"));
+        QCOMPARE(lineField("purchaseTabsField")->text(), QStringLiteral("15"));
+        typeLine("cr-jan", "01/27", "70", "120", "10", "0");
+        QCOMPARE(lineField("purchaseSaleField")->text(), QStringLiteral("120")); // follows the MRP
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QCOMPARE(purchases().draftItems().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), form()->picker()->field());
+
+        // The second line from the keyboard alone: Enter in the last field adds it.
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        typeLine("DL-NEW", "2026-08", "20", "30", "5", "1");
+        form()->gstBox()->setCurrentIndex(form()->gstBox()->findData(5.0));
+        QTest::keyClick(lineField("purchaseFreeField"), Qt::Key_Return);
+        QCOMPARE(purchases().draftItems().size(), 2);
+        QCOMPARE(QApplication::focusWidget(), form()->picker()->field());
+        QCOMPARE(lineField("purchaseQuantityField")->text(), QStringLiteral("10")); // the form starts over
+        QCOMPARE(form()->gstBox()->currentData().toDouble(), 5.0);             // but keeps its slab
+
+        DraftLinesCard* lines = _screen->linesCard();
+        QCOMPARE(lines->titleLabel()->text(), QStringLiteral("Invoiced Line Items (2)"));
+        QCOMPARE(cell(1, DraftLinesModel::Quantity), QStringLiteral("5 + 1"));
+        QCOMPARE(lines->subtotalLabel()->text(), QStringLiteral("Subtotal: ₹800.00"));
+        QCOMPARE(lines->taxLabel()->text(), QStringLiteral("GST Tax: ₹89.00"));
+        QCOMPARE(lines->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹889.00"));
+
+        QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(notice());
+        QCOMPARE(notice()->text(), QStringLiteral("Purchase #APEX/2026/891 recorded & stock updated successfully!"));
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Success);
+
+        const QList<Json> purchase = _f->rows("SELECT * FROM purchases");
+        QCOMPARE(purchase.size(), 1);
+        const QString purchaseId = text(purchase[0]["id"]);
+        QCOMPARE(text(purchase[0]["invoice_number"]), QStringLiteral("APEX/2026/891"));
+        QCOMPARE(text(purchase[0]["supplier_name"]), QStringLiteral("Apex Pharma Distributors"));
+        QCOMPARE(purchase[0]["total_amount"].get<double>(), 889.0);
+        QCOMPARE(text(purchase[0]["payment_status"]), QStringLiteral("Unpaid"));
+        QVERIFY(text(purchase[0]["invoice_date"]).startsWith("2025-03-14T"));
+        QCOMPARE(_f->rows("SELECT id FROM purchase_items WHERE purchase_id = ?", {purchaseId}).size(), 2);
+
+        const QList<Json> topped = _f->rows("SELECT * FROM batches WHERE id = ?", {_crocinBatch.id});
+        QCOMPARE(topped[0]["stock_quantity"].get<int>(), 60);
+        QCOMPARE(text(topped[0]["expiry_date"]), QStringLiteral("01/27"));
+        QCOMPARE(topped[0]["purchase_rate"].get<double>(), 70.0);
+        const QList<Json> created = _f->rows("SELECT * FROM batches WHERE medicine_id = ?", {_dolo.id});
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(text(created[0]["batch_number"]), QStringLiteral("DL-NEW"));
+        QCOMPARE(created[0]["stock_quantity"].get<int>(), 6);
+        QCOMPARE(created[0]["gst_percent"].get<double>(), 5.0);
+
+        const QList<Json> supplier = _f->rows("SELECT * FROM suppliers");
+        QCOMPARE(supplier[0]["outstanding_balance"].get<double>(), 1389.0);
+        const QList<Json> ledger = _f->rows("SELECT * FROM ledger_entries");
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(text(ledger[0]["id"]), QStringLiteral("led-pur-") + purchaseId);
+        QCOMPARE(ledger[0]["balance_after"].get<double>(), 1389.0);
+        QCOMPARE(text(ledger[0]["reference_id"]), QStringLiteral("APEX/2026/891"));
+        const QList<Json> queued = _f->rows("SELECT * FROM sync_queue WHERE id = ?", {"sync-pur-" + purchaseId});
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(Json::parse(text(queued[0]["payload_json"]).toStdString())["items"].size(), 2u);
+
+        // The page is ready for the next invoice; the supplier's new due shows.
+        QVERIFY(purchases().draftItems().isEmpty());
+        QCOMPARE(_screen->invoiceCard()->invoiceNumberField()->text(), QString());
+        QCOMPARE(_screen->invoiceCard()->supplierBox()->currentIndex(), -1);
+        QCOMPARE(_screen->invoiceCard()->supplierBox()->itemText(0),
+                 QStringLiteral("Apex Pharma Distributors (Due: ₹1,389.00)"));
+        QCOMPARE(_screen->invoiceCard()->paymentStatus(), QStringLiteral("Unpaid"));
+
+        // The counter sells the new batch at once.
+        const QList<BatchModel> doloBatches = _f->inventory().getBatchesForMedicine(_dolo.id);
+        QCOMPARE(doloBatches.size(), 1);
+        _f->pos().addItem(_dolo, doloBatches[0]);
+        _f->pos().setPaymentMode(QStringLiteral("Cash"));
+        _f->pos().checkout();
+        QCOMPARE(_f->rows("SELECT stock_quantity FROM batches WHERE medicine_id = ?", {_dolo.id})[0]["stock_quantity"].get<int>(), 5);
+    }
+
+    void badLineInputs_data() {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("free");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("errorLabel");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("negative quantity") << "-10" << "0" << "50" << "11/27" << "purchaseQuantityError" << "Cannot be below 0";
+        QTest::newRow("negative rate") << "10" << "0" << "-50" << "11/27" << "purchaseRateError" << "Cannot be below 0";
+        QTest::newRow("zero with zero free") << "0" << "0" << "50" << "11/27" << "purchaseQuantityError"
+                                             << "Quantity and free quantity cannot both be 0";
+        QTest::newRow("unreadable expiry") << "10" << "0" << "50" << "Nov 27" << "purchaseExpiryError"
+                                           << "Enter the expiry as MM/YY or YYYY-MM-DD";
+    }
+
+    // Refused lines add nothing, stand their message under the field, and change no stock.
+    void badLineInputs() {
+        QFETCH(QString, quantity);
+        QFETCH(QString, free);
+        QFETCH(QString, rate);
+        QFETCH(QString, expiry);
+        QFETCH(QString, errorLabel);
+        QFETCH(QString, message);
+        openScreen();
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        typeLine("B1", expiry, rate, "30", quantity, free);
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QVERIFY(purchases().draftItems().isEmpty());
+        auto* label = form()->findChild<QLabel*>(errorLabel);
+        QVERIFY(label && !label->isHidden());
+        QCOMPARE(label->text(), message);
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Error);
+        // Corrected, the same line goes in and the message goes away.
+        typeLine("B1", "11/27", "50", "30", "10", "0");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QCOMPARE(purchases().draftItems().size(), 1);
+        QVERIFY(label->isHidden());
+    }
+
+    void editDialogRefuses_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("errorLabel");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("corrected");
+        QTest::addColumn<QString>("shownAgain");
+        QTest::newRow("empty batch") << "editBatchField" << "" << "editBatchError" << "Please enter batch number"
+                                     << "b2" << "B2";
+        QTest::newRow("empty expiry") << "editExpiryField" << "" << "editExpiryError"
+                                      << "Please enter expiry date (MM/YY)" << "2027-02" << "2027-02";
+        QTest::newRow("unreadable expiry") << "editExpiryField" << "someday" << "editExpiryError"
+                                           << "Enter the expiry as MM/YY or YYYY-MM-DD" << "3/28" << "3/28";
+        QTest::newRow("negative free") << "editFreeField" << "-2" << "editFreeError" << "Cannot be below 0" << "3"
+                                       << "3";
+    }
+
+    // The edit dialog refuses a bad value and keeps the line; a good one replaces the line, as a
+    // second opening of the dialog shows.
+    void editDialogRefuses() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, errorLabel);
+        QFETCH(QString, message);
+        QFETCH(QString, corrected);
+        QFETCH(QString, shownAgain);
+        openScreen();
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        typeLine("B1", "11/27", "50", "80", "10", "0");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        clickAction(0, LineActionDelegate::Action::Edit);
+        auto* dialog = openDialog<EditLineDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Dolo 650"));
+        auto* edit = dialog->findChild<QLineEdit*>(field);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>(errorLabel)->text(), message);
+        const PurchaseDraftItem before = purchases().draftItems()[0];
+        QCOMPARE(before.batchNumber, QStringLiteral("B1"));
+        QCOMPARE(before.expiryDate, QStringLiteral("11/27"));
+        QCOMPARE(before.freeQuantity, 0);
+
+        edit->clear();
+        QTest::keyClicks(edit, corrected);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+        clickAction(0, LineActionDelegate::Action::Edit);
+        auto* second = openDialog<EditLineDialog>();
+        QVERIFY(second);
+        QCOMPARE(second->findChild<QLineEdit*>(field)->text(), shownAgain);
+        second->reject();
+        // The delete icon takes the line out.
+        clickAction(0, LineActionDelegate::Action::Delete);
+        QVERIFY(purchases().draftItems().isEmpty());
+    }
+
+    void marginColour_data() {
+        QTest::addColumn<QString>("mrp");
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<bool>("green");
+        QTest::newRow("20 exactly") << "100" << "20.0%" << false;
+        QTest::newRow("above 20") << "101" << "20.8%" << true;
+    }
+
+    void marginColour() {
+        QFETCH(QString, mrp);
+        QFETCH(QString, margin);
+        QFETCH(bool, green);
+        openScreen();
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        typeLine("B1", "11/27", "80", mrp, "10", "0");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        const QModelIndex index = _screen->linesCard()->linesModel()->index(0, DraftLinesModel::Margin);
+        QCOMPARE(index.data().toString(), margin);
+        QCOMPARE(index.data(Qt::ForegroundRole).value<QColor>(),
+                 AppTheme::status(green ? AppTheme::Status::Green : AppTheme::Status::Amber));
+    }
+
+    // A second purchase of a medicine at a new rate shows the old rate beside the new one.
+    void rateWatchOnASecondPurchase() {
+        SupplierModel apex;
+        apex.name = QStringLiteral("Apex");
+        apex.phone = QStringLiteral("1");
+        store().insertSupplier(apex);
+        purchases().setSupplier(apex);
+        purchases().setInvoiceInfo(QStringLiteral("A-1"), Clock::now().addDays(-10), QStringLiteral("Paid"), {});
+        PurchaseDraftItem first;
+        first.medicine = _dolo;
+        first.batchNumber = QStringLiteral("D1");
+        first.expiryDate = QStringLiteral("12/26");
+        first.purchaseRate = 50;
+        first.mrp = 75;
+        first.saleRate = 75;
+        first.quantity = 10;
+        purchases().addDraftItem(first);
+        purchases().submitPurchase();
+
+        openScreen();
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        typeLine("D2", "05/25", "55", "75", "10", "0");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QCOMPARE(cell(0, DraftLinesModel::Rate), QStringLiteral("₹55.00 (was ₹50.00)"));
+        QCOMPARE(cell(0, DraftLinesModel::Mrp), QStringLiteral("₹75.00"));
+        QCOMPARE(cell(0, DraftLinesModel::Expiry), QStringLiteral("05/25 (78 days left)"));
+        const auto flag = [&](int column) {
+            return _screen->linesCard()->linesModel()->index(0, column).data(DraftLinesModel::FlagRole).toInt();
+        };
+        QCOMPARE(flag(DraftLinesModel::Rate), int(DraftLinesModel::Flag::Watch));
+        QCOMPARE(flag(DraftLinesModel::Mrp), int(DraftLinesModel::Flag::None));
+    }
+
+    // The invoice date is the day the draft is made, not the day the program was opened.
+    void invoiceDateFollowsTheDay() {
+        openScreen();
+        QDateEdit* date = _screen->invoiceCard()->invoiceDateField();
+        QCOMPARE(date->date(), QDate(2025, 3, 14));
+        Clock::setNowForTesting(pinnedNow().addDays(3));
+        _screen->hide();
+        _screen->show();
+        QCOMPARE(date->date(), QDate(2025, 3, 17));
+        // A date the user picks stays while the draft is open, and is what the purchase stores.
+        date->setFocus();
+        date->setDate(QDate(2025, 3, 15));
+        emit date->userDateChanged(date->date());
+        _screen->hide();
+        _screen->show();
+        QCOMPARE(date->date(), QDate(2025, 3, 15));
+        QVERIFY(_screen->invoiceCard()->invoiceDate().toString(Qt::ISODate).startsWith("2025-03-15T"));
+    }
+
+    // A photo read into the draft: the supplier matched, an existing medicine's new dosage form only
+    // proposed, a new medicine flagged for its schedule, and a line without an expiry blocking the
+    // save until each is filled in.
+    void scanProposesAndBlocksUntilFilledIn() {
+        startModel();
+        SupplierModel sharma;
+        sharma.name = QStringLiteral("Sharma Distributors Pvt Ltd");
+        sharma.phone = QStringLiteral("9800000000");
+        store().insertSupplier(sharma);
+        _model->setAssistantContent(QStringLiteral(
+            "Here it is:\n```json\n{\"supplier_name\": \"Sharma Dist\", \"invoice_number\": \" SH/889\\u0007 \", "
+            "\"items\": ["
+            "{\"medicine_name\": \"dolo 650\", \"dosage_form\": \"Syrup\", \"pack_size\": 1, \"batch_number\": \"dl9\", "
+            "\"expiry_date\": \"2027-01\", \"quantity\": 10, \"free_quantity\": 0, \"purchase_rate\": 20, \"mrp\": 30, "
+            "\"gst_percent\": 12},"
+            "{\"medicine_name\": \"Zincovit Syp\", \"batch_number\": \"ZN1\", \"expiry_date\": \"12/26\", \"quantity\": 5, "
+            "\"purchase_rate\": 60, \"mrp\": 90, \"gst_percent\": 12},"
+            "{\"medicine_name\": \"Crocin 650\", \"batch_number\": \"CR2\", \"quantity\": 4, \"purchase_rate\": 70, "
+            "\"mrp\": 120, \"gst_percent\": 12}]}\n```"));
+        openScreen();
+        const int medicinesBefore = CounterFixture::count("medicines");
+        scan();
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Success);
+        QVERIFY(notice()->text().startsWith(QStringLiteral("AI OCR Success: Inwarded 3 items from photo!")));
+        QCOMPARE(_screen->invoiceCard()->invoiceNumberField()->text(), QStringLiteral("SH/889"));
+        QCOMPARE(purchases().selectedSupplier()->id, sharma.id);
+        QCOMPARE(CounterFixture::count("suppliers"), 1);
+
+        const QList<PurchaseDraftItem> lines = purchases().draftItems();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].medicine.id, _dolo.id);
+        QCOMPARE(lines[0].proposedUnit->unit, QStringLiteral("Syrup"));
+        QCOMPARE(text(_f->rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"]), QStringLiteral("Tablet"));
+        QVERIFY(lines[1].newMedicine);
+        QVERIFY(cell(1, DraftLinesModel::Name).contains(QStringLiteral("check the schedule")));
+        QCOMPARE(CounterFixture::count("medicines"), medicinesBefore); // stored only with the purchase
+        QCOMPARE(cell(2, DraftLinesModel::Expiry), QStringLiteral("fill in"));
+
+        QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Error);
+        QVERIFY(notice()->text().startsWith(QStringLiteral("Purchase entry error: Line 2 (Zincovit Syp)")));
+        QCOMPARE(CounterFixture::count("purchases"), 0);
+
+        // Line 1 confirmed as it was read: the catalogue takes the syrup form now.
+        clickAction(0, LineActionDelegate::Action::Edit);
+        auto* dialog = openDialog<EditLineDialog>();
+        QCOMPARE(dialog->findChild<QComboBox*>("editUnitField")->currentText(), QStringLiteral("Syrup"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QCOMPARE(text(_f->rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"]), QStringLiteral("Syrup"));
+
+        // Line 2: the schedule must be chosen.
+        clickAction(1, LineActionDelegate::Action::Edit);
+        dialog = openDialog<EditLineDialog>();
+        auto* schedule = dialog->findChild<QComboBox*>("editScheduleField");
+        QCOMPARE(schedule->currentIndex(), -1);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QCOMPARE(dialog->findChild<QLabel*>("editScheduleError")->text(), QStringLiteral("Check the schedule"));
+        schedule->setCurrentIndex(schedule->findText(QStringLiteral("Schedule H1")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+
+        // Line 3: the expiry starts empty and must be typed.
+        clickAction(2, LineActionDelegate::Action::Edit);
+        dialog = openDialog<EditLineDialog>();
+        QLineEdit* expiry = dialog->findChild<QLineEdit*>("editExpiryField");
+        QCOMPARE(expiry->text(), QString());
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QTest::keyClicks(expiry, "10/27");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+
+        QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Success);
+        QCOMPARE(CounterFixture::count("purchase_items"), 3);
+        const QList<Json> zincovit = _f->rows("SELECT * FROM medicines WHERE name = 'Zincovit Syp'");
+        QCOMPARE(zincovit.size(), 1);
+        QCOMPARE(text(zincovit[0]["schedule_type"]), QStringLiteral("Schedule H1"));
+        QCOMPARE(text(zincovit[0]["manufacturer"]), QStringLiteral("Standard Pharma"));
+        QCOMPARE(text(zincovit[0]["unit"]), QStringLiteral("Syrup"));
+    }
+
+    void scanFailuresChangeNothing_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not JSON") << "Sorry, I cannot read this invoice." << "AI OCR Scan Error: Exception: ";
+        QTest::newRow("no lines") << "{\"supplier_name\": \"New Traders\", \"items\": []}"
+                                  << "AI OCR Scan Error: No invoice lines could be read from the photo. Nothing was added.";
+    }
+
+    void scanFailuresChangeNothing() {
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        startModel();
+        _model->setAssistantContent(content);
+        openScreen();
+        scan();
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Error);
+        QVERIFY2(notice()->text().startsWith(message), qPrintable(notice()->text()));
+        QVERIFY(purchases().draftItems().isEmpty());
+        QVERIFY(!purchases().selectedSupplier());
+        QCOMPARE(CounterFixture::count("suppliers"), 0);
+        QCOMPARE(_screen->scanButton()->text(), QStringLiteral("Scan Invoice Photo"));
+        QVERIFY(_screen->scanButton()->isEnabled());
+    }
+
+    void scanWithoutAKeyOpensNoFileDialog() {
+        openScreen();
+        int asked = 0;
+        _screen->setImageChooser([&asked](QWidget*) {
+            ++asked;
+            return QString();
+        });
+        QTest::mouseClick(_screen->scanButton(), Qt::LeftButton);
+        QCOMPARE(asked, 0);
+        QCOMPARE(notice()->text(), QStringLiteral("Please add your OpenRouter API key in Settings first."));
+    }
+
+    // The page closed while the model reads: the answer arrives to no page and changes nothing.
+    void pageClosedDuringAScan() {
+        startModel();
+        _model->setAssistantContent(QStringLiteral("{\"items\": [{\"medicine_name\": \"Dolo 650\"}]}"));
+        _model->setDelay(std::chrono::milliseconds(200)); // the answer comes after the page has gone
+        openScreen();
+        const QString photo = imageFile();
+        _screen->setImageChooser([photo](QWidget*) { return photo; });
+        QTest::mouseClick(_screen->scanButton(), Qt::LeftButton);
+        QVERIFY(_screen->isScanning());
+        _screen.reset();
+        QTRY_COMPARE(_model->requests().size(), 1);
+        QTest::qWait(400);
+        QVERIFY(purchases().draftItems().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPurchaseEntry)
+#include "tst_purchase_entry.moc"
