@@ -37,6 +37,9 @@
 #include "screens/pos/InvoicePreviewScreen.h"
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/pos/UnitChoiceDialog.h"
+#include "screens/purchases/AddSupplierDialog.h"
+#include "screens/purchases/EditLineDialog.h"
+#include "screens/purchases/PurchaseEntryScreen.h"
 #include "screens/support/SupportChatScreen.h"
 #include "screens/suppliers/SupplierDialog.h"
 #include "screens/suppliers/SupplierLedgerDialog.h"
@@ -47,10 +50,16 @@
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
+#include "ChatCompletionsStandIn.h"
+#include "providers/InvoiceScanIntake.h"
+#include "providers/PurchaseProvider.h"
+#include "providers/SupplierProvider.h"
 #include <QTabWidget>
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QImage>
 #include <QSignalSpy>
 #include <QtTest>
@@ -378,6 +387,44 @@ SupplierListScreen* suppliersPage(AppHarness& app) {
     return app.root->findChild<SupplierListScreen*>();
 }
 
+// The purchase page with a supplier and two lines in its draft, one of them read from a photo with
+// values left for the user (a new medicine, an expiry not read).
+PurchaseEntryScreen* purchasePage(AppHarness& app, bool scanned = false) {
+    auto& db = DatabaseHelper::instance();
+    SupplierModel supplier;
+    supplier.name = QStringLiteral("Apex Pharma Distributors Pvt Ltd");
+    supplier.phone = QStringLiteral("9822011111");
+    supplier.outstandingBalance = 12450;
+    db.insertSupplier(supplier);
+    app.get<SupplierProvider>().loadSuppliers();
+    auto& inventory = app.get<InventoryProvider>();
+    inventory.loadInventory();
+    auto& purchases = app.get<PurchaseProvider>();
+    purchases.setSupplier(supplier);
+    PurchaseDraftItem line;
+    line.medicine = inventory.medicines().first();
+    line.batchNumber = QStringLiteral("PCM25B");
+    line.expiryDate = QStringLiteral("09/27");
+    line.purchaseRate = 21.5;
+    line.mrp = 30;
+    line.saleRate = 30;
+    line.quantity = 20;
+    line.freeQuantity = 2;
+    purchases.addDraftItem(line);
+    if (scanned) {
+        OcrInvoiceResult result;
+        result.supplierName = QStringLiteral("Apex Pharma");
+        result.invoiceNumber = QStringLiteral("APX/889");
+        OcrPurchaseItem read = OcrPurchaseItem::fromJson(Json::parse(
+            R"({"medicine_name": "Zincovit Syrup 200ml", "batch_number": "ZN24", "quantity": 6, "purchase_rate": 88.0,
+                "mrp": 125.0, "gst_percent": 12})"));
+        result.items.append(read);
+        InvoiceScanIntake::apply(result, app.get<SupplierProvider>(), inventory, purchases);
+    }
+    app.root->shell()->navigate(4);
+    return app.root->findChild<PurchaseEntryScreen*>();
+}
+
 const QList<Shot>& shots() {
     static const QList<Shot> list{
         {"signin", false, {1280, 720}, [](AppHarness& app) -> QWidget* { return app.root; }},
@@ -592,6 +639,57 @@ const QList<Shot>& shots() {
          {1280, 720},
          [](AppHarness& app) -> QWidget* {
              return counterDialog(new DiscountDialog(fillCounter(app), app.root));
+         }},
+        {"purchases",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return purchasePage(app), app.root; }},
+        {"purchases-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) -> QWidget* { return purchasePage(app), app.root; }},
+        {"purchase-scan-review",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return purchasePage(app, true), app.root; }},
+        {"purchase-scanning",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             // A model that takes its time, so the page is caught while it waits.
+             static std::unique_ptr<ChatCompletionsStandIn> model;
+             model = std::make_unique<ChatCompletionsStandIn>();
+             model->setDelay(std::chrono::milliseconds(3000));
+             if (!model->listenOnLoopback())
+                 qFatal("cannot start the chat-completions stand-in");
+             qputenv("KESTORA_OPENROUTER_BASE_URL", model->baseUrl().toEncoded());
+             Config::reload();
+             QCoro::waitFor(app.get<SettingsService>().setOpenRouterApiKey(QStringLiteral("sk-or-shots")));
+             PurchaseEntryScreen* page = purchasePage(app);
+             const QString photo = app.store.documentsFolder() + QStringLiteral("/invoice.jpg");
+             QFile file(photo);
+             if (file.open(QIODevice::WriteOnly))
+                 file.write("photo");
+             file.close();
+             page->setImageChooser([photo](QWidget*) { return photo; });
+             page->scanButton()->click();
+             return app.root;
+         }},
+        {"purchase-edit-line",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             PurchaseEntryScreen* page = purchasePage(app, true);
+             page->openEditLine(1);
+             return shown<EditLineDialog>(page);
+         }},
+        {"purchase-add-supplier",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* {
+             PurchaseEntryScreen* page = purchasePage(app);
+             page->openAddSupplier();
+             return shown<AddSupplierDialog>(page);
          }},
         {"payment-cash", true, {1280, 720}, [](AppHarness& app) { return paymentShot(app, "Cash"); }},
         {"payment-upi", true, {1280, 720}, [](AppHarness& app) { return paymentShot(app, "UPI / QR"); }},
