@@ -233,49 +233,6 @@ QList<MedicineModel> InventoryProvider::filteredMedicines() const {
     return result;
 }
 
-QList<MedicineModel> InventoryProvider::suggestMedicines(const QString& text, int limit) const {
-    QList<MedicineModel> result;
-    const QString query = text.trimmed().toLower();
-    if (query.isEmpty() || query.contains(kFieldEnd)) {
-        if (query.isEmpty())
-            return _medicines.mid(0, limit);
-        for (const MedicineModel& medicine : _medicines) {
-            if (result.size() >= limit)
-                break;
-            if (medicine.name.toLower().contains(query) || medicine.genericName.toLower().contains(query))
-                result.append(medicine);
-        }
-        return result;
-    }
-    // One scan of the lower-cased names that stops after `limit` medicines.
-    const QStringMatcher matcher(query, Qt::CaseSensitive);
-    std::size_t medicine = 0;
-    qsizetype from = 0;
-    while (result.size() < limit) {
-        const qsizetype at = matcher.indexIn(QStringView(_nameTexts), from);
-        if (at < 0)
-            break;
-        while (_nameStarts[medicine + 1] <= at)
-            ++medicine;
-        result.append(_medicines.at(static_cast<qsizetype>(medicine)));
-        from = _nameStarts[medicine + 1];
-    }
-    return result;
-}
-
-std::optional<MedicineModel> InventoryProvider::medicineNamed(const QString& name) const {
-    const QString wanted = name.toLower();
-    for (qsizetype i = 0; i < _medicines.size(); ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        // The lower-cased name is the first field of the medicine's stretch of the search block.
-        const QStringView stretch =
-            QStringView(_nameTexts).sliced(_nameStarts[at], _nameStarts[at + 1] - _nameStarts[at]);
-        if (stretch.left(stretch.indexOf(kFieldEnd)) == wanted)
-            return _medicines.at(i);
-    }
-    return std::nullopt;
-}
-
 QStringList InventoryProvider::categories() const {
     QStringList distinct;
     distinct.reserve(_medicines.size());

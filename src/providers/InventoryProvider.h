@@ -37,12 +37,6 @@ public:
 
     // The medicines matching the search and the category, in catalogue order.
     QList<MedicineModel> filteredMedicines() const;
-    // At most `limit` medicines whose name or generic name holds the text (any letter case), in
-    // catalogue order; the first `limit` medicines for an empty text. For pickers that show a few
-    // suggestions per keystroke without building a list of the whole catalogue.
-    QList<MedicineModel> suggestMedicines(const QString& text, int limit) const;
-    // The first medicine whose whole name equals the text in any letter case, if any.
-    std::optional<MedicineModel> medicineNamed(const QString& name) const;
     // "All" followed by the distinct categories in code-unit order.
     QStringList categories() const;
     void setSearchQuery(const QString& query);

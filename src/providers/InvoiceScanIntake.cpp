@@ -1,6 +1,7 @@
 #include "InvoiceScanIntake.h"
 
 #include "InventoryProvider.h"
+#include "MedicineSearch.h"
 #include "PurchaseLineRules.h"
 #include "PurchaseProvider.h"
 #include "SupplierProvider.h"
@@ -8,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/Formatters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace InvoiceScanIntake {
@@ -67,13 +69,13 @@ MedicineModel newMedicine(const QString& name, const Read& read) {
     return medicine;
 }
 
-Draft lineFrom(const Read& read, InventoryProvider& inventory, PurchaseProvider& purchases) {
+Draft lineFrom(const Read& read, const QList<MedicineModel>& catalogue, PurchaseProvider& purchases) {
     Draft line;
     QString name = cleanText(read.medicineName, maxNameLength);
     if (read.wasDefaulted(Read::MedicineName) || name.isEmpty())
         name = QStringLiteral("Unknown Medicine");
 
-    if (std::optional<MedicineModel> known = inventory.medicineNamed(name)) {
+    if (std::optional<MedicineModel> known = MedicineSearch::named(catalogue, name)) {
         line.medicine = *known;
         // A tablet read as another dosage form is proposed, never applied unseen.
         const bool catalogueStrip = PurchaseLineRules::isStripLike(known->unit);
@@ -166,8 +168,9 @@ Outcome apply(const OcrInvoiceResult& result, SupplierProvider& suppliers, Inven
         if (!name.isEmpty())
             purchases.setSupplier(matchOrCreateSupplier(name, suppliers));
     }
+    const QList<MedicineModel> catalogue = inventory.medicines();
     for (const Read& read : result.items) {
-        const Draft line = lineFrom(read, inventory, purchases);
+        const Draft line = lineFrom(read, catalogue, purchases);
         if (line.newMedicine && !purchases.newMedicineNamed(line.medicine.name))
             ++outcome.newMedicines;
         purchases.addDraftItem(line);

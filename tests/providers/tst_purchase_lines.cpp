@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
+#include "providers/MedicineSearch.h"
 #include "providers/PurchaseLineRules.h"
 #include "providers/PurchaseProvider.h"
 #include "support/PinnedNow.h"
@@ -296,14 +297,15 @@ private slots:
             stored(QStringLiteral("Para %1").arg(i, 3, 10, QLatin1Char('0')));
         stored(QStringLiteral("Crocin"));
         inventory.loadInventory();
-        QCOMPARE(inventory.suggestMedicines(QString(), 50).size(), 50);
-        QCOMPARE(inventory.suggestMedicines(QStringLiteral("PARA"), 50).size(), 50);
-        QCOMPARE(inventory.suggestMedicines(QStringLiteral("para 11"), 50).size(), 10);
-        const QList<MedicineModel> generic = inventory.suggestMedicines(QStringLiteral("crocin ip"), 50);
+        const QList<MedicineModel> all = inventory.medicines();
+        QCOMPARE(MedicineSearch::suggest(all, QString(), 50).size(), 50);
+        QCOMPARE(MedicineSearch::suggest(all, QStringLiteral("PARA"), 50).size(), 50);
+        QCOMPARE(MedicineSearch::suggest(all, QStringLiteral("para 11"), 50).size(), 10);
+        const QList<MedicineModel> generic = MedicineSearch::suggest(all, QStringLiteral("crocin ip"), 50);
         QCOMPARE(generic.size(), 1);
         QCOMPARE(generic[0].name, QStringLiteral("Crocin"));
-        QCOMPARE(inventory.medicineNamed(QStringLiteral("crocin"))->name, QStringLiteral("Crocin"));
-        QVERIFY(!inventory.medicineNamed(QStringLiteral("croc")));
+        QCOMPARE(MedicineSearch::named(all, QStringLiteral("crocin"))->name, QStringLiteral("Crocin"));
+        QVERIFY(!MedicineSearch::named(all, QStringLiteral("croc")));
     }
 
 private:

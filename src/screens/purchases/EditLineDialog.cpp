@@ -174,7 +174,12 @@ bool EditLineDialog::save() {
     MedicineModel medicine = _line.medicine;
     const bool unitChanged = medicine.unit != form.unit || medicine.packSize != reading.packSize;
     if (unitChanged)
-        medicine = medicine.copyWith({.packSize = reading.packSize, .unit = form.unit});
+        {
+        MedicineModel::Changes changes;
+        changes.packSize = reading.packSize;
+        changes.unit = form.unit;
+        medicine = medicine.copyWith(changes);
+    }
     if (_schedule)
         medicine.scheduleType = _schedule->currentText();
     if (!_line.newMedicine && unitChanged) {

@@ -165,7 +165,12 @@ bool LineItemForm::addLine(bool freeLine) {
 
     MedicineModel medicine = *chosen;
     if (medicine.unit != form.unit || medicine.packSize != reading.packSize) {
-        medicine = medicine.copyWith({.packSize = reading.packSize, .unit = form.unit});
+        {
+        MedicineModel::Changes changes;
+        changes.packSize = reading.packSize;
+        changes.unit = form.unit;
+        medicine = medicine.copyWith(changes);
+    }
         try {
             _inventory.updateMedicine(medicine);
         } catch (const KestoraError& error) {

@@ -2,6 +2,7 @@
 
 #include "MedicineSuggestionModel.h"
 #include "providers/InventoryProvider.h"
+#include "providers/MedicineSearch.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -48,7 +49,7 @@ MedicinePicker::MedicinePicker(InventoryProvider& inventory, QWidget* parent)
 }
 
 void MedicinePicker::refreshSuggestions() {
-    _model->setMedicines(_inventory.suggestMedicines(_field->text(), maxSuggestions));
+    _model->setMedicines(MedicineSearch::suggest(_inventory.medicines(), _field->text(), maxSuggestions));
     if (_field->hasFocus() && _model->rowCount() > 0)
         _completer->complete();
     else

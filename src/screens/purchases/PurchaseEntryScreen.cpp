@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "providers/InventoryProvider.h"
 #include "providers/InvoiceScanIntake.h"
+#include "providers/MedicineSearch.h"
 #include "providers/PurchaseProvider.h"
 #include "providers/SupplierProvider.h"
 #include "services/OpenRouterOcrService.h"
@@ -178,7 +179,7 @@ void PurchaseEntryScreen::openCreateMedicine() {
         BottomNotice::showSuccess(this, dialog->successMessage());
         // The new medicine is the one the line is for.
         if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("nameField"))) {
-            if (auto medicine = _ctx.get<InventoryProvider>().medicineNamed(name->text().trimmed()))
+            if (auto medicine = MedicineSearch::named(_ctx.get<InventoryProvider>().medicines(), name->text().trimmed()))
                 _form->picker()->choose(*medicine);
         }
     });
