@@ -108,6 +108,9 @@ void EditLineDialog::_build() {
     _gst = FormParts::comboBox(QStringLiteral("editGstField"), QStringLiteral("GST Slab"));
     for (int slab : AddMedicineDialog::gstSlabs())
         _gst->addItem(QStringLiteral("%1%").arg(slab), double(slab));
+    // A rate outside the usual slabs (read from an invoice) is offered as it stands.
+    if (!filledIn(F::Gst) && _gst->findData(_line.gstPercent) < 0)
+        _gst->addItem(QString::number(_line.gstPercent, 'g', 4) + QLatin1Char('%'), _line.gstPercent);
     _gst->setCurrentIndex(filledIn(F::Gst) ? -1 : _gst->findData(_line.gstPercent));
     _saleError = FormParts::errorLabel(QStringLiteral("editSaleError"));
     _gstError = FormParts::errorLabel(QStringLiteral("editGstError"));
