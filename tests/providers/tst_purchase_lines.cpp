@@ -13,6 +13,7 @@
 #include "support/TempStore.h"
 
 #include <QTest>
+#include <SQLiteCpp/Database.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 

@@ -21,6 +21,7 @@
 #include "services/OpenRouterOcrService.h"
 #include "services/SettingsService.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
