@@ -42,7 +42,7 @@ struct PurchaseDraftItem {
 
     // True when the medicine is not in the catalogue yet: it is stored with the purchase.
     bool newMedicine = false;
-    std::optional<UnitChange> proposedUnit;
+    std::optional<UnitChange> proposedUnit{};
     unsigned unconfirmed = NoField;
 
     // (rate × quantity) × (GST ÷ 100), unrounded.
