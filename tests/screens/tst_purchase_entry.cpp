@@ -553,17 +553,76 @@ private slots:
     // The page closed while the model reads: the answer arrives to no page and changes nothing.
     void pageClosedDuringAScan() {
         startModel();
-        _model->setAssistantContent(QStringLiteral("{\"items\": [{\"medicine_name\": \"Dolo 650\"}]}"));
-        _model->setDelay(std::chrono::milliseconds(200)); // the answer comes after the page has gone
+        _model->setAssistantContent(QStringLiteral(
+            "{\"supplier_name\": \"New Traders\", \"items\": [{\"medicine_name\": \"Dolo 650\", "
+            "\"batch_number\": \"D1\", \"expiry_date\": \"11/27\", \"quantity\": 5, \"purchase_rate\": 20, "
+            "\"mrp\": 30, \"gst_percent\": 12}]}"));
         openScreen();
         const QString photo = imageFile();
         _screen->setImageChooser([photo](QWidget*) { return photo; });
-        QTest::mouseClick(_screen->scanButton(), Qt::LeftButton);
+        QCoro::Task<void> scanning = _screen->scanInvoice();
         QVERIFY(_screen->isScanning());
         _screen.reset();
-        QTRY_COMPARE(_model->requests().size(), 1);
-        QTest::qWait(400);
+        QCoro::waitFor(std::move(scanning));
+        QCOMPARE(_model->requests().size(), 1);
+        QCOMPARE(_model->requests()[0].status, 200);
         QVERIFY(purchases().draftItems().isEmpty());
+        QVERIFY(!purchases().selectedSupplier());
+        QCOMPARE(CounterFixture::count("suppliers"), 0);
+    }
+
+    // A saved purchase reaches the catalogue, the counter's cart and the supplier list through the
+    // store's change notice, with no list reloaded whole; a second purchase of the same batches adds
+    // to them again.
+    void purchaseReachesTheCatalogueAndTheCounter() {
+        SupplierModel apex;
+        apex.name = QStringLiteral("Apex");
+        apex.phone = QStringLiteral("9822011111");
+        store().insertSupplier(apex);
+        openScreen();
+        QTRY_VERIFY(_f->inventory().isLoaded());
+        QTRY_COMPARE(_f->context().get<SupplierProvider>().suppliers().size(), 1);
+        _f->pos().addItem(_crocin, _crocinBatch);
+        int wholeLoads = 0;
+        connect(&_f->inventory(), &InventoryProvider::changed, _screen.get(),
+                [&] { wholeLoads += _f->inventory().isLoading() ? 1 : 0; });
+        connect(&_f->context().get<SupplierProvider>(), &SupplierProvider::changed, _screen.get(),
+                [&] { wholeLoads += _f->context().get<SupplierProvider>().isLoading() ? 1 : 0; });
+
+        const auto heldBatch = [&](const QString& medicineId) {
+            for (const BatchModel& batch : _f->inventory().batches())
+                if (batch.medicineId == medicineId)
+                    return batch.stockQuantity;
+            return -1;
+        };
+        const auto heldStock = [&](const QString& medicineId) {
+            for (const MedicineModel& medicine : _f->inventory().medicines())
+                if (medicine.id == medicineId)
+                    return medicine.currentStock;
+            return -1;
+        };
+        for (int round = 1; round <= 2; ++round) {
+            purchases().setSupplier(apex);
+            QTest::keyClicks(_screen->invoiceCard()->invoiceNumberField(), QStringLiteral("APX-%1").arg(round));
+            chooseMedicine(QStringLiteral("croc"), QStringLiteral("Crocin 650"));
+            typeLine("CR-JAN", "01/27", "70", "120", "10", "2");
+            QTest::keyClick(lineField("purchaseFreeField"), Qt::Key_Return);
+            chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+            typeLine("DL-NEW", "11/27", "20", "30", "5", "1");
+            QTest::keyClick(lineField("purchaseFreeField"), Qt::Key_Return);
+            QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(notice()->kind(), BottomNotice::Kind::Success);
+
+            QCOMPARE(heldBatch(_crocin.id), 50 + 12 * round);
+            QCOMPARE(heldStock(_crocin.id), 50 + 12 * round);
+            QCOMPARE(heldBatch(_dolo.id), 6 * round);
+            QCOMPARE(heldStock(_dolo.id), 6 * round);
+            QCOMPARE(_f->pos().items()[0].batch.stockQuantity, 50 + 12 * round);
+            QCOMPARE(_f->context().get<SupplierProvider>().suppliers()[0].outstandingBalance, 896.0 * round);
+            QCOMPARE(_screen->invoiceCard()->supplierBox()->itemText(0),
+                     QStringLiteral("Apex (Due: %1)").arg(round == 1 ? "₹896.00" : "₹1,792.00"));
+        }
+        QCOMPARE(wholeLoads, 0);
     }
 };
 

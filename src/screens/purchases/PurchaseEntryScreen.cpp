@@ -107,17 +107,19 @@ void PurchaseEntryScreen::showEvent(QShowEvent* event) {
     if (_loaded)
         return;
     _loaded = true;
-    // After the first frame; a failure keeps the lists as they were.
+    // After the first frame, once: the suppliers, and the catalogue only if no other page has
+    // loaded it. From then on the store's change notices keep both fresh. A failure keeps the lists
+    // as they were.
     QTimer::singleShot(0, this, [this] {
         try {
             _ctx.get<SupplierProvider>().loadSuppliers();
-        } catch (const KestoraError& error) {
-            qWarning("Supplier reload failed: %s", error.what());
+        } catch (const std::exception& error) {
+            qWarning("Supplier load failed: %s", error.what());
         }
         try {
-            _ctx.get<InventoryProvider>().loadInventory();
-        } catch (const KestoraError& error) {
-            qWarning("Catalogue reload failed: %s", error.what());
+            _ctx.get<InventoryProvider>().ensureLoaded();
+        } catch (const std::exception& error) {
+            qWarning("Catalogue load failed: %s", error.what());
         }
     });
 }
@@ -145,16 +147,14 @@ void PurchaseEntryScreen::save() {
         const PurchaseModel purchase = purchases.submitPurchase();
         _invoice->invoiceNumberField()->clear();
         _invoice->resetInvoiceDate();
+        // The new stock and the supplier's due reach the catalogue, the counter and the supplier
+        // list through the store's change notice of this commit: nothing is reloaded whole.
         BottomNotice::showSuccess(this, QStringLiteral("Purchase #") + purchase.invoiceNumber +
                                             QStringLiteral(" recorded & stock updated successfully!"));
-        try {
-            _ctx.get<InventoryProvider>().loadInventory();
-            _ctx.get<SupplierProvider>().loadSuppliers();
-        } catch (const KestoraError& error) {
-            qWarning("Reload after a purchase failed: %s", error.what());
-        }
     } catch (const KestoraError& error) {
         BottomNotice::showError(this, QStringLiteral("Purchase entry error: ") + error.message());
+    } catch (const std::exception& error) {
+        BottomNotice::showError(this, QStringLiteral("Purchase entry error: ") + QString::fromUtf8(error.what()));
     }
     _lines->setSubmitting(false);
 }
