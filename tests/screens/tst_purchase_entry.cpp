@@ -4,6 +4,7 @@
 #include "ChatCompletionsStandIn.h"
 #include "CounterFixture.h"
 #include "components/common/BottomNotice.h"
+#include "components/common/ElidingComboBox.h"
 #include "core/AppTheme.h"
 #include "core/Config.h"
 #include "providers/PurchaseProvider.h"
@@ -378,6 +379,64 @@ private slots:
         QCOMPARE(index.data().toString(), margin);
         QCOMPARE(index.data(Qt::ForegroundRole).value<QColor>(),
                  AppTheme::status(green ? AppTheme::Status::Green : AppTheme::Status::Amber));
+    }
+
+    // The whole invoice from the keyboard: Tab walks the page in reading order, from the supplier to
+    // "Add Row" (Enter in the last field and Ctrl+S are driven in wholePurchase).
+    void tabFollowsTheForm() {
+        openScreen();
+        QWidget* at = _screen->invoiceCard()->supplierBox();
+        at->setFocus();
+        QStringList visited{at->objectName()};
+        // The date takes one Tab for each of its day, month and year.
+        while (visited.size() < 18) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget()->objectName() != visited.last())
+                visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QStringList({"purchaseSupplierSelect", "purchaseAddSupplier", "purchaseInvoiceNumber",
+                                       "purchaseInvoiceDate", "purchasePaymentStatus", "purchaseMedicineSearch",
+                                       "purchaseCreateMedicine", "purchaseBatchField", "purchaseExpiryField",
+                                       "purchaseUnitField", "purchaseTabsField", "purchaseRateField",
+                                       "purchaseMrpField", "purchaseSaleField", "purchaseGstField",
+                                       "purchaseQuantityField", "purchaseFreeField", "purchaseAddFree"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form()->addButton());
+    }
+
+    void layoutFollowsTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<QString>("freeLabel");
+        QTest::addColumn<QString>("freeButton");
+        QTest::newRow("1280") << 1280 << true << "Free Scheme Qty" << "Add 100% Free Item";
+        QTest::newRow("560") << 560 << false << "Free Qty" << "100% Free Item";
+    }
+
+    // The cards stand in a row or a column by the width they get, and a long supplier name is cut
+    // with an ellipsis in the selector at either width.
+    void layoutFollowsTheWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QFETCH(QString, freeLabel);
+        QFETCH(QString, freeButton);
+        SupplierModel supplier;
+        supplier.name = QStringLiteral("Sri Venkateshwara Pharmaceutical Distributors and Surgical Agencies");
+        supplier.phone = QStringLiteral("9800000000");
+        store().insertSupplier(supplier);
+        purchases().setSupplier(supplier);
+        openScreen();
+        _screen->resize(width, 720);
+        QTRY_COMPARE(_screen->invoiceCard()->isRowLayout(), wide);
+        QCOMPARE(form()->isWideLayout(), wide);
+        QCOMPARE(lineField("purchaseFreeField")->accessibleName(), freeLabel);
+        QCOMPARE(form()->freeButton()->text(), freeButton);
+
+        ElidingComboBox* box = _screen->invoiceCard()->supplierBox();
+        QTRY_COMPARE(box->currentText(), supplier.name + QStringLiteral(" (Due: ₹0.00)"));
+        QVERIFY2(box->shownText().endsWith(QChar(0x2026)), qPrintable(box->shownText()));
+        QVERIFY(box->shownText().size() < box->currentText().size());
+        QVERIFY(box->width() < width);
     }
 
     // A second purchase of a medicine at a new rate shows the old rate beside the new one.

@@ -91,6 +91,7 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     buttons->addWidget(_addRow);
     outer->addLayout(buttons);
 
+    _applyLayout(true); // the cells join the card before their tab order is set
     // The keyboard goes through the form in reading order.
     const QList<QWidget*> order{_picker->field(), _create, _batch, _expiry, _unit, _tabs, _rate, _mrp,
                                 _sale,            _gst,    _quantity, _free, _addFree, _addRow};
@@ -108,7 +109,6 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     connect(_addFree, &QPushButton::clicked, this, [this] { addLine(true); });
     connect(_free, &QLineEdit::returnPressed, this, [this] { addLine(false); });
     _reset();
-    _applyLayout(true);
 }
 
 QLineEdit* LineItemForm::field(const QString& objectName) const {
@@ -197,9 +197,8 @@ void LineItemForm::_reset() {
     _refreshUnit();
 }
 
-void LineItemForm::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    const bool wide = width() >= wideLayoutMinWidth;
+void LineItemForm::fitWidth(int width) {
+    const bool wide = width >= wideLayoutMinWidth;
     if (wide != _wide)
         _applyLayout(wide);
 }

@@ -24,7 +24,7 @@ class LineItemForm : public QFrame {
     Q_OBJECT
 
 public:
-    // At least this wide, the wide layout is used.
+    // With at least this much room, the wide layout is used.
     static constexpr int wideLayoutMinWidth = 750;
 
     LineItemForm(InventoryProvider& inventory, PurchaseProvider& purchases, QWidget* parent = nullptr);
@@ -37,6 +37,8 @@ public:
     QPushButton* freeButton() const { return _addFree; }
     QToolButton* createMedicineButton() const { return _create; }
     bool isWideLayout() const { return _wide; }
+    // The wide or the narrow layout for the width the page has to give.
+    void fitWidth(int width);
 
     // Adds a line from the form; returns whether one was added.
     bool addLine(bool freeLine);
@@ -44,9 +46,6 @@ public:
 
 signals:
     void createMedicineRequested();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _chosen(const MedicineModel& medicine);

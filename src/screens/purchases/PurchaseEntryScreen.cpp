@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
@@ -48,7 +49,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(AppContext& ctx, QWidget* parent)
       _invoice(new SupplierInvoiceCard(ctx.get<SupplierProvider>(), ctx.get<PurchaseProvider>())),
       _form(new LineItemForm(ctx.get<InventoryProvider>(), ctx.get<PurchaseProvider>())),
       _lines(new DraftLinesCard(ctx.get<PurchaseProvider>())), _scan(new QPushButton),
-      _scanSpinner(new Spinner(AppTheme::lightTheme().primary, 16)), _chooseImage(chooseImageFile) {
+      _scanSpinner(new Spinner(AppTheme::lightTheme().primary, 16)), _scroll(new QScrollArea),
+      _chooseImage(chooseImageFile) {
     setObjectName(QStringLiteral("purchaseEntryScreen"));
     setProperty("role", QStringLiteral("page"));
 
@@ -76,16 +78,17 @@ PurchaseEntryScreen::PurchaseEntryScreen(AppContext& ctx, QWidget* parent)
     column->addWidget(_invoice);
     column->addWidget(_form);
     column->addWidget(_lines, 1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("purchaseScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
+    _scroll->setObjectName(QStringLiteral("purchaseScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidget(body);
+    // The cards choose their layout from the room the page has, which a wide card cannot hold open.
+    _scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addLayout(header);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(_scroll, 1);
     setTabOrder(_invoice->paymentStatusBox(), _form->picker()->field());
 
     auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
@@ -122,6 +125,15 @@ void PurchaseEntryScreen::showEvent(QShowEvent* event) {
             qWarning("Catalogue load failed: %s", error.what());
         }
     });
+}
+
+bool PurchaseEntryScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _scroll->viewport() && event->type() == QEvent::Resize) {
+        const int room = static_cast<QResizeEvent*>(event)->size().width();
+        _invoice->fitWidth(room);
+        _form->fitWidth(room);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PurchaseEntryScreen::save() {

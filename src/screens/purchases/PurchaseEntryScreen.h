@@ -9,6 +9,7 @@ class DraftLinesCard;
 class LineItemForm;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class Spinner;
 class SupplierInvoiceCard;
 
@@ -39,6 +40,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _setScanning(bool scanning);
@@ -49,6 +51,7 @@ private:
     DraftLinesCard* _lines;
     QPushButton* _scan;
     Spinner* _scanSpinner;
+    QScrollArea* _scroll;
     std::function<QString(QWidget*)> _chooseImage;
     bool _scanning = false;
     bool _loaded = false;

@@ -1,6 +1,7 @@
 #include "SupplierInvoiceCard.h"
 
 #include "FormParts.h"
+#include "components/common/ElidingComboBox.h"
 #include "components/common/Icons.h"
 #include "core/AppTheme.h"
 #include "core/Clock.h"
@@ -17,20 +18,22 @@
 
 SupplierInvoiceCard::SupplierInvoiceCard(SupplierProvider& suppliers, PurchaseProvider& purchases, QWidget* parent)
     : QFrame(parent), _suppliers(suppliers), _purchases(purchases),
-      _supplier(FormParts::comboBox(QStringLiteral("purchaseSupplierSelect"), QStringLiteral("Select Supplier *"))),
+      _supplier(new ElidingComboBox),
       _add(new QToolButton), _invoiceNumber(FormParts::lineEdit(QStringLiteral("purchaseInvoiceNumber"),
                                                                 QStringLiteral("Supplier Invoice # *"),
                                                                 QStringLiteral("e.g. APEX/2026/891"))),
       _date(new QDateEdit),
       _status(FormParts::comboBox(QStringLiteral("purchasePaymentStatus"), QStringLiteral("Payment Status"))) {
     setObjectName(QStringLiteral("supplierInvoiceCard"));
+    _supplier->setObjectName(QStringLiteral("purchaseSupplierSelect"));
+    _supplier->setAccessibleName(QStringLiteral("Select Supplier *"));
     setProperty("role", QStringLiteral("card"));
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Supplier & Invoice Details"));
     title->setProperty("role", QStringLiteral("sectionTitle"));
     outer->addWidget(title);
 
-    // Long names are cut with an ellipsis rather than widening the card.
+    // Long names are cut with an ellipsis (by the box) rather than widening the card.
     _supplier->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _supplier->setMinimumContentsLength(16);
     _supplier->setPlaceholderText(QStringLiteral("Choose the supplier"));
@@ -108,12 +111,7 @@ void SupplierInvoiceCard::resetInvoiceDate() {
     _dateChosen = false;
 }
 
-void SupplierInvoiceCard::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    _applyLayout();
-}
-
-void SupplierInvoiceCard::_applyLayout() {
-    _row = width() >= rowLayoutMinWidth;
+void SupplierInvoiceCard::fitWidth(int width) {
+    _row = width >= rowLayoutMinWidth;
     _fields->setDirection(_row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFrame>
 
+class ElidingComboBox;
 class PurchaseProvider;
 class QBoxLayout;
 class QComboBox;
@@ -18,12 +19,12 @@ class SupplierInvoiceCard : public QFrame {
     Q_OBJECT
 
 public:
-    // At least this wide, the controls stand in one row.
+    // With at least this much room, the controls stand in one row.
     static constexpr int rowLayoutMinWidth = 650;
 
     SupplierInvoiceCard(SupplierProvider& suppliers, PurchaseProvider& purchases, QWidget* parent = nullptr);
 
-    QComboBox* supplierBox() const { return _supplier; }
+    ElidingComboBox* supplierBox() const { return _supplier; }
     QLineEdit* invoiceNumberField() const { return _invoiceNumber; }
     QDateEdit* invoiceDateField() const { return _date; }
     QComboBox* paymentStatusBox() const { return _status; }
@@ -38,20 +39,19 @@ public:
     // True once the user picked a date for this draft.
     bool dateChosen() const { return _dateChosen; }
     bool isRowLayout() const { return _row; }
+    // One row or one column for the width the page has to give (not the card's own width, which a
+    // row of controls would hold open).
+    void fitWidth(int width);
 
 signals:
     void addSupplierRequested();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void _fillSuppliers();
-    void _applyLayout();
 
     SupplierProvider& _suppliers;
     PurchaseProvider& _purchases;
-    QComboBox* _supplier;
+    ElidingComboBox* _supplier;
     QToolButton* _add;
     QLineEdit* _invoiceNumber;
     QDateEdit* _date;
