@@ -60,8 +60,8 @@ MedicineModel newMedicine(const QString& name, const Read& read) {
     medicine.unit = unit;
     const bool strip = PurchaseLineRules::isStripLike(unit);
     medicine.packSize = strip && read.packSize >= 1 && read.packSize <= kMaxPackSize ? read.packSize
-                        : strip                                                   ? 10
-                                                                                  : 1;
+                        : strip                                                      ? 10
+                                                                                     : 1;
     medicine.minStockAlert = 10;
     medicine.rackLocation = QStringLiteral("Unassigned");
     medicine.barcode = std::nullopt;
@@ -109,21 +109,21 @@ Draft lineFrom(const Read& read, const QList<MedicineModel>& catalogue, Purchase
     const double maxRate = 10'000'000;
     line.quantity = checked(read.quantity, read.wasDefaulted(Read::Quantity), PurchaseLineRules::maxPacks,
                             Draft::Quantity, line.unconfirmed);
-    line.freeQuantity = checked(read.freeQuantity, false, PurchaseLineRules::maxPacks, Draft::FreeQuantity,
-                                line.unconfirmed);
+    line.freeQuantity =
+        checked(read.freeQuantity, false, PurchaseLineRules::maxPacks, Draft::FreeQuantity, line.unconfirmed);
     line.purchaseRate = checked(read.purchaseRate, read.wasDefaulted(Read::PurchaseRate), maxRate,
                                 Draft::PurchaseRate, line.unconfirmed);
     line.mrp = checked(read.mrp, read.wasDefaulted(Read::Mrp), maxRate, Draft::Mrp, line.unconfirmed);
-    const double sale = checked(read.saleRate, read.wasDefaulted(Read::SaleRate), maxRate, Draft::SaleRate,
-                                line.unconfirmed);
+    const double sale =
+        checked(read.saleRate, read.wasDefaulted(Read::SaleRate), maxRate, Draft::SaleRate, line.unconfirmed);
     if (line.mrp > 0) {
         line.saleRate = line.mrp;
         line.unconfirmed &= ~Draft::SaleRate;
     } else {
         line.saleRate = sale;
     }
-    line.gstPercent = checked(read.gstPercent, read.wasDefaulted(Read::GstPercent), 100, Draft::Gst,
-                              line.unconfirmed);
+    line.gstPercent =
+        checked(read.gstPercent, read.wasDefaulted(Read::GstPercent), 100, Draft::Gst, line.unconfirmed);
     if (line.quantity + line.freeQuantity == 0)
         line.unconfirmed |= Draft::Quantity;
     return line;

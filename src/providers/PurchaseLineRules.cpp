@@ -89,12 +89,18 @@ double saleRateOf(double mrp, const Form& form, Errors& errors) {
 } // namespace
 
 const QStringList& units() {
-    static const QStringList list{QStringLiteral("Tablet"),          QStringLiteral("Strip"),
-                                  QStringLiteral("Syrup"),           QStringLiteral("Capsule"),
-                                  QStringLiteral("Bottle"),          QStringLiteral("Injection / Vial"),
-                                  QStringLiteral("Ointment / Tube"), QStringLiteral("Drops"),
-                                  QStringLiteral("Suspension"),      QStringLiteral("Inhaler"),
-                                  QStringLiteral("Box"),             QStringLiteral("Sachet"),
+    static const QStringList list{QStringLiteral("Tablet"),
+                                  QStringLiteral("Strip"),
+                                  QStringLiteral("Syrup"),
+                                  QStringLiteral("Capsule"),
+                                  QStringLiteral("Bottle"),
+                                  QStringLiteral("Injection / Vial"),
+                                  QStringLiteral("Ointment / Tube"),
+                                  QStringLiteral("Drops"),
+                                  QStringLiteral("Suspension"),
+                                  QStringLiteral("Inhaler"),
+                                  QStringLiteral("Box"),
+                                  QStringLiteral("Sachet"),
                                   QStringLiteral("Pcs")};
     return list;
 }
@@ -108,8 +114,8 @@ bool Errors::any() const {
 }
 
 QString Errors::first() const {
-    for (const QString* message :
-         {&batchNumber, &expiry, &tabsPerStrip, &purchaseRate, &mrp, &saleRate, &quantity, &freeQuantity, &gst}) {
+    for (const QString* message : {&batchNumber, &expiry, &tabsPerStrip, &purchaseRate, &mrp, &saleRate,
+                                   &quantity, &freeQuantity, &gst}) {
         if (!message->isEmpty())
             return *message;
     }

@@ -35,7 +35,8 @@ OcrPurchaseItem read(const char* json) {
 
 // One fully read line for the medicine of that name.
 OcrPurchaseItem fullLine(const QString& name) {
-    Json line = Json::parse(R"({"batch_number": "B7", "expiry_date": "11/27", "quantity": 10, "free_quantity": 0,
+    Json line =
+        Json::parse(R"({"batch_number": "B7", "expiry_date": "11/27", "quantity": 10, "free_quantity": 0,
                                 "purchase_rate": 20, "mrp": 30, "gst_percent": 12})");
     line["medicine_name"] = name.toStdString();
     return OcrPurchaseItem::fromJson(line);
@@ -85,11 +86,12 @@ private slots:
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("readName");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("part of the stored name")
-            << "Sharma Distributors Pvt Ltd" << "Sharma Dist" << true;
-        QTest::newRow("any letter case") << "Sharma Distributors Pvt Ltd" << "SHARMA dist" << true;
-        QTest::newRow("longer than the stored name")
-            << "Sharma Distributors" << "Sharma Distributors Pvt Ltd" << false;
+        QTest::newRow("part of the stored name") << "Sharma Distributors Pvt Ltd"
+                                                 << "Sharma Dist" << true;
+        QTest::newRow("any letter case") << "Sharma Distributors Pvt Ltd"
+                                         << "SHARMA dist" << true;
+        QTest::newRow("longer than the stored name") << "Sharma Distributors"
+                                                     << "Sharma Distributors Pvt Ltd" << false;
     }
 
     // The first supplier whose name holds the read name is chosen; otherwise one is created with
@@ -130,34 +132,56 @@ private slots:
         QTest::addColumn<int>("quantity");
         QTest::addColumn<double>("rate");
         QTest::addColumn<double>("saleRate");
-        const QString base = QStringLiteral(R"("medicine_name": "Dolo 650", "free_quantity": 0, "gst_percent": 12)");
+        const QString base =
+            QStringLiteral(R"("medicine_name": "Dolo 650", "free_quantity": 0, "gst_percent": 12)");
         const auto row = [&](const char* name, const QString& fields) {
             return &(QTest::newRow(name) << QStringLiteral("{%1, %2}").arg(base, fields));
         };
-        *row("all read", R"("batch_number": " dl9 ", "expiry_date": "11/27", "quantity": 10, "purchase_rate": 20,
+        *row("all read",
+             R"("batch_number": " dl9 ", "expiry_date": "11/27", "quantity": 10, "purchase_rate": 20,
                             "mrp": 30)")
-            << "" << "dl9" << "11/27" << 10 << 20.0 << 30.0;
+            << ""
+            << "dl9"
+            << "11/27" << 10 << 20.0 << 30.0;
         *row("no batch", R"("expiry_date": "11/27", "quantity": 10, "purchase_rate": 20, "mrp": 30)")
-            << "batch number" << "" << "11/27" << 10 << 20.0 << 30.0;
+            << "batch number"
+            << ""
+            << "11/27" << 10 << 20.0 << 30.0;
         *row("no expiry", R"("batch_number": "D1", "quantity": 10, "purchase_rate": 20, "mrp": 30)")
-            << "expiry" << "D1" << "" << 10 << 20.0 << 30.0;
+            << "expiry"
+            << "D1"
+            << "" << 10 << 20.0 << 30.0;
         *row("unreadable expiry",
              R"("batch_number": "D1", "expiry_date": "soon", "quantity": 10, "purchase_rate": 20, "mrp": 30)")
-            << "expiry" << "D1" << "soon" << 10 << 20.0 << 30.0;
+            << "expiry"
+            << "D1"
+            << "soon" << 10 << 20.0 << 30.0;
         *row("no quantity", R"("batch_number": "D1", "expiry_date": "11/27", "purchase_rate": 20, "mrp": 30)")
-            << "quantity" << "D1" << "11/27" << 0 << 20.0 << 30.0;
-        *row("negative quantity",
-             R"("batch_number": "D1", "expiry_date": "11/27", "quantity": -5, "purchase_rate": 20, "mrp": 30)")
-            << "quantity" << "D1" << "11/27" << 0 << 20.0 << 30.0;
-        *row("negative rate",
-             R"("batch_number": "D1", "expiry_date": "11/27", "quantity": 10, "purchase_rate": -20, "mrp": 30)")
-            << "purchase rate" << "D1" << "11/27" << 10 << 0.0 << 30.0;
+            << "quantity"
+            << "D1"
+            << "11/27" << 0 << 20.0 << 30.0;
+        *row(
+            "negative quantity",
+            R"("batch_number": "D1", "expiry_date": "11/27", "quantity": -5, "purchase_rate": 20, "mrp": 30)")
+            << "quantity"
+            << "D1"
+            << "11/27" << 0 << 20.0 << 30.0;
+        *row(
+            "negative rate",
+            R"("batch_number": "D1", "expiry_date": "11/27", "quantity": 10, "purchase_rate": -20, "mrp": 30)")
+            << "purchase rate"
+            << "D1"
+            << "11/27" << 10 << 0.0 << 30.0;
         *row("no MRP, a sale rate",
              R"("batch_number": "D1", "expiry_date": "11/27", "quantity": 10, "purchase_rate": 20, "mrp": 0,
                 "sale_rate": 45)")
-            << "" << "D1" << "11/27" << 10 << 20.0 << 45.0;
+            << ""
+            << "D1"
+            << "11/27" << 10 << 20.0 << 45.0;
         *row("no rates at all", R"("batch_number": "D1", "expiry_date": "11/27", "quantity": 10)")
-            << "purchase rate, MRP, sale rate" << "D1" << "11/27" << 10 << 0.0 << 0.0;
+            << "purchase rate, MRP, sale rate"
+            << "D1"
+            << "11/27" << 10 << 0.0 << 0.0;
     }
 
     // A value the model did not give, or gave below 0, is left empty and marked rather than guessed
@@ -205,11 +229,11 @@ private slots:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("expected");
         QTest::newRow("spaces around") << "  Dolo 650 \n" << 120 << "Dolo 650";
-        QTest::newRow("control characters") << QStringLiteral("Dolo\u0007 650\u0000Tab") << 120 << "Dolo 650 Tab";
+        QTest::newRow("control characters")
+            << QStringLiteral("Dolo\u0007 650\u0000Tab") << 120 << "Dolo 650 Tab";
         QTest::newRow("format characters") << QStringLiteral("Dolo\u200B650\u202E") << 120 << "Dolo 650";
         QTest::newRow("capped") << QString(300, QLatin1Char('A')) << 120 << QString(120, QLatin1Char('A'));
-        QTest::newRow("never half a character")
-            << QStringLiteral("AB\U0001F48A") << 3 << "AB";
+        QTest::newRow("never half a character") << QStringLiteral("AB\U0001F48A") << 3 << "AB";
     }
 
     void cleanText() {
@@ -225,9 +249,11 @@ private slots:
     void medicinesMatchedByWholeName() {
         OcrInvoiceResult result;
         result.items = {
-            read(R"({"medicine_name": "dolo 650", "dosage_form": "Syrup", "pack_size": 1, "batch_number": "D1",
+            read(
+                R"({"medicine_name": "dolo 650", "dosage_form": "Syrup", "pack_size": 1, "batch_number": "D1",
                      "expiry_date": "11/27", "quantity": 10, "purchase_rate": 20, "mrp": 30, "gst_percent": 12})"),
-            read(R"({"medicine_name": "Benadryl", "dosage_form": "Tablet", "pack_size": 15, "batch_number": "BN1",
+            read(
+                R"({"medicine_name": "Benadryl", "dosage_form": "Tablet", "pack_size": 15, "batch_number": "BN1",
                      "expiry_date": "11/27", "quantity": 10, "purchase_rate": 20, "mrp": 30, "gst_percent": 12})"),
             fullLine(QStringLiteral("Dolo 650 Tab")),
             fullLine(QStringLiteral("DOLO 650 TAB")),
@@ -247,7 +273,8 @@ private slots:
         QCOMPARE(lines[2].unconfirmedText(), QStringLiteral("schedule"));
         QCOMPARE(lines[3].medicine.id, lines[2].medicine.id);
         QCOMPARE(count("medicines"), 2);
-        QCOMPARE(rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"].get<std::string>(), "Tablet");
+        QCOMPARE(rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"].get<std::string>(),
+                 "Tablet");
 
         // A second scan of the same invoice still finds the medicine the draft will create.
         QCOMPARE(apply(result).newMedicines, 0);

@@ -51,7 +51,8 @@ SupplierModel supplier() {
     return s;
 }
 
-PurchaseDraftItem line(const MedicineModel& medicine, double rate, double mrp, double gst, const QString& expiry) {
+PurchaseDraftItem line(const MedicineModel& medicine, double rate, double mrp, double gst,
+                       const QString& expiry) {
     PurchaseDraftItem item;
     item.medicine = medicine;
     item.batchNumber = QStringLiteral("B1");
@@ -84,22 +85,28 @@ private slots:
         QTest::addColumn<bool>("freeLine");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("message");
-        QTest::newRow("negative quantity") << form("50", "-10", "0") << false << "quantity" << "Cannot be below 0";
-        QTest::newRow("negative rate") << form("-5", "10", "0") << false << "purchaseRate" << "Cannot be below 0";
-        QTest::newRow("negative free") << form("50", "10", "-2") << false << "freeQuantity" << "Cannot be below 0";
-        QTest::newRow("zero with zero free")
-            << form("50", "0", "0") << false << "quantity" << "Quantity and free quantity cannot both be 0";
-        QTest::newRow("empty quantity") << form("50", "", "0") << false << "quantity" << "Required";
-        QTest::newRow("empty rate") << form("", "10", "0") << false << "purchaseRate" << "Required";
-        QTest::newRow("words for a quantity") << form("50", "ten", "0") << false << "quantity" << "Enter a whole number";
-        QTest::newRow("unreadable expiry")
-            << form("50", "10", "0", "15/03/26") << false << "expiry" << "Enter the expiry as MM/YY or YYYY-MM-DD";
-        QTest::newRow("empty expiry")
-            << form("50", "10", "0", "  ") << false << "expiry" << "Please enter expiry date (MM/YY)";
+        QTest::newRow("negative quantity") << form("50", "-10", "0") << false << "quantity"
+                                           << "Cannot be below 0";
+        QTest::newRow("negative rate") << form("-5", "10", "0") << false << "purchaseRate"
+                                       << "Cannot be below 0";
+        QTest::newRow("negative free") << form("50", "10", "-2") << false << "freeQuantity"
+                                       << "Cannot be below 0";
+        QTest::newRow("zero with zero free") << form("50", "0", "0") << false << "quantity"
+                                             << "Quantity and free quantity cannot both be 0";
+        QTest::newRow("empty quantity") << form("50", "", "0") << false << "quantity"
+                                        << "Required";
+        QTest::newRow("empty rate") << form("", "10", "0") << false << "purchaseRate"
+                                    << "Required";
+        QTest::newRow("words for a quantity") << form("50", "ten", "0") << false << "quantity"
+                                              << "Enter a whole number";
+        QTest::newRow("unreadable expiry") << form("50", "10", "0", "15/03/26") << false << "expiry"
+                                           << "Enter the expiry as MM/YY or YYYY-MM-DD";
+        QTest::newRow("empty expiry") << form("50", "10", "0", "  ") << false << "expiry"
+                                      << "Please enter expiry date (MM/YY)";
         QTest::newRow("empty batch") << form("50", "10", "0", "11/27", " ") << false << "batchNumber"
                                      << "Please enter batch number";
-        QTest::newRow("negative free on a free line")
-            << form("", "10", "-3") << true << "freeQuantity" << "Cannot be below 0";
+        QTest::newRow("negative free on a free line") << form("", "10", "-3") << true << "freeQuantity"
+                                                      << "Cannot be below 0";
         Rules noTabs = form("50", "10", "0");
         noTabs.tabsPerStrip = QStringLiteral("0");
         QTest::newRow("no tabs per strip") << noTabs << false << "tabsPerStrip"
@@ -114,9 +121,9 @@ private slots:
         const PurchaseLineRules::Reading reading = PurchaseLineRules::readNewLine(typed, freeLine);
         QVERIFY(!reading.ok());
         const PurchaseLineRules::Errors& e = reading.errors;
-        const QHash<QString, QString> byField{{"quantity", e.quantity},     {"purchaseRate", e.purchaseRate},
-                                              {"freeQuantity", e.freeQuantity}, {"expiry", e.expiry},
-                                              {"batchNumber", e.batchNumber}, {"tabsPerStrip", e.tabsPerStrip}};
+        const QHash<QString, QString> byField{
+            {"quantity", e.quantity}, {"purchaseRate", e.purchaseRate}, {"freeQuantity", e.freeQuantity},
+            {"expiry", e.expiry},     {"batchNumber", e.batchNumber},   {"tabsPerStrip", e.tabsPerStrip}};
         QCOMPARE(byField.value(field), message);
         QCOMPARE(e.first(), message);
     }
@@ -131,7 +138,8 @@ private slots:
         QTest::newRow("normal with free") << form("50", "10", "2") << false << 10 << 2 << 50.0 << 12.0;
         QTest::newRow("only free packs") << form("50", "0", "4") << false << 0 << 4 << 50.0 << 12.0;
         QTest::newRow("free line") << form("50", "10", "3") << true << 0 << 3 << 0.0 << 0.0;
-        QTest::newRow("free line, free field empty takes quantity") << form("", "6", "") << true << 0 << 6 << 0.0 << 0.0;
+        QTest::newRow("free line, free field empty takes quantity")
+            << form("", "6", "") << true << 0 << 6 << 0.0 << 0.0;
         QTest::newRow("free line with 0 free") << form("", "10", "0") << true << 0 << 0 << 0.0 << 0.0;
     }
 
@@ -159,15 +167,18 @@ private slots:
         QTest::addColumn<unsigned>("filledIn");
         QTest::addColumn<QString>("firstMessage");
         QTest::addColumn<int>("quantity");
-        QTest::newRow("empty batch") << form("50", "10", "0", "11/27", "") << 0u << "Please enter batch number" << 0;
-        QTest::newRow("empty expiry") << form("50", "10", "0", "") << 0u << "Please enter expiry date (MM/YY)" << 0;
+        QTest::newRow("empty batch") << form("50", "10", "0", "11/27", "") << 0u
+                                     << "Please enter batch number" << 0;
+        QTest::newRow("empty expiry")
+            << form("50", "10", "0", "") << 0u << "Please enter expiry date (MM/YY)" << 0;
         QTest::newRow("unreadable expiry")
             << form("50", "10", "0", "soon") << 0u << "Enter the expiry as MM/YY or YYYY-MM-DD" << 0;
         QTest::newRow("negative quantity") << form("50", "-1", "0") << 0u << "Cannot be below 0" << 0;
         QTest::newRow("empty quantity keeps the line's") << form("50", "", "0") << 0u << "" << 7;
         QTest::newRow("empty quantity the program filled in")
             << form("50", "", "0") << unsigned(PurchaseDraftItem::Quantity) << "Required" << 0;
-        QTest::newRow("typed quantity") << form("50", "12", "0") << unsigned(PurchaseDraftItem::Quantity) << "" << 12;
+        QTest::newRow("typed quantity")
+            << form("50", "12", "0") << unsigned(PurchaseDraftItem::Quantity) << "" << 12;
     }
 
     void editedLines() {
@@ -225,10 +236,13 @@ private slots:
         const QList<Json> medicines = rows("SELECT id, name, schedule_type, unit FROM medicines");
         QCOMPARE(medicines.size(), 1);
         QCOMPARE(medicines[0]["schedule_type"].get<std::string>(), "Schedule H1");
-        QCOMPARE(rows("SELECT id FROM batches WHERE medicine_id = ? AND stock_quantity = 20",
-                      {fresh.id}).size(), 1);
-        QCOMPARE(rows("SELECT id FROM sync_queue WHERE entity_type = 'medicine' AND entity_id = ?",
-                      {fresh.id}).size(), 1);
+        QCOMPARE(
+            rows("SELECT id FROM batches WHERE medicine_id = ? AND stock_quantity = 20", {fresh.id}).size(),
+            1);
+        QCOMPARE(
+            rows("SELECT id FROM sync_queue WHERE entity_type = 'medicine' AND entity_id = ?", {fresh.id})
+                .size(),
+            1);
     }
 
     // A purchase that fails leaves no new medicine behind.
@@ -256,12 +270,18 @@ private slots:
         QTest::addColumn<double>("gst");
         QTest::addColumn<QString>("expiry");
         QTest::addColumn<QString>("expected"); // rate, mrp, gst, short, expired as r m g s x
-        QTest::newRow("same as last time") << 50.0 << 75.0 << 12.0 << "12/26" << "";
-        QTest::newRow("new rate") << 55.0 << 75.0 << 12.0 << "12/26" << "r";
-        QTest::newRow("new rate, MRP and GST") << 52.0 << 80.0 << 18.0 << "12/26" << "rmg";
-        QTest::newRow("89 days left") << 50.0 << 75.0 << 12.0 << "2025-06-11" << "s";
-        QTest::newRow("90 days left") << 50.0 << 75.0 << 12.0 << "2025-06-12" << "";
-        QTest::newRow("already expired") << 50.0 << 75.0 << 12.0 << "02/25" << "x";
+        QTest::newRow("same as last time") << 50.0 << 75.0 << 12.0 << "12/26"
+                                           << "";
+        QTest::newRow("new rate") << 55.0 << 75.0 << 12.0 << "12/26"
+                                  << "r";
+        QTest::newRow("new rate, MRP and GST") << 52.0 << 80.0 << 18.0 << "12/26"
+                                               << "rmg";
+        QTest::newRow("89 days left") << 50.0 << 75.0 << 12.0 << "2025-06-11"
+                                      << "s";
+        QTest::newRow("90 days left") << 50.0 << 75.0 << 12.0 << "2025-06-12"
+                                      << "";
+        QTest::newRow("already expired") << 50.0 << 75.0 << 12.0 << "02/25"
+                                         << "x";
     }
 
     void rateWatch() {
@@ -275,7 +295,8 @@ private slots:
         QVERIFY(!purchases.rateWatch(line(dolo, 55, 75, 12, QStringLiteral("12/26"))).last);
 
         purchases.setSupplier(supplier());
-        purchases.setInvoiceInfo(QStringLiteral("INV-1"), Clock::now().addDays(-3), QStringLiteral("Paid"), {});
+        purchases.setInvoiceInfo(QStringLiteral("INV-1"), Clock::now().addDays(-3), QStringLiteral("Paid"),
+                                 {});
         purchases.addDraftItem(line(dolo, 50, 75, 12, QStringLiteral("12/26")));
         purchases.submitPurchase();
 

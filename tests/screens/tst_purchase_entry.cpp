@@ -62,7 +62,9 @@ private:
     PurchaseProvider& purchases() { return _f->context().get<PurchaseProvider>(); }
     LineItemForm* form() { return _screen->lineForm(); }
     QLineEdit* lineField(const char* name) { return form()->field(QString::fromLatin1(name)); }
-    template <class T> T* child(const char* name) { return _screen->findChild<T*>(QString::fromLatin1(name)); }
+    template <class T> T* child(const char* name) {
+        return _screen->findChild<T*>(QString::fromLatin1(name));
+    }
     BottomNotice* notice() { return BottomNotice::current(_screen.get()); }
 
     void openScreen() {
@@ -95,9 +97,9 @@ private:
 
     void typeLine(const QString& batch, const QString& expiry, const QString& rate, const QString& mrp,
                   const QString& quantity, const QString& free) {
-        const QList<QPair<const char*, QString>> texts{{"purchaseBatchField", batch},    {"purchaseExpiryField", expiry},
-                                                       {"purchaseRateField", rate},      {"purchaseMrpField", mrp},
-                                                       {"purchaseQuantityField", quantity}, {"purchaseFreeField", free}};
+        const QList<QPair<const char*, QString>> texts{
+            {"purchaseBatchField", batch}, {"purchaseExpiryField", expiry},     {"purchaseRateField", rate},
+            {"purchaseMrpField", mrp},     {"purchaseQuantityField", quantity}, {"purchaseFreeField", free}};
         for (const auto& [name, value] : texts) {
             QLineEdit* edit = lineField(name);
             edit->clear();
@@ -109,7 +111,8 @@ private:
         QTableView* table = _screen->linesCard()->table();
         const QRect cell = table->visualRect(table->model()->index(row, DraftLinesModel::Action));
         QVERIFY(cell.isValid());
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, LineActionDelegate::actionRect(cell, action).center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          LineActionDelegate::actionRect(cell, action).center());
     }
 
     template <class Dialog> Dialog* openDialog() {
@@ -199,7 +202,7 @@ private slots:
         QCOMPARE(purchases().draftItems().size(), 2);
         QCOMPARE(QApplication::focusWidget(), form()->picker()->field());
         QCOMPARE(lineField("purchaseQuantityField")->text(), QStringLiteral("10")); // the form starts over
-        QCOMPARE(form()->gstBox()->currentData().toDouble(), 5.0);             // but keeps its slab
+        QCOMPARE(form()->gstBox()->currentData().toDouble(), 5.0);                  // but keeps its slab
 
         DraftLinesCard* lines = _screen->linesCard();
         QCOMPARE(lines->titleLabel()->text(), QStringLiteral("Invoiced Line Items (2)"));
@@ -210,7 +213,8 @@ private slots:
 
         QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(notice());
-        QCOMPARE(notice()->text(), QStringLiteral("Purchase #APEX/2026/891 recorded & stock updated successfully!"));
+        QCOMPARE(notice()->text(),
+                 QStringLiteral("Purchase #APEX/2026/891 recorded & stock updated successfully!"));
         QCOMPARE(notice()->kind(), BottomNotice::Kind::Success);
 
         const QList<Json> purchase = _f->rows("SELECT * FROM purchases");
@@ -240,7 +244,8 @@ private slots:
         QCOMPARE(text(ledger[0]["id"]), QStringLiteral("led-pur-") + purchaseId);
         QCOMPARE(ledger[0]["balance_after"].get<double>(), 1389.0);
         QCOMPARE(text(ledger[0]["reference_id"]), QStringLiteral("APEX/2026/891"));
-        const QList<Json> queued = _f->rows("SELECT * FROM sync_queue WHERE id = ?", {"sync-pur-" + purchaseId});
+        const QList<Json> queued =
+            _f->rows("SELECT * FROM sync_queue WHERE id = ?", {"sync-pur-" + purchaseId});
         QCOMPARE(queued.size(), 1);
         QCOMPARE(Json::parse(text(queued[0]["payload_json"]).toStdString())["items"].size(), 2u);
 
@@ -258,7 +263,10 @@ private slots:
         _f->pos().addItem(_dolo, doloBatches[0]);
         _f->pos().setPaymentMode(QStringLiteral("Cash"));
         _f->pos().checkout();
-        QCOMPARE(_f->rows("SELECT stock_quantity FROM batches WHERE medicine_id = ?", {_dolo.id})[0]["stock_quantity"].get<int>(), 5);
+        QCOMPARE(_f->rows("SELECT stock_quantity FROM batches WHERE medicine_id = ?",
+                          {_dolo.id})[0]["stock_quantity"]
+                     .get<int>(),
+                 5);
     }
 
     void badLineInputs_data() {
@@ -268,11 +276,29 @@ private slots:
         QTest::addColumn<QString>("expiry");
         QTest::addColumn<QString>("errorLabel");
         QTest::addColumn<QString>("message");
-        QTest::newRow("negative quantity") << "-10" << "0" << "50" << "11/27" << "purchaseQuantityError" << "Cannot be below 0";
-        QTest::newRow("negative rate") << "10" << "0" << "-50" << "11/27" << "purchaseRateError" << "Cannot be below 0";
-        QTest::newRow("zero with zero free") << "0" << "0" << "50" << "11/27" << "purchaseQuantityError"
+        QTest::newRow("negative quantity") << "-10"
+                                           << "0"
+                                           << "50"
+                                           << "11/27"
+                                           << "purchaseQuantityError"
+                                           << "Cannot be below 0";
+        QTest::newRow("negative rate") << "10"
+                                       << "0"
+                                       << "-50"
+                                       << "11/27"
+                                       << "purchaseRateError"
+                                       << "Cannot be below 0";
+        QTest::newRow("zero with zero free") << "0"
+                                             << "0"
+                                             << "50"
+                                             << "11/27"
+                                             << "purchaseQuantityError"
                                              << "Quantity and free quantity cannot both be 0";
-        QTest::newRow("unreadable expiry") << "10" << "0" << "50" << "Nov 27" << "purchaseExpiryError"
+        QTest::newRow("unreadable expiry") << "10"
+                                           << "0"
+                                           << "50"
+                                           << "Nov 27"
+                                           << "purchaseExpiryError"
                                            << "Enter the expiry as MM/YY or YYYY-MM-DD";
     }
 
@@ -307,13 +333,29 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("corrected");
         QTest::addColumn<QString>("shownAgain");
-        QTest::newRow("empty batch") << "editBatchField" << "" << "editBatchError" << "Please enter batch number"
-                                     << "b2" << "B2";
-        QTest::newRow("empty expiry") << "editExpiryField" << "" << "editExpiryError"
-                                      << "Please enter expiry date (MM/YY)" << "2027-02" << "2027-02";
-        QTest::newRow("unreadable expiry") << "editExpiryField" << "someday" << "editExpiryError"
-                                           << "Enter the expiry as MM/YY or YYYY-MM-DD" << "3/28" << "3/28";
-        QTest::newRow("negative free") << "editFreeField" << "-2" << "editFreeError" << "Cannot be below 0" << "3"
+        QTest::newRow("empty batch") << "editBatchField"
+                                     << ""
+                                     << "editBatchError"
+                                     << "Please enter batch number"
+                                     << "b2"
+                                     << "B2";
+        QTest::newRow("empty expiry") << "editExpiryField"
+                                      << ""
+                                      << "editExpiryError"
+                                      << "Please enter expiry date (MM/YY)"
+                                      << "2027-02"
+                                      << "2027-02";
+        QTest::newRow("unreadable expiry") << "editExpiryField"
+                                           << "someday"
+                                           << "editExpiryError"
+                                           << "Enter the expiry as MM/YY or YYYY-MM-DD"
+                                           << "3/28"
+                                           << "3/28";
+        QTest::newRow("negative free") << "editFreeField"
+                                       << "-2"
+                                       << "editFreeError"
+                                       << "Cannot be below 0"
+                                       << "3"
                                        << "3";
     }
 
@@ -363,8 +405,10 @@ private slots:
         QTest::addColumn<QString>("mrp");
         QTest::addColumn<QString>("margin");
         QTest::addColumn<bool>("green");
-        QTest::newRow("20 exactly") << "100" << "20.0%" << false;
-        QTest::newRow("above 20") << "101" << "20.8%" << true;
+        QTest::newRow("20 exactly") << "100"
+                                    << "20.0%" << false;
+        QTest::newRow("above 20") << "101"
+                                  << "20.8%" << true;
     }
 
     void marginColour() {
@@ -394,12 +438,13 @@ private slots:
             if (QApplication::focusWidget()->objectName() != visited.last())
                 visited << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(visited, QStringList({"purchaseSupplierSelect", "purchaseAddSupplier", "purchaseInvoiceNumber",
-                                       "purchaseInvoiceDate", "purchasePaymentStatus", "purchaseMedicineSearch",
-                                       "purchaseCreateMedicine", "purchaseBatchField", "purchaseExpiryField",
-                                       "purchaseUnitField", "purchaseTabsField", "purchaseRateField",
-                                       "purchaseMrpField", "purchaseSaleField", "purchaseGstField",
-                                       "purchaseQuantityField", "purchaseFreeField", "purchaseAddFree"}));
+        QCOMPARE(visited,
+                 QStringList({"purchaseSupplierSelect", "purchaseAddSupplier", "purchaseInvoiceNumber",
+                              "purchaseInvoiceDate", "purchasePaymentStatus", "purchaseMedicineSearch",
+                              "purchaseCreateMedicine", "purchaseBatchField", "purchaseExpiryField",
+                              "purchaseUnitField", "purchaseTabsField", "purchaseRateField",
+                              "purchaseMrpField", "purchaseSaleField", "purchaseGstField",
+                              "purchaseQuantityField", "purchaseFreeField", "purchaseAddFree"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form()->addButton());
     }
@@ -409,8 +454,10 @@ private slots:
         QTest::addColumn<bool>("wide");
         QTest::addColumn<QString>("freeLabel");
         QTest::addColumn<QString>("freeButton");
-        QTest::newRow("1280") << 1280 << true << "Free Scheme Qty" << "Add 100% Free Item";
-        QTest::newRow("560") << 560 << false << "Free Qty" << "100% Free Item";
+        QTest::newRow("1280") << 1280 << true << "Free Scheme Qty"
+                              << "Add 100% Free Item";
+        QTest::newRow("560") << 560 << false << "Free Qty"
+                             << "100% Free Item";
     }
 
     // The cards stand in a row or a column by the width they get, and a long supplier name is cut
@@ -446,7 +493,8 @@ private slots:
         apex.phone = QStringLiteral("1");
         store().insertSupplier(apex);
         purchases().setSupplier(apex);
-        purchases().setInvoiceInfo(QStringLiteral("A-1"), Clock::now().addDays(-10), QStringLiteral("Paid"), {});
+        purchases().setInvoiceInfo(QStringLiteral("A-1"), Clock::now().addDays(-10), QStringLiteral("Paid"),
+                                   {});
         PurchaseDraftItem first;
         first.medicine = _dolo;
         first.batchNumber = QStringLiteral("D1");
@@ -466,7 +514,11 @@ private slots:
         QCOMPARE(cell(0, DraftLinesModel::Mrp), QStringLiteral("₹75.00"));
         QCOMPARE(cell(0, DraftLinesModel::Expiry), QStringLiteral("05/25 (78 days left)"));
         const auto flag = [&](int column) {
-            return _screen->linesCard()->linesModel()->index(0, column).data(DraftLinesModel::FlagRole).toInt();
+            return _screen->linesCard()
+                ->linesModel()
+                ->index(0, column)
+                .data(DraftLinesModel::FlagRole)
+                .toInt();
         };
         QCOMPARE(flag(DraftLinesModel::Rate), int(DraftLinesModel::Flag::Watch));
         QCOMPARE(flag(DraftLinesModel::Mrp), int(DraftLinesModel::Flag::None));
@@ -500,16 +552,21 @@ private slots:
         sharma.name = QStringLiteral("Sharma Distributors Pvt Ltd");
         sharma.phone = QStringLiteral("9800000000");
         store().insertSupplier(sharma);
-        _model->setAssistantContent(QStringLiteral(
-            "Here it is:\n```json\n{\"supplier_name\": \"Sharma Dist\", \"invoice_number\": \" SH/889\\u0007 \", "
-            "\"items\": ["
-            "{\"medicine_name\": \"dolo 650\", \"dosage_form\": \"Syrup\", \"pack_size\": 1, \"batch_number\": \"dl9\", "
-            "\"expiry_date\": \"2027-01\", \"quantity\": 10, \"free_quantity\": 0, \"purchase_rate\": 20, \"mrp\": 30, "
-            "\"gst_percent\": 12},"
-            "{\"medicine_name\": \"Zincovit Syp\", \"batch_number\": \"ZN1\", \"expiry_date\": \"12/26\", \"quantity\": 5, "
-            "\"purchase_rate\": 60, \"mrp\": 90, \"gst_percent\": 12},"
-            "{\"medicine_name\": \"Crocin 650\", \"batch_number\": \"CR2\", \"quantity\": 4, \"purchase_rate\": 70, "
-            "\"mrp\": 120, \"gst_percent\": 12}]}\n```"));
+        _model->setAssistantContent(
+            QStringLiteral("Here it is:\n```json\n{\"supplier_name\": \"Sharma Dist\", \"invoice_number\": "
+                           "\" SH/889\\u0007 \", "
+                           "\"items\": ["
+                           "{\"medicine_name\": \"dolo 650\", \"dosage_form\": \"Syrup\", \"pack_size\": 1, "
+                           "\"batch_number\": \"dl9\", "
+                           "\"expiry_date\": \"2027-01\", \"quantity\": 10, \"free_quantity\": 0, "
+                           "\"purchase_rate\": 20, \"mrp\": 30, "
+                           "\"gst_percent\": 12},"
+                           "{\"medicine_name\": \"Zincovit Syp\", \"batch_number\": \"ZN1\", "
+                           "\"expiry_date\": \"12/26\", \"quantity\": 5, "
+                           "\"purchase_rate\": 60, \"mrp\": 90, \"gst_percent\": 12},"
+                           "{\"medicine_name\": \"Crocin 650\", \"batch_number\": \"CR2\", \"quantity\": 4, "
+                           "\"purchase_rate\": 70, "
+                           "\"mrp\": 120, \"gst_percent\": 12}]}\n```"));
         openScreen();
         const int medicinesBefore = CounterFixture::count("medicines");
         scan();
@@ -523,7 +580,8 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].medicine.id, _dolo.id);
         QCOMPARE(lines[0].proposedUnit->unit, QStringLiteral("Syrup"));
-        QCOMPARE(text(_f->rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"]), QStringLiteral("Tablet"));
+        QCOMPARE(text(_f->rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"]),
+                 QStringLiteral("Tablet"));
         QVERIFY(lines[1].newMedicine);
         QVERIFY(cell(1, DraftLinesModel::Name).contains(QStringLiteral("check the schedule")));
         QCOMPARE(CounterFixture::count("medicines"), medicinesBefore); // stored only with the purchase
@@ -539,7 +597,8 @@ private slots:
         auto* dialog = openDialog<EditLineDialog>();
         QCOMPARE(dialog->findChild<QComboBox*>("editUnitField")->currentText(), QStringLiteral("Syrup"));
         QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
-        QCOMPARE(text(_f->rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"]), QStringLiteral("Syrup"));
+        QCOMPARE(text(_f->rows("SELECT unit FROM medicines WHERE id = ?", {_dolo.id})[0]["unit"]),
+                 QStringLiteral("Syrup"));
 
         // Line 2: the schedule must be chosen.
         clickAction(1, LineActionDelegate::Action::Edit);
@@ -547,7 +606,8 @@ private slots:
         auto* schedule = dialog->findChild<QComboBox*>("editScheduleField");
         QCOMPARE(schedule->currentIndex(), -1);
         QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
-        QCOMPARE(dialog->findChild<QLabel*>("editScheduleError")->text(), QStringLiteral("Check the schedule"));
+        QCOMPARE(dialog->findChild<QLabel*>("editScheduleError")->text(),
+                 QStringLiteral("Check the schedule"));
         schedule->setCurrentIndex(schedule->findText(QStringLiteral("Schedule H1")));
         QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
         QTRY_VERIFY(!openDialog<EditLineDialog>());
@@ -576,9 +636,11 @@ private slots:
     void scanFailuresChangeNothing_data() {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not JSON") << "Sorry, I cannot read this invoice." << "AI OCR Scan Error: Exception: ";
-        QTest::newRow("no lines") << "{\"supplier_name\": \"New Traders\", \"items\": []}"
-                                  << "AI OCR Scan Error: No invoice lines could be read from the photo. Nothing was added.";
+        QTest::newRow("not JSON") << "Sorry, I cannot read this invoice."
+                                  << "AI OCR Scan Error: Exception: ";
+        QTest::newRow("no lines")
+            << "{\"supplier_name\": \"New Traders\", \"items\": []}"
+            << "AI OCR Scan Error: No invoice lines could be read from the photo. Nothing was added.";
     }
 
     void scanFailuresChangeNothing() {
@@ -662,7 +724,8 @@ private slots:
         };
         for (int round = 1; round <= 2; ++round) {
             purchases().setSupplier(apex);
-            QTest::keyClicks(_screen->invoiceCard()->invoiceNumberField(), QStringLiteral("APX-%1").arg(round));
+            QTest::keyClicks(_screen->invoiceCard()->invoiceNumberField(),
+                             QStringLiteral("APX-%1").arg(round));
             chooseMedicine(QStringLiteral("croc"), QStringLiteral("Crocin 650"));
             typeLine("CR-JAN", "01/27", "70", "120", "10", "2");
             QTest::keyClick(lineField("purchaseFreeField"), Qt::Key_Return);

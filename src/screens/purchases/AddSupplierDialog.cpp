@@ -13,15 +13,19 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-AddSupplierDialog::AddSupplierDialog(SupplierProvider& suppliers, PurchaseProvider& purchases, QWidget* parent)
+AddSupplierDialog::AddSupplierDialog(SupplierProvider& suppliers, PurchaseProvider& purchases,
+                                     QWidget* parent)
     : QDialog(parent), _suppliers(suppliers), _purchases(purchases),
-      _name(FormParts::lineEdit(QStringLiteral("supplierNameField"), QStringLiteral("Supplier / Distributor Name *"))),
+      _name(FormParts::lineEdit(QStringLiteral("supplierNameField"),
+                                QStringLiteral("Supplier / Distributor Name *"))),
       _phone(FormParts::lineEdit(QStringLiteral("supplierPhoneField"), QStringLiteral("Phone Number *"))),
       _opening(FormParts::lineEdit(QStringLiteral("supplierOpeningField"),
                                    QStringLiteral("Opening Balance (Payable ₹)"))),
       _gstin(FormParts::lineEdit(QStringLiteral("supplierGstinField"), QStringLiteral("GSTIN Number"))),
-      _license(FormParts::lineEdit(QStringLiteral("supplierLicenseField"), QStringLiteral("Drug License Number"))),
-      _address(FormParts::lineEdit(QStringLiteral("supplierAddressField"), QStringLiteral("Warehouse Address"))),
+      _license(
+          FormParts::lineEdit(QStringLiteral("supplierLicenseField"), QStringLiteral("Drug License Number"))),
+      _address(
+          FormParts::lineEdit(QStringLiteral("supplierAddressField"), QStringLiteral("Warehouse Address"))),
       _nameError(FormParts::errorLabel(QStringLiteral("supplierNameError"))),
       _phoneError(FormParts::errorLabel(QStringLiteral("supplierPhoneError"))),
       _openingError(FormParts::errorLabel(QStringLiteral("supplierOpeningError"))) {
@@ -38,8 +42,8 @@ AddSupplierDialog::AddSupplierDialog(SupplierProvider& suppliers, PurchaseProvid
     _opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     layout->addWidget(FormParts::column(_name, {_nameError}));
     layout->addWidget(FormParts::column(_phone, {_phoneError}));
-    layout->addWidget(FormParts::column(FormParts::withPrefix(QStringLiteral("₹ "), _opening), {_openingError},
-                                        _opening->accessibleName()));
+    layout->addWidget(FormParts::column(FormParts::withPrefix(QStringLiteral("₹ "), _opening),
+                                        {_openingError}, _opening->accessibleName()));
     for (QLineEdit* edit : {_gstin, _license, _address})
         layout->addWidget(FormParts::column(edit, {}));
     auto* buttons = new QHBoxLayout;
@@ -59,7 +63,8 @@ AddSupplierDialog::AddSupplierDialog(SupplierProvider& suppliers, PurchaseProvid
 bool AddSupplierDialog::save() {
     const QString name = _name->text().trimmed();
     const QString phone = _phone->text().trimmed();
-    FormParts::showError(_nameError, name.isEmpty() ? QStringLiteral("Enter the supplier's name") : QString());
+    FormParts::showError(_nameError,
+                         name.isEmpty() ? QStringLiteral("Enter the supplier's name") : QString());
     FormParts::showError(_phoneError, phone.isEmpty() ? QStringLiteral("Enter a phone number") : QString());
     // An unreadable or negative opening balance would quietly become a wrong payable.
     const QString openingText = _opening->text().trimmed();

@@ -32,7 +32,8 @@ DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
     _title->setObjectName(QStringLiteral("purchaseLinesTitle"));
     _title->setProperty("role", QStringLiteral("sectionTitle"));
     _clear->setProperty("role", QStringLiteral("link"));
-    _clear->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::status(AppTheme::Status::Red))));
+    _clear->setStyleSheet(
+        QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::status(AppTheme::Status::Red))));
     head->addWidget(_title, 1);
     head->addWidget(_clear);
     layout->addLayout(head);
@@ -103,7 +104,8 @@ void DraftLinesCard::_refresh() {
     _table->setVisible(count > 0);
     _subtotal->setText(QStringLiteral("Subtotal: ") + Formatters::currency(_purchases.draftSubtotal()));
     _tax->setText(QStringLiteral("GST Tax: ") + Formatters::currency(_purchases.draftTaxAmount()));
-    _total->setText(QStringLiteral("TOTAL INVOICE AMOUNT: ") + Formatters::currency(_purchases.draftTotalAmount()));
+    _total->setText(QStringLiteral("TOTAL INVOICE AMOUNT: ") +
+                    Formatters::currency(_purchases.draftTotalAmount()));
 }
 
 void DraftLinesCard::setSubmitting(bool submitting) {

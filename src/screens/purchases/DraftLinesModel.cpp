@@ -46,8 +46,8 @@ double DraftLinesModel::margin(const PurchaseDraftItem& item) {
 QVariant DraftLinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* titles[] = {"#",   "Medicine Name", "Batch", "Exp",        "Pur. Rate", "MRP",
-                                   "Margin %", "GST",      "Qty + Free", "Total (₹)", "Action"};
+    static const char* titles[] = {"#",        "Medicine Name", "Batch",      "Exp",       "Pur. Rate", "MRP",
+                                   "Margin %", "GST",           "Qty + Free", "Total (₹)", "Action"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 
@@ -58,10 +58,12 @@ QString DraftLinesModel::_text(const PurchaseDraftItem& item, const PurchaseProv
     case Name: {
         QString text = item.medicine.name;
         if (item.newMedicine)
-            text += missing(PurchaseDraftItem::Schedule) ? QStringLiteral(" · NEW: check the schedule")
-                                                         : QStringLiteral(" · NEW (%1)").arg(item.medicine.scheduleType);
+            text += missing(PurchaseDraftItem::Schedule)
+                        ? QStringLiteral(" · NEW: check the schedule")
+                        : QStringLiteral(" · NEW (%1)").arg(item.medicine.scheduleType);
         if (item.proposedUnit)
-            text += QStringLiteral(" · %1 → %2? confirm in Edit").arg(item.medicine.unit, item.proposedUnit->unit);
+            text += QStringLiteral(" · %1 → %2? confirm in Edit")
+                        .arg(item.medicine.unit, item.proposedUnit->unit);
         return text;
     }
     case Batch:
@@ -93,10 +95,9 @@ QString DraftLinesModel::_text(const PurchaseDraftItem& item, const PurchaseProv
         if (missing(PurchaseDraftItem::Gst))
             return kFillIn;
         const QString now = QString::number(item.gstPercent, 'f', 0) + QLatin1Char('%');
-        return watch.gstChanged
-                   ? now + QStringLiteral(" (was ") + QString::number(watch.last->gstPercent, 'f', 0) +
-                         QStringLiteral("%)")
-                   : now;
+        return watch.gstChanged ? now + QStringLiteral(" (was ") +
+                                      QString::number(watch.last->gstPercent, 'f', 0) + QStringLiteral("%)")
+                                : now;
     }
     case Quantity:
         if (missing(PurchaseDraftItem::Quantity) || missing(PurchaseDraftItem::FreeQuantity))
@@ -126,17 +127,17 @@ DraftLinesModel::Flag DraftLinesModel::_flag(const PurchaseDraftItem& item,
         return watch.expired || watch.shortDated ? Flag::Watch : Flag::None;
     case Rate:
         return missing(PurchaseDraftItem::PurchaseRate) ? Flag::Missing
-               : watch.rateChanged                       ? Flag::Watch
-                                                         : Flag::None;
+               : watch.rateChanged                      ? Flag::Watch
+                                                        : Flag::None;
     case Mrp:
         return missing(PurchaseDraftItem::Mrp | PurchaseDraftItem::SaleRate) ? Flag::Missing
-               : watch.mrpChanged                                             ? Flag::Watch
-                                                                              : Flag::None;
+               : watch.mrpChanged                                            ? Flag::Watch
+                                                                             : Flag::None;
     case Gst:
         return missing(PurchaseDraftItem::Gst) ? Flag::Missing : watch.gstChanged ? Flag::Watch : Flag::None;
     case Quantity:
         return missing(PurchaseDraftItem::Quantity | PurchaseDraftItem::FreeQuantity) ? Flag::Missing
-                                                                                        : Flag::None;
+                                                                                      : Flag::None;
     default:
         return Flag::None;
     }

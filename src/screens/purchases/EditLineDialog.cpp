@@ -65,7 +65,8 @@ void EditLineDialog::_build() {
     _unit->setCurrentIndex(std::max(0, static_cast<int>(AddMedicineDialog::units().indexOf(unit))));
     _tabs = FormParts::lineEdit(QStringLiteral("editTabsField"), QStringLiteral("Tabs / Strip *"),
                                 QStringLiteral("e.g. 10"));
-    _tabs->setText(QString::number(_line.proposedUnit ? _line.proposedUnit->packSize : _line.medicine.packSize));
+    _tabs->setText(
+        QString::number(_line.proposedUnit ? _line.proposedUnit->packSize : _line.medicine.packSize));
     _tabsError = FormParts::errorLabel(QStringLiteral("editTabsError"));
     _tabsBox = FormParts::column(_tabs, {_tabsError});
     grid->addWidget(FormParts::column(_unit, {}), 0, 0);
@@ -76,18 +77,21 @@ void EditLineDialog::_build() {
     _scheduleError = FormParts::errorLabel(QStringLiteral("editScheduleError"));
     if (_line.newMedicine) {
         // A medicine new to the catalogue: its schedule decides the register, so it is asked for.
-        _schedule = FormParts::comboBox(QStringLiteral("editScheduleField"), QStringLiteral("Schedule Type *"));
+        _schedule =
+            FormParts::comboBox(QStringLiteral("editScheduleField"), QStringLiteral("Schedule Type *"));
         _schedule->addItems(AddMedicineDialog::scheduleTypes());
         _schedule->setPlaceholderText(QStringLiteral("Check the schedule"));
-        _schedule->setCurrentIndex(filledIn(F::Schedule) ? -1
-                                                         : static_cast<int>(AddMedicineDialog::scheduleTypes().indexOf(
-                                                               _line.medicine.scheduleType)));
+        _schedule->setCurrentIndex(
+            filledIn(F::Schedule)
+                ? -1
+                : static_cast<int>(AddMedicineDialog::scheduleTypes().indexOf(_line.medicine.scheduleType)));
         grid->addWidget(FormParts::column(_schedule, {_scheduleError}), row++, 0, 1, 2);
     }
 
     _batch = FormParts::lineEdit(QStringLiteral("editBatchField"), QStringLiteral("Batch Number *"));
     start(_batch, _line.batchNumber, filledIn(F::Batch));
-    _expiry = FormParts::lineEdit(QStringLiteral("editExpiryField"), QStringLiteral("Expiry (MM/YY or YYYY-MM-DD) *"));
+    _expiry = FormParts::lineEdit(QStringLiteral("editExpiryField"),
+                                  QStringLiteral("Expiry (MM/YY or YYYY-MM-DD) *"));
     start(_expiry, _line.expiryDate, filledIn(F::Expiry) && _line.expiryDate.isEmpty());
     _batchError = FormParts::errorLabel(QStringLiteral("editBatchError"));
     _expiryError = FormParts::errorLabel(QStringLiteral("editExpiryError"));
@@ -117,7 +121,8 @@ void EditLineDialog::_build() {
     grid->addWidget(FormParts::column(_sale, {_saleError}), row, 0);
     grid->addWidget(FormParts::column(_gst, {_gstError}), row++, 1);
 
-    _quantity = FormParts::lineEdit(QStringLiteral("editQuantityField"), QStringLiteral("Quantity (Packs) *"));
+    _quantity =
+        FormParts::lineEdit(QStringLiteral("editQuantityField"), QStringLiteral("Quantity (Packs) *"));
     start(_quantity, QString::number(_line.quantity), filledIn(F::Quantity));
     _free = FormParts::lineEdit(QStringLiteral("editFreeField"), QStringLiteral("Free Qty"));
     start(_free, QString::number(_line.freeQuantity), filledIn(F::FreeQuantity));
@@ -155,8 +160,8 @@ bool EditLineDialog::save() {
     form.saleRate = _sale->text();
     form.quantity = _quantity->text();
     form.freeQuantity = _free->text();
-    form.gstPercent = _gst->currentIndex() >= 0 ? std::optional<double>(_gst->currentData().toDouble())
-                                                : std::nullopt;
+    form.gstPercent =
+        _gst->currentIndex() >= 0 ? std::optional<double>(_gst->currentData().toDouble()) : std::nullopt;
     const PurchaseLineRules::Reading reading = PurchaseLineRules::readEditedLine(form, _line);
     const PurchaseLineRules::Errors& e = reading.errors;
     FormParts::showError(_batchError, e.batchNumber);
@@ -176,8 +181,7 @@ bool EditLineDialog::save() {
     PurchaseDraftItem item = reading.item;
     MedicineModel medicine = _line.medicine;
     const bool unitChanged = medicine.unit != form.unit || medicine.packSize != reading.packSize;
-    if (unitChanged)
-        {
+    if (unitChanged) {
         MedicineModel::Changes changes;
         changes.packSize = reading.packSize;
         changes.unit = form.unit;
@@ -189,7 +193,8 @@ bool EditLineDialog::save() {
         try {
             _inventory.updateMedicine(medicine);
         } catch (const KestoraError& error) {
-            BottomNotice::showError(this, QStringLiteral("Could not change the medicine: ") + error.message());
+            BottomNotice::showError(this,
+                                    QStringLiteral("Could not change the medicine: ") + error.message());
             return false;
         }
     }

@@ -58,8 +58,8 @@ bool LineActionDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-bool LineActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
+bool LineActionDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip) {
         if (actionRect(option.rect, Action::Edit).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), QStringLiteral("Edit Line Item"), view);

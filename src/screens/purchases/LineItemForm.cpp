@@ -27,16 +27,19 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
                                  QStringLiteral("BAT019"))),
       _expiry(FormParts::lineEdit(QStringLiteral("purchaseExpiryField"), QStringLiteral("Expiry (MM/YY) *"),
                                   QStringLiteral("11/27"))),
-      _unit(FormParts::comboBox(QStringLiteral("purchaseUnitField"), QStringLiteral("Product Type (Dosage) *"))),
+      _unit(FormParts::comboBox(QStringLiteral("purchaseUnitField"),
+                                QStringLiteral("Product Type (Dosage) *"))),
       _tabs(FormParts::lineEdit(QStringLiteral("purchaseTabsField"), QStringLiteral("Tabs per Strip *"),
                                 QStringLiteral("e.g. 10 or 15"))),
       _rate(FormParts::lineEdit(QStringLiteral("purchaseRateField"), QStringLiteral("Purchase Rate (₹) *"))),
       _mrp(FormParts::lineEdit(QStringLiteral("purchaseMrpField"), QStringLiteral("MRP (₹) *"))),
       _sale(FormParts::lineEdit(QStringLiteral("purchaseSaleField"), QStringLiteral("Sale Rate (₹)"))),
       _gst(FormParts::comboBox(QStringLiteral("purchaseGstField"), QStringLiteral("GST Slab"))),
-      _quantity(FormParts::lineEdit(QStringLiteral("purchaseQuantityField"), QStringLiteral("Qty (Packs) *"))),
+      _quantity(
+          FormParts::lineEdit(QStringLiteral("purchaseQuantityField"), QStringLiteral("Qty (Packs) *"))),
       _free(FormParts::lineEdit(QStringLiteral("purchaseFreeField"), QStringLiteral("Free Scheme Qty"))),
-      _freeLabel(nullptr), _addRow(FormParts::button(QStringLiteral("purchaseAddRow"), QStringLiteral("Add Row"))),
+      _freeLabel(nullptr),
+      _addRow(FormParts::button(QStringLiteral("purchaseAddRow"), QStringLiteral("Add Row"))),
       _addFree(FormParts::button(QStringLiteral("purchaseAddFree"), QStringLiteral("Add 100% Free Item"))),
       _medicineError(FormParts::errorLabel(QStringLiteral("purchaseMedicineError"))),
       _batchError(FormParts::errorLabel(QStringLiteral("purchaseBatchError"))),
@@ -62,7 +65,8 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     auto* medicineRow = new QWidget;
     auto* medicineLayout = new QHBoxLayout(medicineRow);
     medicineLayout->setContentsMargins(0, 0, 0, 0);
-    medicineLayout->addWidget(FormParts::column(_picker, {_medicineError}, _picker->field()->accessibleName()), 1);
+    medicineLayout->addWidget(
+        FormParts::column(_picker, {_medicineError}, _picker->field()->accessibleName()), 1);
     medicineLayout->addWidget(_create, 0, Qt::AlignVCenter);
     outer->addWidget(medicineRow);
 
@@ -73,17 +77,23 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     for (QLineEdit* number : {_tabs, _rate, _mrp, _sale, _quantity, _free})
         number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _addRow->setProperty("role", QStringLiteral("primary"));
-    _addFree->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; font-weight: 600; }")
-                                .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Green))));
+    _addFree->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; font-weight: 600; }")
+            .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Green))));
 
     _tabsBox = FormParts::column(_tabs, {_tabsError});
     auto* freeColumn = FormParts::column(_free, {_freeError});
     _freeLabel = freeColumn->findChild<QLabel*>();
-    _cells = {FormParts::column(_batch, {_batchError}), FormParts::column(_expiry, {_expiryError}),
-              FormParts::column(_unit, {}), _tabsBox,
-              FormParts::column(_rate, {_rateError}), FormParts::column(_mrp, {_mrpError}),
-              FormParts::column(_sale, {_saleError}), FormParts::column(_gst, {}),
-              FormParts::column(_quantity, {_quantityError}), freeColumn};
+    _cells = {FormParts::column(_batch, {_batchError}),
+              FormParts::column(_expiry, {_expiryError}),
+              FormParts::column(_unit, {}),
+              _tabsBox,
+              FormParts::column(_rate, {_rateError}),
+              FormParts::column(_mrp, {_mrpError}),
+              FormParts::column(_sale, {_saleError}),
+              FormParts::column(_gst, {}),
+              FormParts::column(_quantity, {_quantityError}),
+              freeColumn};
     outer->addLayout(_grid);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -93,8 +103,9 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
 
     _applyLayout(true); // the cells join the card before their tab order is set
     // The keyboard goes through the form in reading order.
-    const QList<QWidget*> order{_picker->field(), _create, _batch, _expiry, _unit, _tabs, _rate, _mrp,
-                                _sale,            _gst,    _quantity, _free, _addFree, _addRow};
+    const QList<QWidget*> order{
+        _picker->field(), _create, _batch,   _expiry, _unit, _tabs, _rate, _mrp, _sale, _gst,
+        _quantity,        _free,   _addFree, _addRow};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -166,15 +177,16 @@ bool LineItemForm::addLine(bool freeLine) {
     MedicineModel medicine = *chosen;
     if (medicine.unit != form.unit || medicine.packSize != reading.packSize) {
         {
-        MedicineModel::Changes changes;
-        changes.packSize = reading.packSize;
-        changes.unit = form.unit;
-        medicine = medicine.copyWith(changes);
-    }
+            MedicineModel::Changes changes;
+            changes.packSize = reading.packSize;
+            changes.unit = form.unit;
+            medicine = medicine.copyWith(changes);
+        }
         try {
             _inventory.updateMedicine(medicine);
         } catch (const KestoraError& error) {
-            BottomNotice::showError(this, QStringLiteral("Could not change the medicine: ") + error.message());
+            BottomNotice::showError(this,
+                                    QStringLiteral("Could not change the medicine: ") + error.message());
             return false;
         }
     }

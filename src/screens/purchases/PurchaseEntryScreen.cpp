@@ -58,7 +58,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(AppContext& ctx, QWidget* parent)
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Purchase Entry & Stock Inward"));
     title->setProperty("role", QStringLiteral("title"));
-    auto* subtitle = new QLabel(QStringLiteral("Inward supplier invoices, register batch expiries, and update supplier ledger"));
+    auto* subtitle = new QLabel(
+        QStringLiteral("Inward supplier invoices, register batch expiries, and update supplier ledger"));
     subtitle->setProperty("role", QStringLiteral("subtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(title);
@@ -97,7 +98,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(AppContext& ctx, QWidget* parent)
     connect(_lines, &DraftLinesCard::saveRequested, this, &PurchaseEntryScreen::save);
     connect(_lines, &DraftLinesCard::editRequested, this, &PurchaseEntryScreen::openEditLine);
     connect(_lines->clearButton(), &QPushButton::clicked, _invoice, &SupplierInvoiceCard::resetInvoiceDate);
-    connect(_invoice, &SupplierInvoiceCard::addSupplierRequested, this, &PurchaseEntryScreen::openAddSupplier);
+    connect(_invoice, &SupplierInvoiceCard::addSupplierRequested, this,
+            &PurchaseEntryScreen::openAddSupplier);
     connect(_form, &LineItemForm::createMedicineRequested, this, &PurchaseEntryScreen::openCreateMedicine);
     connect(_scan, &QPushButton::clicked, this, [this] { QCoro::connect(scanInvoice(), this, [] {}); });
 }
@@ -166,7 +168,8 @@ void PurchaseEntryScreen::save() {
     } catch (const KestoraError& error) {
         BottomNotice::showError(this, QStringLiteral("Purchase entry error: ") + error.message());
     } catch (const std::exception& error) {
-        BottomNotice::showError(this, QStringLiteral("Purchase entry error: ") + QString::fromUtf8(error.what()));
+        BottomNotice::showError(this,
+                                QStringLiteral("Purchase entry error: ") + QString::fromUtf8(error.what()));
     }
     _lines->setSubmitting(false);
 }
@@ -192,7 +195,8 @@ void PurchaseEntryScreen::openCreateMedicine() {
         BottomNotice::showSuccess(this, dialog->successMessage());
         // The new medicine is the one the line is for.
         if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("nameField"))) {
-            if (auto medicine = MedicineSearch::named(_ctx.get<InventoryProvider>().medicines(), name->text().trimmed()))
+            if (auto medicine =
+                    MedicineSearch::named(_ctx.get<InventoryProvider>().medicines(), name->text().trimmed()))
                 _form->picker()->choose(*medicine);
         }
     });
@@ -202,7 +206,8 @@ void PurchaseEntryScreen::openCreateMedicine() {
 void PurchaseEntryScreen::_setScanning(bool scanning) {
     _scanning = scanning;
     _scan->setEnabled(!scanning);
-    _scan->setText(scanning ? QStringLiteral("Analyzing with Gemini...") : QStringLiteral("Scan Invoice Photo"));
+    _scan->setText(scanning ? QStringLiteral("Analyzing with Gemini...")
+                            : QStringLiteral("Scan Invoice Photo"));
     _scan->setAccessibleName(_scan->text());
     _scanSpinner->setVisible(scanning);
 }
@@ -212,7 +217,8 @@ QCoro::Task<void> PurchaseEntryScreen::scanInvoice() {
         co_return;
     const QString key = _ctx.get<SettingsService>().openRouterApiKey();
     if (key.trimmed().isEmpty()) {
-        BottomNotice::showError(this, QStringLiteral("Please add your OpenRouter API key in Settings first."));
+        BottomNotice::showError(this,
+                                QStringLiteral("Please add your OpenRouter API key in Settings first."));
         co_return;
     }
     const QString path = _chooseImage(this);
@@ -239,9 +245,11 @@ QCoro::Task<void> PurchaseEntryScreen::scanInvoice() {
                                          _ctx.get<PurchaseProvider>());
             if (outcome.invoiceNumber)
                 _invoice->invoiceNumberField()->setText(*outcome.invoiceNumber);
-            QString text = QStringLiteral("AI OCR Success: Inwarded %1 items from photo!").arg(outcome.linesAdded);
+            QString text =
+                QStringLiteral("AI OCR Success: Inwarded %1 items from photo!").arg(outcome.linesAdded);
             if (outcome.linesToReview > 0)
-                text += QStringLiteral(" Fill in the marked values of %1 line(s) before saving.").arg(outcome.linesToReview);
+                text += QStringLiteral(" Fill in the marked values of %1 line(s) before saving.")
+                            .arg(outcome.linesToReview);
             BottomNotice::showSuccess(this, text);
         } catch (const KestoraError& error) {
             failure = error.message();

@@ -16,14 +16,14 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-SupplierInvoiceCard::SupplierInvoiceCard(SupplierProvider& suppliers, PurchaseProvider& purchases, QWidget* parent)
-    : QFrame(parent), _suppliers(suppliers), _purchases(purchases),
-      _supplier(new ElidingComboBox),
+SupplierInvoiceCard::SupplierInvoiceCard(SupplierProvider& suppliers, PurchaseProvider& purchases,
+                                         QWidget* parent)
+    : QFrame(parent), _suppliers(suppliers), _purchases(purchases), _supplier(new ElidingComboBox),
       _add(new QToolButton), _invoiceNumber(FormParts::lineEdit(QStringLiteral("purchaseInvoiceNumber"),
                                                                 QStringLiteral("Supplier Invoice # *"),
                                                                 QStringLiteral("e.g. APEX/2026/891"))),
-      _date(new QDateEdit),
-      _status(FormParts::comboBox(QStringLiteral("purchasePaymentStatus"), QStringLiteral("Payment Status"))) {
+      _date(new QDateEdit), _status(FormParts::comboBox(QStringLiteral("purchasePaymentStatus"),
+                                                        QStringLiteral("Payment Status"))) {
     setObjectName(QStringLiteral("supplierInvoiceCard"));
     _supplier->setObjectName(QStringLiteral("purchaseSupplierSelect"));
     _supplier->setAccessibleName(QStringLiteral("Select Supplier *"));
