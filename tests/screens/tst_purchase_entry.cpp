@@ -13,6 +13,7 @@
 #include "screens/purchases/DraftLinesCard.h"
 #include "screens/purchases/DraftLinesModel.h"
 #include "screens/purchases/EditLineDialog.h"
+#include "screens/purchases/InvoiceTotalsBar.h"
 #include "screens/purchases/LineActionDelegate.h"
 #include "screens/purchases/LineItemForm.h"
 #include "screens/purchases/MedicinePicker.h"
@@ -207,9 +208,13 @@ private slots:
         DraftLinesCard* lines = _screen->linesCard();
         QCOMPARE(lines->titleLabel()->text(), QStringLiteral("Invoiced Line Items (2)"));
         QCOMPARE(cell(1, DraftLinesModel::Quantity), QStringLiteral("5 + 1"));
-        QCOMPARE(lines->subtotalLabel()->text(), QStringLiteral("Subtotal: ₹800.00"));
-        QCOMPARE(lines->taxLabel()->text(), QStringLiteral("GST Tax: ₹89.00"));
-        QCOMPARE(lines->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹889.00"));
+        InvoiceTotalsBar* totals = _screen->totalsBar();
+        QCOMPARE(totals->subtotalLabel()->text(), QStringLiteral("Subtotal: ₹800.00"));
+        QCOMPARE(totals->taxLabel()->text(), QStringLiteral("GST Tax: ₹89.00"));
+        QCOMPARE(totals->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹889.00"));
+        // Kept in view below the cards, however far they scroll.
+        QVERIFY(totals->isVisible());
+        QVERIFY(_screen->rect().contains(QRect(totals->mapTo(_screen.get(), QPoint(0, 0)), totals->size())));
 
         QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(notice());

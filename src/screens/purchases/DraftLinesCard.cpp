@@ -3,10 +3,7 @@
 #include "DraftLinesModel.h"
 #include "FormParts.h"
 #include "LineActionDelegate.h"
-#include "components/common/Icons.h"
-#include "components/common/Spinner.h"
 #include "core/AppTheme.h"
-#include "core/Formatters.h"
 #include "providers/PurchaseProvider.h"
 
 #include <QHBoxLayout>
@@ -22,9 +19,7 @@ DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
       _actions(new LineActionDelegate(this)), _title(new QLabel),
       _clear(FormParts::button(QStringLiteral("purchaseClearDraft"), QStringLiteral("Clear Draft"))),
       _empty(new QLabel(QStringLiteral("No items added to invoice yet. Add medicine line items above."))),
-      _table(new QTableView), _subtotal(new QLabel), _tax(new QLabel), _total(new QLabel),
-      _save(FormParts::button(QStringLiteral("purchaseSave"), QStringLiteral("Save & Inward Stock"))),
-      _spinner(new Spinner(Qt::white, 16)) {
+      _table(new QTableView) {
     setObjectName(QStringLiteral("draftLinesCard"));
     setProperty("role", QStringLiteral("card"));
     auto* layout = new QVBoxLayout(this);
@@ -56,25 +51,6 @@ DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
     _table->setMinimumHeight(180);
     layout->addWidget(_table, 1);
 
-    auto* foot = new QHBoxLayout;
-    auto* totals = new QVBoxLayout;
-    _subtotal->setObjectName(QStringLiteral("purchaseSubtotal"));
-    _tax->setObjectName(QStringLiteral("purchaseTax"));
-    _total->setObjectName(QStringLiteral("purchaseTotal"));
-    _total->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-    for (QLabel* label : {_subtotal, _tax, _total}) {
-        label->setAlignment(Qt::AlignRight);
-        totals->addWidget(label);
-    }
-    _save->setProperty("role", QStringLiteral("primary"));
-    _save->setIcon(Icons::icon(Icons::Kind::Check, Qt::white, 18));
-    _spinner->hide();
-    foot->addStretch(1);
-    foot->addLayout(totals);
-    foot->addWidget(_spinner);
-    foot->addWidget(_save);
-    layout->addLayout(foot);
-
     // The lines from the keyboard: Enter edits the current line, Delete removes it.
     auto* edit = new QShortcut(QKeySequence(Qt::Key_Return), _table);
     edit->setContext(Qt::WidgetShortcut);
@@ -91,7 +67,6 @@ DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
     connect(_actions, &LineActionDelegate::editRequested, this, &DraftLinesCard::editRequested);
     connect(_actions, &LineActionDelegate::deleteRequested, &_purchases, &PurchaseProvider::removeDraftItem);
     connect(_clear, &QPushButton::clicked, &_purchases, &PurchaseProvider::clearDraft);
-    connect(_save, &QPushButton::clicked, this, &DraftLinesCard::saveRequested);
     connect(&_purchases, &PurchaseProvider::changed, this, &DraftLinesCard::_refresh);
     _refresh();
 }
@@ -102,15 +77,4 @@ void DraftLinesCard::_refresh() {
     _clear->setVisible(count > 0);
     _empty->setVisible(count == 0);
     _table->setVisible(count > 0);
-    _subtotal->setText(QStringLiteral("Subtotal: ") + Formatters::currency(_purchases.draftSubtotal()));
-    _tax->setText(QStringLiteral("GST Tax: ") + Formatters::currency(_purchases.draftTaxAmount()));
-    _total->setText(QStringLiteral("TOTAL INVOICE AMOUNT: ") +
-                    Formatters::currency(_purchases.draftTotalAmount()));
-}
-
-void DraftLinesCard::setSubmitting(bool submitting) {
-    _save->setEnabled(!submitting);
-    _save->setText(submitting ? QStringLiteral("Inwarding Stock...") : QStringLiteral("Save & Inward Stock"));
-    _save->setAccessibleName(_save->text());
-    _spinner->setVisible(submitting);
 }

@@ -8,10 +8,9 @@ class PurchaseProvider;
 class QLabel;
 class QPushButton;
 class QTableView;
-class Spinner;
 
 // "Invoiced Line Items (n)": the draft's lines in a table with their margins, rate watch and
-// actions, "Clear Draft", the three totals and "Save & Inward Stock".
+// actions, and "Clear Draft". The totals and the save button stand in the page's InvoiceTotalsBar.
 class DraftLinesCard : public QFrame {
     Q_OBJECT
 
@@ -20,20 +19,12 @@ public:
 
     QTableView* table() const { return _table; }
     DraftLinesModel* linesModel() const { return _model; }
-    QPushButton* saveButton() const { return _save; }
     QPushButton* clearButton() const { return _clear; }
     QLabel* titleLabel() const { return _title; }
-    QLabel* subtotalLabel() const { return _subtotal; }
-    QLabel* taxLabel() const { return _tax; }
-    QLabel* totalLabel() const { return _total; }
     QLabel* emptyLabel() const { return _empty; }
-
-    // "Inwarding Stock..." with a spinner, disabled, while a save runs.
-    void setSubmitting(bool submitting);
 
 signals:
     void editRequested(int row);
-    void saveRequested();
 
 private:
     void _refresh();
@@ -45,9 +36,4 @@ private:
     QPushButton* _clear;
     QLabel* _empty;
     QTableView* _table;
-    QLabel* _subtotal;
-    QLabel* _tax;
-    QLabel* _total;
-    QPushButton* _save;
-    Spinner* _spinner;
 };

@@ -3,6 +3,7 @@
 #include "AddSupplierDialog.h"
 #include "DraftLinesCard.h"
 #include "EditLineDialog.h"
+#include "InvoiceTotalsBar.h"
 #include "LineItemForm.h"
 #include "MedicinePicker.h"
 #include "SupplierInvoiceCard.h"
@@ -48,7 +49,8 @@ PurchaseEntryScreen::PurchaseEntryScreen(AppContext& ctx, QWidget* parent)
     : QWidget(parent), _ctx(ctx),
       _invoice(new SupplierInvoiceCard(ctx.get<SupplierProvider>(), ctx.get<PurchaseProvider>())),
       _form(new LineItemForm(ctx.get<InventoryProvider>(), ctx.get<PurchaseProvider>())),
-      _lines(new DraftLinesCard(ctx.get<PurchaseProvider>())), _scan(new QPushButton),
+      _lines(new DraftLinesCard(ctx.get<PurchaseProvider>())),
+      _totals(new InvoiceTotalsBar(ctx.get<PurchaseProvider>())), _scan(new QPushButton),
       _scanSpinner(new Spinner(AppTheme::lightTheme().primary, 16)), _scroll(new QScrollArea),
       _chooseImage(chooseImageFile) {
     setObjectName(QStringLiteral("purchaseEntryScreen"));
@@ -90,12 +92,13 @@ PurchaseEntryScreen::PurchaseEntryScreen(AppContext& ctx, QWidget* parent)
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addLayout(header);
     layout->addWidget(_scroll, 1);
+    layout->addWidget(_totals);
     setTabOrder(_invoice->paymentStatusBox(), _form->picker()->field());
 
     auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, &PurchaseEntryScreen::save);
-    connect(_lines, &DraftLinesCard::saveRequested, this, &PurchaseEntryScreen::save);
+    connect(_totals, &InvoiceTotalsBar::saveRequested, this, &PurchaseEntryScreen::save);
     connect(_lines, &DraftLinesCard::editRequested, this, &PurchaseEntryScreen::openEditLine);
     connect(_lines->clearButton(), &QPushButton::clicked, _invoice, &SupplierInvoiceCard::resetInvoiceDate);
     connect(_invoice, &SupplierInvoiceCard::addSupplierRequested, this,
@@ -140,7 +143,7 @@ bool PurchaseEntryScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void PurchaseEntryScreen::save() {
     PurchaseProvider& purchases = _ctx.get<PurchaseProvider>();
-    if (!_lines->saveButton()->isEnabled())
+    if (!_totals->saveButton()->isEnabled())
         return;
     if (!purchases.selectedSupplier()) {
         BottomNotice::showError(this, QStringLiteral("Please select a supplier for this invoice"));
@@ -156,7 +159,7 @@ void PurchaseEntryScreen::save() {
         return;
     }
     purchases.setInvoiceInfo(number, _invoice->invoiceDate(), _invoice->paymentStatus(), QString());
-    _lines->setSubmitting(true);
+    _totals->setSubmitting(true);
     try {
         const PurchaseModel purchase = purchases.submitPurchase();
         _invoice->invoiceNumberField()->clear();
@@ -171,7 +174,7 @@ void PurchaseEntryScreen::save() {
         BottomNotice::showError(this,
                                 QStringLiteral("Purchase entry error: ") + QString::fromUtf8(error.what()));
     }
-    _lines->setSubmitting(false);
+    _totals->setSubmitting(false);
 }
 
 void PurchaseEntryScreen::openAddSupplier() {

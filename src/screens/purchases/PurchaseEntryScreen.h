@@ -6,6 +6,7 @@
 
 class AppContext;
 class DraftLinesCard;
+class InvoiceTotalsBar;
 class LineItemForm;
 class QLabel;
 class QPushButton;
@@ -25,6 +26,7 @@ public:
     SupplierInvoiceCard* invoiceCard() const { return _invoice; }
     LineItemForm* lineForm() const { return _form; }
     DraftLinesCard* linesCard() const { return _lines; }
+    InvoiceTotalsBar* totalsBar() const { return _totals; }
     QPushButton* scanButton() const { return _scan; }
     bool isScanning() const { return _scanning; }
 
@@ -49,6 +51,7 @@ private:
     SupplierInvoiceCard* _invoice;
     LineItemForm* _form;
     DraftLinesCard* _lines;
+    InvoiceTotalsBar* _totals;
     QPushButton* _scan;
     Spinner* _scanSpinner;
     QScrollArea* _scroll;
