@@ -212,6 +212,8 @@ private slots:
         QCOMPARE(totals->subtotalLabel()->text(), QStringLiteral("Subtotal: ₹800.00"));
         QCOMPARE(totals->taxLabel()->text(), QStringLiteral("GST Tax: ₹89.00"));
         QCOMPARE(totals->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹889.00"));
+        QCOMPARE(totals->saveButton()->accessibleName(), QStringLiteral("Save & Inward Stock"));
+        QCOMPARE(totals->saveButton()->text(), QStringLiteral("Save && Inward Stock")); // shown with its "&"
         // Kept in view below the cards, however far they scroll.
         QVERIFY(totals->isVisible());
         QVERIFY(_screen->rect().contains(QRect(totals->mapTo(_screen.get(), QPoint(0, 0)), totals->size())));

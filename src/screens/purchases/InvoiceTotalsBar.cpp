@@ -29,7 +29,7 @@ InvoiceTotalsBar::InvoiceTotalsBar(PurchaseProvider& purchases, QWidget* parent)
     }
     _save->setProperty("role", QStringLiteral("primary"));
     _save->setIcon(Icons::icon(Icons::Kind::Check, Qt::white, 18));
-    _spinner->hide();
+    setSubmitting(false);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->addStretch(1);
@@ -50,8 +50,11 @@ void InvoiceTotalsBar::_refresh() {
 }
 
 void InvoiceTotalsBar::setSubmitting(bool submitting) {
+    const QString text =
+        submitting ? QStringLiteral("Inwarding Stock...") : QStringLiteral("Save & Inward Stock");
     _save->setEnabled(!submitting);
-    _save->setText(submitting ? QStringLiteral("Inwarding Stock...") : QStringLiteral("Save & Inward Stock"));
-    _save->setAccessibleName(_save->text());
+    // "&&": a single "&" would make the next letter a shortcut and hide the ampersand.
+    _save->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    _save->setAccessibleName(text);
     _spinner->setVisible(submitting);
 }
