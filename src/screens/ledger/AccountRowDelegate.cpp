@@ -107,18 +107,18 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QVariantList buttons = buttonsOf(index);
     int rightEdge = card.right() - 12;
     for (int i = 0; i < buttons.size(); ++i) {
-        const QVariantMap spec = buttons[i].toMap();
+        const QVariantMap shown = buttons[i].toMap();
         const QRect rect = buttonRect(option.rect, index, i);
         rightEdge = std::min(rightEdge, rect.left() - 12);
-        const bool enabled = spec.value(QStringLiteral("enabled")).toBool();
-        const QString text = spec.value(QStringLiteral("text")).toString();
+        const bool enabled = shown.value(QStringLiteral("enabled")).toBool();
+        const QString text = shown.value(QStringLiteral("text")).toString();
         const QColor accent = enabled ? theme.primary : theme.mutedText;
         painter->setPen(text.isEmpty() ? Qt::NoPen : QPen(accent));
         painter->setBrush(text.isEmpty() ? Qt::NoBrush
                                          : QBrush(enabled ? AppTheme::paleBackground(accent) : palette.color(QPalette::Window)));
         painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         if (text.isEmpty()) {
-            const int kind = spec.value(QStringLiteral("icon")).toInt();
+            const int kind = shown.value(QStringLiteral("icon")).toInt();
             const QColor iconColor = kind == static_cast<int>(Icons::Kind::Delete) && enabled
                                          ? AppTheme::status(AppTheme::Status::Red)
                                          : accent;
