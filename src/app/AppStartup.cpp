@@ -40,6 +40,8 @@ AppStartup::AppStartup(std::unique_ptr<CredentialStore> credentials, QString pre
     auto currentUserId = [auth] { return auth->currentUserId(); };
     _settings = std::make_unique<SettingsService>(currentUserId, *_credentials, std::move(preferencesFile));
     _sync = std::make_unique<SyncService>(currentUserId, *_settings);
+    // Nothing is sent while the session needs a fresh sign-in; the badge says so.
+    _sync->setSignInCheck([auth] { return auth->needsSignIn(); });
 }
 
 AppStartup::~AppStartup() {

@@ -7,6 +7,8 @@
 #include "providers/NrxProvider.h"
 #include "providers/PosProvider.h"
 #include "providers/SupplierProvider.h"
+#include "services/AuthService.h"
+#include "services/SettingsService.h"
 #include "services/SyncService.h"
 
 #include <QPointer>
@@ -49,4 +51,22 @@ QCoro::Task<void> BusinessReload::run(AppContext& context, Steps steps) {
     } catch (const std::exception& error) {
         qWarning("Pending count failed: %s", error.what());
     }
+}
+
+QCoro::Task<void> BusinessReload::signOut(AppContext& context) {
+    const QPointer<AppContext> alive(&context);
+    co_await context.get<AuthService>().signOut();
+    // The shell is already on its way out (the root switched on the announcement); the reset and the
+    // reloads run regardless, so the next person at the counter never sees this user's shop or cart.
+    // Only the program closing meanwhile (the context gone) ends them.
+    if (!alive)
+        co_return;
+    try {
+        co_await context.get<SettingsService>().resetForUser();
+    } catch (const std::exception& error) {
+        qWarning("Settings after sign-out failed: %s", error.what());
+    }
+    if (!alive)
+        co_return;
+    co_await run(context, {.pullFromCloud = false, .clearCart = true});
 }

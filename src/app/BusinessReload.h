@@ -15,4 +15,7 @@ public:
         bool clearCart = false;
     };
     static QCoro::Task<void> run(AppContext& context, Steps steps);
+    // Signs the user out (the sign-in screen follows), resets the settings, reloads and empties the
+    // cart. The user's own file and its change queue stay for their next sign-in.
+    static QCoro::Task<void> signOut(AppContext& context);
 };

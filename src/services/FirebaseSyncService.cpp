@@ -95,63 +95,90 @@ Json recordValue(const Json& value) {
     }
 }
 
+// Elements of a list take the same typed values as fields (integers stay integers, booleans and
+// nulls keep their kinds), except that Firestore allows no list directly inside a list.
 Json elementValue(const Json& element) {
-    if (element.is_object())
-        return Json{{"mapValue", Json{{"fields", FirebaseSyncService::convertToFirestoreFields(element)}}}};
-    if (element.is_number())
-        return Json{{"doubleValue", element.get<double>()}};
-    if (element.is_string())
-        return Json{{"stringValue", element.get<std::string>()}};
-    return Json{{"stringValue", element.dump()}};
+    if (element.is_array())
+        throw std::invalid_argument("a list cannot hold another list directly");
+    return recordValue(element);
 }
 
 // ---- Conversion of typed values to record values; none: the field is left out ----
 
+// A value that cannot be converted exactly.
+struct UnreadableValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 std::optional<Json> plainValue(const Json& typed) {
     if (!typed.is_object())
         return std::nullopt;
+    const auto refuse = [&](const char* why) -> std::optional<Json> {
+        throw UnreadableValue(std::string(why) + ": " + typed.dump().substr(0, 80));
+    };
     if (auto it = typed.find("stringValue"); it != typed.end())
-        return it->is_string() ? std::optional<Json>(*it) : std::nullopt;
+        return it->is_string() ? std::optional<Json>(*it) : refuse("stringValue is not text");
     if (auto it = typed.find("integerValue"); it != typed.end()) {
         if (it->is_number_integer())
             return *it;
         if (it->is_string()) {
+            // The whole text must be a decimal int64: "12abc" is not 12, nor 0.
             bool ok = false;
             const qlonglong number = QString::fromStdString(it->get<std::string>()).toLongLong(&ok, 10);
-            return Json(ok ? static_cast<std::int64_t>(number) : std::int64_t{0});
+            if (ok)
+                return Json(static_cast<std::int64_t>(number));
         }
-        return Json(std::int64_t{0});
+        return refuse("integerValue is not a whole number");
     }
     if (auto it = typed.find("doubleValue"); it != typed.end())
-        return it->is_number() ? std::optional<Json>(Json(it->get<double>())) : std::nullopt;
+        return it->is_number() ? std::optional<Json>(Json(it->get<double>()))
+                               : refuse("doubleValue is not a finite number");
     if (auto it = typed.find("booleanValue"); it != typed.end())
-        return it->is_boolean() ? std::optional<Json>(*it) : std::nullopt;
+        return it->is_boolean() ? std::optional<Json>(*it) : refuse("booleanValue is not true or false");
     if (typed.contains("nullValue"))
         return Json(nullptr);
     if (auto it = typed.find("timestampValue"); it != typed.end())
-        return it->is_string() ? std::optional<Json>(*it) : std::nullopt;
+        return it->is_string() ? std::optional<Json>(*it) : refuse("timestampValue is not text");
     if (auto it = typed.find("mapValue"); it != typed.end()) {
-        if (it->is_object() && it->contains("fields"))
-            return FirebaseSyncService::convertFromFirestoreFields(it->at("fields"));
-        return std::nullopt;
+        if (!it->is_object())
+            return refuse("mapValue is not an object");
+        // Firestore leaves "fields" out of an empty map: it is still a map.
+        if (!it->contains("fields"))
+            return Json::object();
+        return FirebaseSyncService::convertFromFirestoreFields(it->at("fields"));
     }
     if (auto it = typed.find("arrayValue"); it != typed.end()) {
         if (!it->is_object())
-            return std::nullopt;
-        // Firestore leaves "values" out of an empty array, and "fields" out of an empty map.
+            return refuse("arrayValue is not an object");
+        // Firestore leaves "values" out of an empty list.
         Json list = Json::array();
-        if (auto values = it->find("values"); values != it->end() && values->is_array()) {
+        if (auto values = it->find("values"); values != it->end()) {
+            if (!values->is_array())
+                return refuse("arrayValue.values is not a list");
             for (const Json& element : *values) {
-                if (element.is_object() && element.contains("mapValue") &&
-                    element.at("mapValue").is_object() && !element.at("mapValue").contains("fields"))
-                    list.push_back(Json::object());
-                else
-                    list.push_back(plainValue(element).value_or(Json(nullptr)));
+                auto value = plainValue(element);
+                if (!value)
+                    return refuse("a list element has no value the program reads");
+                list.push_back(std::move(*value));
             }
         }
         return list;
     }
-    return std::nullopt;
+    return refuse("a value of a kind the program does not read");
+}
+
+// The id of a listed document: the last segment of its "name". A document without one cannot be
+// placed anywhere and is refused.
+std::string listedId(const Json& document) {
+    const auto name = document.find("name");
+    if (name == document.end() || !name->is_string())
+        throw UnreadableValue("a listed document has no name");
+    const std::string text = name->get<std::string>();
+    const auto slash = text.rfind('/');
+    std::string id = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (id.empty())
+        throw UnreadableValue("a listed document has an empty id");
+    return id;
 }
 
 // A listed document as a record with its id.
@@ -161,13 +188,7 @@ Json listedRecord(const Json& document) {
     Json record = Json::object();
     if (auto fields = document.find("fields"); fields != document.end())
         record = FirebaseSyncService::convertFromFirestoreFields(*fields);
-    std::string id;
-    if (auto name = document.find("name"); name != document.end()) {
-        const std::string text = name->get<std::string>();
-        const auto slash = text.rfind('/');
-        id = slash == std::string::npos ? text : text.substr(slash + 1);
-    }
-    record["id"] = id;
+    record["id"] = listedId(document);
     return record;
 }
 
@@ -398,7 +419,8 @@ QCoro::Task<bool> FirebaseSyncService::addNestedDocument(Json record, QString pa
     co_return co_await write("POST", path, std::move(record), "addNestedDocument");
 }
 
-QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::list(QString path, const char* operation) {
+QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::list(QString path, const char* operation,
+                                                                          std::vector<RejectedDocument>* rejected) {
     std::vector<Json> records;
     QString pageToken;
     for (;;) {
@@ -419,8 +441,22 @@ QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::list(QString 
             if (auto documents = answer.find("documents"); documents != answer.end()) {
                 if (!documents->is_array())
                     throw std::runtime_error("\"documents\" is not a list");
-                for (const Json& document : *documents)
-                    records.push_back(listedRecord(document));
+                for (const Json& document : *documents) {
+                    try {
+                        records.push_back(listedRecord(document));
+                    } catch (const UnreadableValue& problem) {
+                        // One document that cannot be read does not hide the others.
+                        QString id;
+                        try {
+                            id = QString::fromStdString(listedId(document));
+                        } catch (const UnreadableValue&) {
+                        }
+                        if (rejected)
+                            rejected->push_back({id, QString::fromUtf8(problem.what())});
+                        logLine(QStringLiteral("[FirebaseSync] Skipped listed document \"%1\": %2")
+                                    .arg(id, QString::fromUtf8(problem.what())));
+                    }
+                }
             }
             if (auto next = answer.find("nextPageToken"); next != answer.end())
                 nextToken = QString::fromStdString(next->get<std::string>());
@@ -502,6 +538,94 @@ QString messagesPath(const QString& parentId) {
     return rootPath({{QStringLiteral("support_chats"), "collection"},
                      {parentId, "document id"},
                      {QStringLiteral("messages"), "collection"}});
+}
+
+} // namespace
+
+// ---- Many writes in one request ----
+
+namespace {
+
+// google.rpc.Code values the store reports per write.
+enum RpcCode {
+    rpcOk = 0,
+    rpcCancelled = 1,
+    rpcUnknown = 2,
+    rpcDeadlineExceeded = 4,
+    rpcNotFound = 5,
+    rpcAlreadyExists = 6,
+    rpcResourceExhausted = 8,
+    rpcFailedPrecondition = 9,
+    rpcAborted = 10,
+    rpcInternal = 13,
+    rpcUnavailable = 14,
+    rpcUnauthenticated = 16,
+};
+
+using WriteOutcome = FirebaseSyncService::WriteOutcome;
+
+// What a whole request's failure means for each of its writes, as the official SDKs decide.
+WriteOutcome requestOutcome(const CloudReply& reply) {
+    WriteOutcome outcome;
+    if (!reply.answered()) {
+        outcome.error = reply.error;
+        return outcome;
+    }
+    outcome.error = QStringLiteral("%1 - %2").arg(reply.status).arg(bodyForLog(reply.body).left(300));
+    const int status = reply.status;
+    if (status == 401 || status == 408 || status == 409 || status == 429 || status >= 500)
+        outcome.kind = WriteOutcome::Kind::Retry;
+    else
+        outcome.kind = WriteOutcome::Kind::Refused;
+    outcome.slowDown = status == 429;
+    return outcome;
+}
+
+WriteOutcome writeOutcome(const Json& status, const Json& result, bool hadPrecondition) {
+    WriteOutcome outcome;
+    const int code = status.is_object() ? status.value("code", 0) : rpcUnknown;
+    if (code == rpcOk) {
+        outcome.kind = WriteOutcome::Kind::Applied;
+        if (result.is_object() && result.contains("updateTime") && result["updateTime"].is_string())
+            outcome.updateTime = QString::fromStdString(result["updateTime"].get<std::string>());
+        return outcome;
+    }
+    outcome.error = QStringLiteral("%1 - %2").arg(code).arg(
+        status.is_object() ? QString::fromStdString(status.value("message", std::string())) : QString());
+    switch (code) {
+    case rpcNotFound:
+    case rpcAlreadyExists:
+    case rpcFailedPrecondition:
+        outcome.kind = hadPrecondition ? WriteOutcome::Kind::Conflict : WriteOutcome::Kind::Refused;
+        break;
+    case rpcCancelled:
+    case rpcUnknown:
+    case rpcDeadlineExceeded:
+    case rpcResourceExhausted:
+    case rpcAborted:
+    case rpcInternal:
+    case rpcUnavailable:
+    case rpcUnauthenticated:
+        outcome.kind = WriteOutcome::Kind::Retry;
+        outcome.slowDown = code == rpcResourceExhausted;
+        break;
+    default:
+        outcome.kind = WriteOutcome::Kind::Refused;
+    }
+    return outcome;
+}
+
+// The unencoded resource name of a per-user document, as write bodies carry it.
+QString userDocumentName(const FirebaseSyncService::DocumentWrite& write, const QString& userId) {
+    const auto checked = [](const QString& text, const char* what) {
+        segment(text, what); // throws for a segment no document can have
+        return text;
+    };
+    const QString user = userId.isEmpty() ? QStringLiteral("default_store") : userId;
+    return QStringLiteral("projects/") + checked(Config::instance().projectId(), "project id") +
+           QStringLiteral("/databases/(default)/documents/users/") + checked(user, "user id") +
+           QLatin1Char('/') + checked(write.collection, "collection") + QLatin1Char('/') +
+           checked(write.documentId, "document id");
 }
 
 } // namespace
@@ -613,4 +737,123 @@ QCoro::Task<bool> FirebaseSyncService::updateRootDocument(Json record, QString d
         co_return false;
     }
     co_return reply.status == 200 || reply.status == 201;
+}
+
+QCoro::Task<FirebaseSyncService::BatchWriteResult>
+FirebaseSyncService::batchWrite(std::vector<DocumentWrite> writes, QString userId) {
+    BatchWriteResult result;
+    if (writes.empty())
+        co_return result;
+    QByteArray body;
+    try {
+        if (writes.size() > maxWritesPerRequest)
+            throw std::invalid_argument("more than 500 writes in one request");
+        Json list = Json::array();
+        for (const DocumentWrite& write : writes) {
+            const std::string name = userDocumentName(write, userId).toStdString();
+            Json entry = write.record ? Json{{"update", {{"name", name}, {"fields", convertToFirestoreFields(*write.record)}}}}
+                                      : Json{{"delete", name}};
+            if (write.precondition == DocumentWrite::Precondition::MustNotExist)
+                entry["currentDocument"] = Json{{"exists", false}};
+            else if (write.precondition == DocumentWrite::Precondition::UpdateTime)
+                entry["currentDocument"] = Json{{"updateTime", write.updateTime.toStdString()}};
+            list.push_back(std::move(entry));
+        }
+        body = QByteArray::fromStdString(Json{{"writes", list}}.dump());
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1").arg(QString::fromUtf8(error.what())));
+        result.outcomes.assign(writes.size(), WriteOutcome{.kind = WriteOutcome::Kind::Refused,
+                                                           .updateTime = std::nullopt,
+                                                           .error = QString::fromUtf8(error.what()),
+                                                           .slowDown = false});
+        co_return result;
+    }
+
+    const CloudReply reply = co_await send("POST", documentsRoot() + QStringLiteral(":batchWrite"), {}, body);
+    result.status = reply.status;
+    if (reply.status != 200) {
+        const WriteOutcome outcome = requestOutcome(reply);
+        logLine(QStringLiteral("[FirebaseSync] Error syncing a batch of %1 writes: %2")
+                    .arg(writes.size())
+                    .arg(outcome.error));
+        result.outcomes.assign(writes.size(), outcome);
+        co_return result;
+    }
+    try {
+        const Json answer = parseObject(reply.body);
+        const Json& statuses = answer.at("status");
+        const Json results = answer.value("writeResults", Json::array());
+        if (!statuses.is_array() || statuses.size() != writes.size())
+            throw std::runtime_error("the answer does not hold one status per write");
+        int applied = 0;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            const Json writeResult = results.is_array() && i < results.size() ? results[i] : Json::object();
+            WriteOutcome outcome = writeOutcome(statuses[i], writeResult,
+                                                writes[i].precondition != DocumentWrite::Precondition::None);
+            if (outcome.kind == WriteOutcome::Kind::Applied)
+                ++applied;
+            else if (outcome.kind != WriteOutcome::Kind::Conflict)
+                logLine(QStringLiteral("[FirebaseSync] Error syncing %1/%2: %3")
+                            .arg(writes[i].collection, writes[i].documentId, outcome.error));
+            result.outcomes.push_back(std::move(outcome));
+        }
+        logLine(QStringLiteral("[FirebaseSync] Synced %1 of %2 writes in one batch.").arg(applied).arg(writes.size()));
+    } catch (const std::exception& error) {
+        // An answer that cannot be read tells nothing of what was applied: every write goes again,
+        // and its precondition keeps a repeat from replacing anything newer.
+        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1").arg(QString::fromUtf8(error.what())));
+        result.outcomes.assign(writes.size(), WriteOutcome{.kind = WriteOutcome::Kind::Retry,
+                                                           .updateTime = std::nullopt,
+                                                           .error = QString::fromUtf8(error.what()),
+                                                           .slowDown = false});
+    }
+    co_return result;
+}
+
+QCoro::Task<FirebaseSyncService::DocumentVersion>
+FirebaseSyncService::readDocumentVersion(QString collection, QString documentId, QString userId) {
+    DocumentVersion version;
+    QString path;
+    try {
+        path = userDocumentPath(collection, documentId, userId);
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1").arg(QString::fromUtf8(error.what())));
+        co_return version;
+    }
+    const CloudReply reply = co_await send("GET", path, {}, {});
+    if (reply.status == 404) {
+        version.outcome = DocumentRead::Outcome::Missing;
+        co_return version;
+    }
+    if (reply.status != 200) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
+                    .arg(reply.answered() ? QString::number(reply.status) : reply.error));
+        co_return version;
+    }
+    try {
+        const Json answer = parseObject(reply.body);
+        version.updateTime = QString::fromStdString(answer.at("updateTime").get<std::string>());
+        version.outcome = DocumentRead::Outcome::Found;
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1").arg(QString::fromUtf8(error.what())));
+    }
+    co_return version;
+}
+
+QCoro::Task<std::optional<FirebaseSyncService::ListedDocuments>>
+FirebaseSyncService::listUserCollection(QString collection, QString userId) {
+    QString path;
+    try {
+        path = userCollectionPath(collection, userId);
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[FirebaseSync] Exception during getCollectionDocuments: %1")
+                    .arg(QString::fromUtf8(error.what())));
+        co_return std::nullopt;
+    }
+    ListedDocuments listed;
+    auto records = co_await list(path, "getCollectionDocuments", &listed.rejected);
+    if (!records)
+        co_return std::nullopt;
+    listed.records = std::move(*records);
+    co_return listed;
 }

@@ -45,6 +45,54 @@ public:
     // The same, but none on failure, so a caller can tell an empty collection from a failed listing.
     QCoro::Task<std::optional<std::vector<Json>>> listCollectionDocuments(QString collection, QString userId);
 
+    // ---- Many per-user writes in one request (documents:batchWrite) ----
+    struct DocumentWrite {
+        enum class Precondition { None, MustNotExist, UpdateTime };
+        QString collection;
+        QString documentId;
+        std::optional<Json> record; // the whole document; none: delete it
+        Precondition precondition = Precondition::None;
+        QString updateTime; // for Precondition::UpdateTime
+    };
+    struct WriteOutcome {
+        enum class Kind {
+            Applied,  // the cloud holds this write
+            Conflict, // the precondition did not hold: the cloud has a version this write did not name
+            Retry,    // not applied, may succeed later (no answer, unavailable, aborted, ...)
+            Refused,  // not applied and never will be as it stands (invalid, too large, denied)
+        };
+        Kind kind = Kind::Retry;
+        std::optional<QString> updateTime; // of the applied update
+        QString error;
+        bool slowDown = false; // the store asked for less traffic (RESOURCE_EXHAUSTED)
+    };
+    struct BatchWriteResult {
+        int status = 0; // the request's HTTP status; 0 when no answer came
+        std::vector<WriteOutcome> outcomes; // one per write, in order
+    };
+    // Every write applied or refused on its own, each document at most once, at most 500 writes.
+    QCoro::Task<BatchWriteResult> batchWrite(std::vector<DocumentWrite> writes, QString userId);
+    // The update time of a per-user document as the cloud holds it now.
+    struct DocumentVersion {
+        DocumentRead::Outcome outcome = DocumentRead::Outcome::Failed;
+        QString updateTime;
+    };
+    QCoro::Task<DocumentVersion> readDocumentVersion(QString collection, QString documentId, QString userId);
+    static constexpr std::size_t maxWritesPerRequest = 500;
+
+    // A listed document that could not be converted exactly, and why.
+    struct RejectedDocument {
+        QString id; // empty when the document had no usable name
+        QString reason;
+    };
+    struct ListedDocuments {
+        std::vector<Json> records;
+        std::vector<RejectedDocument> rejected;
+    };
+    // Every document of a per-user collection, each converted exactly or listed as rejected; none
+    // when the listing failed (an error status, an answer that is not the expected JSON, no answer).
+    QCoro::Task<std::optional<ListedDocuments>> listUserCollection(QString collection, QString userId);
+
     // Shared collections at the root.
     QCoro::Task<std::vector<Json>> getRootCollectionDocuments(QString collection);
     // "support_chats"/{parentId}/"messages".
@@ -83,7 +131,8 @@ private:
     QCoro::Task<CloudReply> send(QByteArray verb, QString path, QString extraQuery, QByteArray body);
     QCoro::Task<DocumentRead> read(QString path, const char* operation);
     QCoro::Task<bool> write(QByteArray verb, QString path, Json record, const char* operation);
-    QCoro::Task<std::optional<std::vector<Json>>> list(QString path, const char* operation);
+    QCoro::Task<std::optional<std::vector<Json>>> list(QString path, const char* operation,
+                                                       std::vector<RejectedDocument>* rejected = nullptr);
 
     IdTokenSource* _tokenSource = nullptr;
 };

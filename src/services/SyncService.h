@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class SettingsService;
 struct SyncRecordModel;
@@ -21,14 +23,34 @@ enum class SyncState { Synced, Pending, Syncing, Offline };
 // shop from the cloud after a sign-in. Keeps the figures the sync badge shows and announces every
 // change of them.
 //
-// A pass sends rows oldest first. When a row fails, the later rows of the same record wait for the
-// next pass with it, so an older state of a document can never overwrite a newer one in the cloud.
-// The ledger entry that a credit sale or an unpaid purchase writes without a queue row of its own is
-// sent with that sale's or purchase's document, so the restore brings it back too.
+// A pass sends, for every document with pending rows, only its newest state, many documents to a
+// request (documents:batchWrite), each write naming the cloud version it replaces (the update time
+// our last accepted write got, or "must not exist"). A write that arrives late or twice therefore
+// never replaces a newer one; when the cloud holds a version we did not name (an earlier write that
+// landed after its time limit), the pass learns that version and writes the newest state over it.
+// A document whose write fails waits on its own back-off (1 s, x1.5 per attempt, at most 60 s, with
+// jitter) without holding back others; one the cloud refuses for good is set aside as "failed" with
+// its reason, shown in the sync details.
 class SyncService : public QObject {
     Q_OBJECT
 
 public:
+    // A cloud document the restore did not write, and why.
+    struct RestoreRejection {
+        QString collection;
+        QString id;
+        QString reason;
+    };
+    // What the last restore did: failed (nothing more was written after its error), how many
+    // documents it wrote, how many rows kept their unsent local changes, and what it refused.
+    struct RestoreReport {
+        bool failed = false;
+        QString error;
+        int written = 0;
+        int keptLocal = 0;
+        std::vector<RestoreRejection> rejected;
+    };
+
     SyncService(std::function<QString()> currentUserId, SettingsService& settings, QObject* parent = nullptr);
     ~SyncService() override;
 
@@ -46,6 +68,14 @@ public:
     SyncState syncState() const;
     int pendingCount() const { return _pendingCount; }
     bool isSyncing() const { return _isSyncing; }
+    // The last restore of this run, if any ran.
+    const std::optional<RestoreReport>& restoreReport() const { return _restoreReport; }
+    // Rows the cloud refused for good (set aside, not pending), as last counted.
+    int failedCount() const { return _failedCount; }
+    // The identity service refused to renew the session: nothing is sent until the user signs in.
+    bool needsSignIn() const { return signInRequired(); }
+    // Where needsSignIn comes from (AuthService::needsSignIn at start-up); unset: never.
+    void setSignInCheck(std::function<bool()> check) { _signInRequired = std::move(check); }
     const std::optional<QDateTime>& lastSyncTime() const { return _lastSyncTime; }
 
     // The pending check the timer starts: recounts, announces a changed count, and runs a pass when
@@ -61,13 +91,25 @@ public:
     bool timerActive() const { return _timer.isActive(); }
     void setUsePlatformReachability(bool use) { _usePlatformReachability = use; }
 
+    // Synced rows older than this are removed from the queue after a pass, a slice at a time.
+    static constexpr int compactAfterDays = 30;
+    static constexpr int compactSlice = 2000;
+
 Q_SIGNALS:
     void changed();
 
 private:
+    struct Backoff {
+        int attempts = 0;
+        QDateTime notBefore;
+    };
     void tick();
-    // Sends one queue row; true when the cloud accepted it.
-    QCoro::Task<bool> pushRow(const SyncRecordModel& row);
+    bool signInRequired() const;
+    // Sends the newest state of every due pending document; false when the pass had to stop (the
+    // service went or another user signed in).
+    QCoro::Task<bool> pushPendingDocuments(QString userId);
+    void delayDocument(const QString& key, bool slowDown);
+    void compactQueue();
     // True, with a log line and the pass marked ended, when another user signed in since `work`
     // started for `startedFor`.
     bool userChangedDuring(const QString& startedFor, const char* work);
@@ -77,6 +119,10 @@ private:
     bool _networkAvailable = true;
     bool _isSyncing = false;
     int _pendingCount = 0;
+    int _failedCount = 0;
+    std::function<bool()> _signInRequired;
+    std::optional<RestoreReport> _restoreReport;
+    QHash<QString, Backoff> _backoff; // per document ("type\nid"), for this run
     std::optional<QDateTime> _lastSyncTime;
 
     QTimer _timer;

@@ -24,6 +24,12 @@ QString rfc3339(const QDateTime& moment) {
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000Z");
 }
 
+// True when the RFC 3339 text names the same instant (to the stand-in's millisecond).
+bool sameInstant(const QDateTime& stored, const QString& text) {
+    const QDateTime given = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return given.isValid() && given.toMSecsSinceEpoch() == stored.toMSecsSinceEpoch();
+}
+
 QString invalidSegment(const QString& segment) {
     if (segment.isEmpty())
         return QStringLiteral("empty path segment");
@@ -202,8 +208,18 @@ std::optional<Json> FirestoreStandIn::fields(const QStringList& path) const {
     return it->second.fields;
 }
 
+QDateTime FirestoreStandIn::nextUpdateTime() {
+    // Every write gets a later time than the one before, even within one millisecond or when the
+    // clock was set back: an update time names one version of a document.
+    QDateTime moment = now();
+    if (_lastStamp.isValid() && moment <= _lastStamp)
+        moment = _lastStamp.addMSecs(1);
+    _lastStamp = moment;
+    return moment;
+}
+
 void FirestoreStandIn::putDocument(const QStringList& path, Json fields) {
-    const QDateTime moment = now();
+    const QDateTime moment = nextUpdateTime();
     auto it = _documents.find(path);
     if (it == _documents.end())
         _documents.emplace(path, Stored{checkedFields(fields), moment, moment});
@@ -290,14 +306,27 @@ StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
     if (segments.size() < 6 || segments[0] != QLatin1String("v1") ||
         segments[1] != QLatin1String("projects") || segments[3] != QLatin1String("databases"))
         return error(404, QStringLiteral("Not found."));
-    if (segments[5].startsWith(QLatin1String("documents:")))
-        return error(501, QStringLiteral("The stand-in does not offer %1.").arg(segments[5]));
     if (segments[2] != _projectId)
         return error(403, QStringLiteral("Permission denied on resource project %1.").arg(segments[2]));
     if (segments[4] != QLatin1String("(default)"))
         return error(
             404,
             QStringLiteral("The database %1 does not exist for project %2").arg(segments[4], _projectId));
+    if (segments.size() == 6 && request.method == "POST" &&
+        (segments[5] == QLatin1String("documents:commit") || segments[5] == QLatin1String("documents:batchWrite"))) {
+        if (_rules && !caller.hasToken)
+            return error(403, QStringLiteral("Missing or insufficient permissions."));
+        try {
+            return writeMany(request, caller, segments[5] == QLatin1String("documents:commit"));
+        } catch (const BadRequest& problem) {
+            return error(400, QString::fromUtf8(problem.what()));
+        } catch (const Json::exception& problem) {
+            return error(400,
+                         QStringLiteral("Invalid JSON payload received. ") + QString::fromUtf8(problem.what()));
+        }
+    }
+    if (segments[5].startsWith(QLatin1String("documents:")))
+        return error(501, QStringLiteral("The stand-in does not offer %1.").arg(segments[5]));
     if (segments[5] != QLatin1String("documents"))
         return error(404, QStringLiteral("Not found."));
     QStringList path = segments.mid(6);
@@ -407,7 +436,7 @@ std::optional<StandInResponse> FirestoreStandIn::checkPrecondition(const QString
     if (!exists.isNull() && exists != QLatin1String("true") && exists != QLatin1String("false"))
         throw BadRequest("currentDocument.exists must be true or false");
     const QString updateTime = request.queryValue(QStringLiteral("currentDocument.updateTime"));
-    if (!updateTime.isNull() && (it == _documents.end() || rfc3339(it->second.updateTime) != updateTime))
+    if (!updateTime.isNull() && (it == _documents.end() || !sameInstant(it->second.updateTime, updateTime)))
         return StandInResponse{.status = 400,
                                .body = googleErrorBody(400, QStringLiteral("The update time does not match."),
                                                        QStringLiteral("FAILED_PRECONDITION"))};
@@ -441,7 +470,7 @@ StandInResponse FirestoreStandIn::patchDocument(const QStringList& path, const R
         }
         fields = std::move(merged);
     }
-    const QDateTime moment = now();
+    const QDateTime moment = nextUpdateTime();
     if (it == _documents.end())
         _documents.emplace(path, Stored{std::move(fields), moment, moment});
     else
@@ -477,7 +506,7 @@ StandInResponse FirestoreStandIn::createDocument(const QStringList& collection,
                                                            request.body.constData() + request.body.size());
     if (!body.is_object())
         throw BadRequest("the body must be a Document object");
-    const QDateTime moment = now();
+    const QDateTime moment = nextUpdateTime();
     _documents.emplace(path, Stored{checkedFields(body.value("fields", Json::object())), moment, moment});
     saved();
     return StandInResponse{
@@ -667,6 +696,51 @@ bool holds(const FieldCondition& condition, const Json& fields) {
 
 } // namespace
 
+// ---- Many writes in one request ----
+
+namespace {
+
+// google.rpc.Code numbers used in per-write statuses.
+constexpr int codeOk = 0;
+constexpr int codeInvalidArgument = 3;
+constexpr int codeNotFound = 5;
+constexpr int codeAlreadyExists = 6;
+constexpr int codePermissionDenied = 7;
+constexpr int codeFailedPrecondition = 9;
+
+constexpr qsizetype maximumRequestBytes = 10 * 1024 * 1024;
+constexpr std::size_t maximumBatchWrites = 500;
+
+int httpStatusFor(int code) {
+    switch (code) {
+    case codeNotFound:
+        return 404;
+    case codeAlreadyExists:
+        return 409;
+    case codePermissionDenied:
+        return 403;
+    default:
+        return 400;
+    }
+}
+
+QString statusNameForCode(int code) {
+    switch (code) {
+    case codeInvalidArgument:
+        return QStringLiteral("INVALID_ARGUMENT");
+    case codeNotFound:
+        return QStringLiteral("NOT_FOUND");
+    case codeAlreadyExists:
+        return QStringLiteral("ALREADY_EXISTS");
+    case codePermissionDenied:
+        return QStringLiteral("PERMISSION_DENIED");
+    default:
+        return QStringLiteral("FAILED_PRECONDITION");
+    }
+}
+
+} // namespace
+
 StandInResponse FirestoreStandIn::runQuery(const QStringList& parent, const RecordedRequest& request) const {
     const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size());
     if (!body.is_object() || !body.contains("structuredQuery") || !body.at("structuredQuery").is_object())
@@ -741,4 +815,144 @@ StandInResponse FirestoreStandIn::runQuery(const QStringList& parent, const Reco
     if (answer.empty())
         answer.push_back({{"readTime", readTime}});
     return StandInResponse{.status = 200, .body = QByteArray::fromStdString(answer.dump(2))};
+}
+
+QStringList FirestoreStandIn::pathOfName(const std::string& name) const {
+    const std::string root = documentName({}).toStdString();
+    if (name.size() <= root.size() || name.compare(0, root.size(), root) != 0)
+        throw BadRequest("the document name must lie below " + root + ": " + name);
+    const QStringList path = QString::fromStdString(name.substr(root.size())).split(QLatin1Char('/'));
+    if (path.size() % 2 != 0)
+        throw BadRequest("not a document name: " + name);
+    for (const QString& segment : path) {
+        if (const QString problem = invalidSegment(segment); !problem.isEmpty())
+            throw BadRequest("Invalid resource name: " + problem.toStdString());
+    }
+    return path;
+}
+
+FirestoreStandIn::WriteOutcome FirestoreStandIn::applyWrite(std::map<QStringList, Stored>& documents,
+                                                            const PlannedWrite& write, const Caller& caller) {
+    if (_rules && write.path.size() >= 2 && write.path[0] == QLatin1String("users") && write.path[1] != caller.uid)
+        return {codePermissionDenied, QStringLiteral("Missing or insufficient permissions."), {}};
+    if (write.tooLarge)
+        return {codeInvalidArgument,
+                QStringLiteral("Document %1 exceeds the maximum size of 1 MiB.").arg(documentName(write.path)),
+                {}};
+    const auto it = documents.find(write.path);
+    if (write.exists && *write.exists && it == documents.end())
+        return {codeNotFound, QStringLiteral("No document to update: %1").arg(documentName(write.path)), {}};
+    if (write.exists && !*write.exists && it != documents.end())
+        return {codeAlreadyExists, QStringLiteral("Document already exists: %1").arg(documentName(write.path)),
+                {}};
+    if (write.updateTime && (it == documents.end() || !sameInstant(it->second.updateTime, *write.updateTime)))
+        return {codeFailedPrecondition, QStringLiteral("The update time does not match."), {}};
+    if (write.isDelete) {
+        documents.erase(write.path);
+        return {codeOk, {}, {}};
+    }
+    const QDateTime moment = nextUpdateTime();
+    if (it == documents.end())
+        documents.emplace(write.path, Stored{write.fields, moment, moment});
+    else
+        it->second = Stored{write.fields, it->second.createTime, moment};
+    return {codeOk, {}, moment};
+}
+
+StandInResponse FirestoreStandIn::writeMany(const RecordedRequest& request, const Caller& caller, bool atomic) {
+    if (request.body.size() > maximumRequestBytes)
+        throw BadRequest("the request exceeds the maximum size of 10 MiB");
+    const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size());
+    if (!body.is_object())
+        throw BadRequest("the body must be an object");
+    const Json writes = body.value("writes", Json::array());
+    if (!writes.is_array())
+        throw BadRequest("\"writes\" must be a list");
+    if (!atomic && writes.size() > maximumBatchWrites)
+        throw BadRequest("a batch write holds at most 500 writes");
+
+    // Every write is read and checked before any is applied.
+    std::vector<PlannedWrite> planned;
+    std::set<QStringList> seen;
+    for (const Json& write : writes) {
+        if (!write.is_object())
+            throw BadRequest("a write must be an object");
+        PlannedWrite plan;
+        if (auto update = write.find("update"); update != write.end()) {
+            if (!update->is_object() || !update->contains("name") || !update->at("name").is_string())
+                throw BadRequest("an update needs a document with a name");
+            plan.path = pathOfName(update->at("name").get<std::string>());
+            plan.fields = checkedFields(update->value("fields", Json::object()));
+            plan.tooLarge = static_cast<qsizetype>(update->dump().size()) > maximumDocumentBytes;
+            if (write.contains("updateMask"))
+                throw BadRequest("the stand-in replaces whole documents in batches (no updateMask)");
+        } else if (auto remove = write.find("delete"); remove != write.end()) {
+            if (!remove->is_string())
+                throw BadRequest("a delete names a document");
+            plan.path = pathOfName(remove->get<std::string>());
+            plan.isDelete = true;
+        } else {
+            throw BadRequest("a write must be an update or a delete");
+        }
+        if (auto condition = write.find("currentDocument"); condition != write.end()) {
+            if (!condition->is_object() || condition->size() != 1)
+                throw BadRequest("currentDocument holds exactly one of exists and updateTime");
+            if (condition->contains("exists")) {
+                if (!condition->at("exists").is_boolean())
+                    throw BadRequest("currentDocument.exists must be a boolean");
+                plan.exists = condition->at("exists").get<bool>();
+            } else if (condition->contains("updateTime") && condition->at("updateTime").is_string()) {
+                plan.updateTime = QString::fromStdString(condition->at("updateTime").get<std::string>());
+            } else {
+                throw BadRequest("invalid currentDocument");
+            }
+        }
+        if (!atomic && !seen.insert(plan.path).second)
+            throw BadRequest("a batch write cannot write to the same document more than once");
+        planned.push_back(std::move(plan));
+    }
+
+    Json results = Json::array();
+    if (atomic) {
+        // All or nothing, in order: the writes run on a copy that replaces the store only when every
+        // one of them held.
+        std::map<QStringList, Stored> copy = _documents;
+        const QDateTime stampBefore = _lastStamp;
+        for (const PlannedWrite& plan : planned) {
+            const WriteOutcome outcome = applyWrite(copy, plan, caller);
+            if (outcome.code != codeOk) {
+                _lastStamp = stampBefore;
+                return error(httpStatusFor(outcome.code), outcome.message, statusNameForCode(outcome.code));
+            }
+            results.push_back(outcome.updateTime.isValid()
+                                  ? Json{{"updateTime", rfc3339(outcome.updateTime).toStdString()}}
+                                  : Json::object());
+        }
+        _documents = std::move(copy);
+        if (!planned.empty())
+            saved();
+        return StandInResponse{
+            .status = 200,
+            .body = QByteArray::fromStdString(
+                Json{{"writeResults", results}, {"commitTime", rfc3339(now()).toStdString()}}.dump())};
+    }
+
+    Json statuses = Json::array();
+    bool any = false;
+    for (const PlannedWrite& plan : planned) {
+        const WriteOutcome outcome = applyWrite(_documents, plan, caller);
+        any = any || outcome.code == codeOk;
+        results.push_back(outcome.updateTime.isValid()
+                              ? Json{{"updateTime", rfc3339(outcome.updateTime).toStdString()}}
+                              : Json::object());
+        // As proto3 JSON writes it: an OK status is an empty object.
+        statuses.push_back(outcome.code == codeOk
+                               ? Json::object()
+                               : Json{{"code", outcome.code}, {"message", outcome.message.toStdString()}});
+    }
+    if (any)
+        saved();
+    return StandInResponse{
+        .status = 200,
+        .body = QByteArray::fromStdString(Json{{"writeResults", results}, {"status", statuses}}.dump())};
 }

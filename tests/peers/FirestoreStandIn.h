@@ -20,6 +20,11 @@ using Json = nlohmann::ordered_json;
 //   POST   /v1/{document}:runQuery        a structured query over one sub-collection of that document:
 //                                         field filters (EQUAL, NOT_EQUAL, LESS_THAN…, AND of them) on
 //                                         top-level fields, orderBy, limit; a list of {document, readTime}
+//   POST   /v1/{database}/documents:commit      {writes: [{update|delete, currentDocument}]}: atomic,
+//                                               in order; {writeResults: [{updateTime}], commitTime}
+//   POST   /v1/{database}/documents:batchWrite  the same writes (at most 500, each document once),
+//                                               each applied or refused on its own: {writeResults,
+//                                               status: [{} | {code, message}]}
 // where every path lies below projects/{project}/databases/(default)/documents. Typed values are
 // checked and integers come back as decimal text; errors are {"error": {code, message, status}}.
 //
@@ -73,6 +78,19 @@ private:
         bool hasToken = false;
         QString uid;
     };
+    struct PlannedWrite {
+        QStringList path;
+        bool isDelete = false;
+        Json fields;
+        bool tooLarge = false;
+        std::optional<bool> exists;
+        std::optional<QString> updateTime;
+    };
+    struct WriteOutcome {
+        int code = 0; // google.rpc.Code
+        QString message;
+        QDateTime updateTime; // invalid for a delete or a refusal
+    };
 
     StandInResponse getDocument(const QStringList& path) const;
     StandInResponse listDocuments(const QStringList& collection, const RecordedRequest& request) const;
@@ -80,6 +98,12 @@ private:
     StandInResponse deleteDocument(const QStringList& path, const RecordedRequest& request);
     StandInResponse createDocument(const QStringList& collection, const RecordedRequest& request);
     StandInResponse runQuery(const QStringList& parent, const RecordedRequest& request) const;
+
+    StandInResponse writeMany(const RecordedRequest& request, const Caller& caller, bool atomic);
+    WriteOutcome applyWrite(std::map<QStringList, Stored>& documents, const PlannedWrite& write,
+                            const Caller& caller);
+    QStringList pathOfName(const std::string& name) const;
+    QDateTime nextUpdateTime();
 
     QString documentName(const QStringList& path) const;
     Json documentJson(const QStringList& path, const Stored& stored) const;
@@ -94,5 +118,6 @@ private:
     std::optional<QDateTime> _now;
     bool _rules = true;
     std::map<QStringList, Stored> _documents;
+    QDateTime _lastStamp;
     QString _storageFile;
 };

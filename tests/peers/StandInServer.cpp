@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -186,31 +187,76 @@ bool StandInServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     recorded.headers = request.headers();
     recorded.body = request.body();
 
-    if (_dropCount > 0) {
-        --_dropCount;
+    const RequestFault fault = nextFault(recorded);
+    if (fault.kind == RequestFault::Kind::Drop) {
         _requests.append(recorded);
         socket->abort();
         return true;
     }
-    StandInResponse response;
-    if (_failCount > 0) {
-        --_failCount;
-        response = StandInResponse{.status = _failStatus, .body = faultBody(_failStatus)};
-    } else {
-        response = answer(recorded);
-    }
-    recorded.status = response.status;
-    _requests.append(recorded);
-
-    if (_delay.count() <= 0) {
-        writeResponse(socket, response);
+    if (fault.kind == RequestFault::Kind::Hold) {
+        // Recorded now with status 0; applied (and its status filled in) when released.
+        _requests.append(recorded);
+        const quint64 serial = _nextSerial++;
+        _held.append(Held{recorded, _requests.size() - 1, QPointer<QTcpSocket>(socket), serial});
+        if (fault.delay.count() > 0)
+            QTimer::singleShot(fault.delay, this, [this, serial] { applyHeld(serial); });
         return true;
     }
-    QTimer::singleShot(_delay, socket, [socket = QPointer<QTcpSocket>(socket), response] {
+    StandInResponse response;
+    if (fault.kind == RequestFault::Kind::Status)
+        response = StandInResponse{.status = fault.status, .body = faultBody(fault.status)};
+    else if (fault.kind == RequestFault::Kind::Answer)
+        response = StandInResponse{.status = fault.status, .body = fault.body, .contentType = fault.contentType};
+    else
+        response = answer(recorded);
+    recorded.status = response.status;
+    _requests.append(recorded);
+    answerLater(socket, response, fault.kind == RequestFault::Kind::Delay ? fault.delay : _delay);
+    return true;
+}
+
+RequestFault StandInServer::nextFault(const RecordedRequest& request) {
+    if (!_queuedFaults.isEmpty())
+        return _queuedFaults.takeFirst();
+    if (_dropCount > 0) {
+        --_dropCount;
+        return RequestFault::drop();
+    }
+    if (_failCount > 0) {
+        --_failCount;
+        return RequestFault::failWith(_failStatus);
+    }
+    return _plan ? _plan(request) : RequestFault{};
+}
+
+void StandInServer::answerLater(QTcpSocket* socket, const StandInResponse& response,
+                                std::chrono::milliseconds delay) {
+    if (delay.count() <= 0) {
+        writeResponse(socket, response);
+        return;
+    }
+    QTimer::singleShot(delay, socket, [socket = QPointer<QTcpSocket>(socket), response] {
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
             writeResponse(socket, response);
     });
-    return true;
+}
+
+void StandInServer::applyHeld(quint64 serial) {
+    const auto it = std::find_if(_held.begin(), _held.end(), [&](const Held& held) { return held.serial == serial; });
+    if (it == _held.end())
+        return;
+    const Held held = *it;
+    _held.erase(it);
+    const StandInResponse response = answer(held.request);
+    if (held.index < _requests.size() && _requests[held.index].rawPath == held.request.rawPath)
+        _requests[held.index].status = response.status;
+    if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+        writeResponse(held.socket, response);
+}
+
+void StandInServer::releaseHeld() {
+    while (!_held.isEmpty())
+        applyHeld(_held.first().serial);
 }
 
 void StandInServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {

@@ -4,12 +4,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <chrono>
-
-class QTcpSocket;
+#include <functional>
 
 // One request as a stand-in received it.
 struct RecordedRequest {
@@ -35,9 +36,36 @@ struct StandInResponse {
     QByteArray contentType = QByteArrayLiteral("application/json; charset=UTF-8");
 };
 
+// One fault for one request.
+struct RequestFault {
+    enum class Kind {
+        None,   // answered normally
+        Status, // answered with `status` and an error body; changes nothing
+        Drop,   // the connection is closed unanswered; changes nothing
+        Delay,  // applied at once, answered `delay` later
+        Hold,   // neither applied nor answered until `delay` has passed (0: until releaseHeld());
+                // then applied, and answered if the client still listens
+        Answer, // answered with `status`, `body` and `contentType` as given; changes nothing
+    };
+    Kind kind = Kind::None;
+    int status = 0;
+    std::chrono::milliseconds delay{0};
+    QByteArray body = {};
+    QByteArray contentType = {};
+
+    static RequestFault failWith(int status) { return {Kind::Status, status, {}, {}, {}}; }
+    static RequestFault drop() { return {Kind::Drop, 0, {}, {}, {}}; }
+    static RequestFault delayBy(std::chrono::milliseconds by) { return {Kind::Delay, 0, by, {}, {}}; }
+    static RequestFault hold(std::chrono::milliseconds by = {}) { return {Kind::Hold, 0, by, {}, {}}; }
+    static RequestFault answer(int status, QByteArray body, QByteArray contentType) {
+        return {Kind::Answer, status, {}, std::move(body), std::move(contentType)};
+    }
+};
+
 // Base of the local HTTP stand-ins: listens on a free loopback port, records every request, and can
 // inject faults — an error status for the next N requests, a delay before every answer, or a dropped
-// connection for the next N requests. Lives in the thread that made it (tests: the test's own thread,
+// connection for the next N requests; or, per request, any RequestFault (queued for the next
+// requests in order, or chosen by a plan for every request). Lives in the thread that made it (tests: the test's own thread,
 // served while the test waits on its coroutine).
 class StandInServer : public QAbstractHttpServer {
     Q_OBJECT
@@ -60,6 +88,13 @@ public:
     void dropNext(int count);
     // Every answer is sent this long after its request arrived (0: at once).
     void setDelay(std::chrono::milliseconds delay) { _delay = delay; }
+    // The next requests get these faults, one each, in order (before failNext and dropNext count).
+    void queueFaults(const QList<RequestFault>& faults) { _queuedFaults += faults; }
+    // Every request not taken by a queued fault gets the fault the plan picks (none: no plan).
+    void setFaultPlan(std::function<RequestFault(const RecordedRequest&)> plan) { _plan = std::move(plan); }
+    // Applies every held request now (in arrival order) and answers those whose client still listens.
+    void releaseHeld();
+    int heldCount() const { return static_cast<int>(_held.size()); }
 
     // {"error": {"code", "message", "status"}} as Google's REST interfaces answer.
     static QByteArray googleErrorBody(int status, const QString& message, const QString& statusName = {});
@@ -72,6 +107,16 @@ protected:
     virtual QByteArray faultBody(int status) const;
 
 private:
+    struct Held {
+        RecordedRequest request;
+        qsizetype index; // in _requests (unless they were cleared meanwhile)
+        QPointer<QTcpSocket> socket;
+        quint64 serial;
+    };
+    RequestFault nextFault(const RecordedRequest& request);
+    void applyHeld(quint64 serial);
+    void answerLater(QTcpSocket* socket, const StandInResponse& response, std::chrono::milliseconds delay);
+
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
     static void writeResponse(QTcpSocket* socket, const StandInResponse& response);
@@ -82,4 +127,8 @@ private:
     int _failStatus = 0;
     int _dropCount = 0;
     std::chrono::milliseconds _delay{0};
+    QList<RequestFault> _queuedFaults;
+    std::function<RequestFault(const RecordedRequest&)> _plan;
+    QList<Held> _held;
+    quint64 _nextSerial = 0;
 };

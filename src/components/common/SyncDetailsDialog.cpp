@@ -3,6 +3,8 @@
 
 #include "Icons.h"
 #include "Spinner.h"
+#include "SyncProblemsSection.h"
+#include "app/BusinessReload.h"
 #include "app/AppContext.h"
 #include "core/AppTheme.h"
 #include "core/Formatters.h"
@@ -97,6 +99,15 @@ void SyncDetailsDialog::redraw() {
                               QStringLiteral("syncDialogLastSynced"), _content));
     column->addWidget(infoRow(QStringLiteral("Cloud Backend"), QStringLiteral("Google Firebase Firestore"),
                               QStringLiteral("syncDialogBackend"), _content));
+
+    auto* problems = new SyncProblemsSection(_context, _content);
+    column->addWidget(problems);
+    connect(problems, &SyncProblemsSection::signInRequested, this, [this] {
+        // The sign-out shows the sign-in screen; the user's file and queue stay for their return.
+        AppContext& context = _context;
+        accept();
+        QCoro::connect(BusinessReload::signOut(context), &context, [] {});
+    });
 
     auto* separator = new QFrame(_content);
     separator->setFrameShape(QFrame::HLine);

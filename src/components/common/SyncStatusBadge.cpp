@@ -5,6 +5,7 @@
 #include "SyncDetailsDialog.h"
 #include "app/AppContext.h"
 #include "core/AppTheme.h"
+#include "services/AuthService.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 
@@ -31,6 +32,8 @@ SyncStatusBadge::SyncStatusBadge(AppContext& context, QWidget* parent)
     connect(&_context.get<SyncService>(), &SyncService::changed, this, &SyncStatusBadge::refresh);
     // The offline switch lives in the settings and changes the state without a sync announcement.
     connect(&_context.get<SettingsService>(), &SettingsService::changed, this, &SyncStatusBadge::refresh);
+    // A refused session renewal shows here as "Sign in again".
+    connect(&_context.get<AuthService>(), &AuthService::changed, this, &SyncStatusBadge::refresh);
     connect(this, &SyncStatusBadge::clicked, this, &SyncStatusBadge::openDetails);
     refresh();
 }
@@ -64,7 +67,14 @@ void SyncStatusBadge::refresh() {
         _color = AppTheme::status(AppTheme::Status::Grey);
         break;
     }
-    const bool syncing = sync.syncState() == SyncState::Syncing;
+    const bool signInNeeded = _context.get<AuthService>().needsSignIn();
+    if (signInNeeded) {
+        // Nothing is sent until the user signs in again; the count still waits locally.
+        icon = Icons::Kind::CloudOff;
+        text = QStringLiteral("Sign in again");
+        _color = AppTheme::status(AppTheme::Status::Red);
+    }
+    const bool syncing = sync.syncState() == SyncState::Syncing && !signInNeeded;
     _spinner->setColor(_color);
     _spinner->setVisible(syncing);
     _icon->setVisible(!syncing);

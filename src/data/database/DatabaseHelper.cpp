@@ -24,6 +24,8 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QtDebug>
+#include <map>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -34,7 +36,9 @@ namespace {
 
 using StoreGuard::guarded;
 using StoreReads::likePattern;
+using StoreReads::readable;
 using StoreReads::readAll;
+using StoreReads::unreadable;
 
 // The rowids that `order` gives (its only column), each with its place in that order.
 class RowOrder {
@@ -92,11 +96,16 @@ QList<Record> readInOrder(Query& order, Query& rows, const char* table, Record (
     records.reserve(places.size());
     std::vector<qsizetype> wanted; // each record's place in the order
     wanted.reserve(static_cast<std::size_t>(places.size()));
+    int skipped = 0;
     while (rows.step()) {
+        auto record = readable(fromRow, RowReader(rows.handle(), columns, table, pool), skipped);
+        if (!record)
+            continue;
         const qsizetype place = places.place(sqlite3_column_int64(rows.handle(), 0));
         wanted.push_back(place < 0 ? places.size() + records.size() : place);
-        records.append(fromRow(RowReader(rows.handle(), columns, table, pool)));
+        records.append(std::move(*record));
     }
+    unreadable()[table] = skipped;
     // Every wanted place is distinct and below places + records: number them in that order, so
     // they run 0..n-1 with no gaps.
     std::vector<qsizetype> holder(static_cast<std::size_t>(places.size() + records.size()), -1);
@@ -261,6 +270,7 @@ void DatabaseHelper::_openFile(const QString& path) {
         _installChangeHooks(db->getHandle());
         _uncommitted = {};
         _committed = {};
+        _ensureSyncTables(*db);
         _db = std::move(db);
     }
 }
@@ -421,6 +431,7 @@ void DatabaseHelper::switchUser(const std::optional<QString>& userId) {
     // Changes of the previous file are not news for the next user's lists.
     _uncommitted = {};
     _committed = {};
+    unreadable().clear();
     // The previous user's state goes even when the new file fails to open.
     std::erase_if(_userSwitchListeners, [](const auto& entry) { return entry.first.isNull(); });
     const auto listeners = _userSwitchListeners; // a listener may register another
@@ -429,6 +440,15 @@ void DatabaseHelper::switchUser(const std::optional<QString>& userId) {
             listener();
     }
     database();
+}
+
+QMap<QString, int> DatabaseHelper::unreadableRows() {
+    QMap<QString, int> counts;
+    for (const auto& [table, count] : unreadable()) {
+        if (count > 0)
+            counts.insert(QString::fromStdString(table), count);
+    }
+    return counts;
 }
 
 void DatabaseHelper::addUserSwitchListener(QObject* context, std::function<void()> listener) {
@@ -499,9 +519,9 @@ void DatabaseHelper::enqueueCurrentRow(const QString& table, const QString& enti
 
 QList<SyncRecordModel> DatabaseHelper::getPendingSyncRecords() {
     return guarded([&] {
-        // Same created_at: the order of writing (rowid), so an insert never overtakes its update.
+        // The order of writing (rowid), not created_at: a clock set back must not reorder changes.
         Query query(database(),
-                    "SELECT * FROM sync_queue WHERE status = 'pending' ORDER BY created_at ASC, rowid ASC");
+                    "SELECT * FROM sync_queue WHERE status = 'pending' ORDER BY rowid ASC");
         return readAll(query, "sync_queue", &SyncRecordModel::fromRow);
     });
 }
@@ -766,14 +786,20 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
         Query lines(database(), "SELECT * FROM invoice_items WHERE invoice_id = ?");
         const ColumnLookup columns(query.handle());
         QList<InvoiceModel> invoices;
+        int skipped = 0;
         while (query.step()) {
             // The record first, so a row it cannot read is reported as such.
-            InvoiceModel invoice = InvoiceModel::fromRow(RowReader(query.handle(), columns, "invoices"));
+            auto read = readable([](const RowReader& row) { return InvoiceModel::fromRow(row); },
+                                 RowReader(query.handle(), columns, "invoices"), skipped);
+            if (!read)
+                continue;
+            InvoiceModel invoice = std::move(*read);
             lines.reset();
             lines.bind(1, invoice.id);
             invoice.items = readAll(lines, "invoice_items", &InvoiceItemModel::fromRow);
             invoices.append(std::move(invoice));
         }
+        unreadable()["invoices"] = skipped;
         return invoices;
     });
 }

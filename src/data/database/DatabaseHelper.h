@@ -16,6 +16,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QPointer>
 #include <functional>
 #include <vector>
@@ -91,13 +93,53 @@ public:
     void enqueue(const QString& queueId, const QString& entityType, const QString& entityId,
                  const QString& operation, const Json& payload, const QDateTime& createdAt);
 
+    // ---- Sending the queue (DatabaseHelperSync.cpp) ----
+    // One cloud document with pending rows. Only its newest row (in write order) needs sending: it
+    // holds the document's current state, and sending it settles every older row.
+    struct PendingDocument {
+        QString entityType;
+        QString entityId;
+        SyncRecordModel newest;
+        QStringList rowIds;      // every pending row of the document, in write order
+        int retryCount = 0;      // the most of its rows' counts
+        std::optional<QString> cloudUpdateTime; // the version our last accepted write made, if known
+    };
+    // Pending documents in write order (of each one's first pending row); rowid order, never the
+    // clock's, so a clock set back cannot reorder changes.
+    std::vector<PendingDocument> getPendingDocuments();
+    struct SentDocument {
+        QString entityType;
+        QString entityId;
+        QStringList rowIds;
+        std::optional<QString> updateTime; // none after a delete
+    };
+    // The cloud took these writes: their rows become synced and the documents' update times are kept,
+    // all in one commit.
+    void markDocumentsSynced(const std::vector<SentDocument>& sent);
+    // A failed attempt on these rows: retry_count goes up and error_message keeps the reason; set
+    // aside, they also leave the pending state for "failed" (the cloud refuses them for good).
+    void noteSyncFailure(const QStringList& rowIds, const QString& error, bool setAside);
+    // The cloud version of a document as last learnt (none: it does not exist or is unknown).
+    void setCloudUpdateTime(const QString& entityType, const QString& entityId,
+                            const std::optional<QString>& updateTime);
+    // "entity_type\nentity_id" of every record with pending or set-aside queue rows: its local state
+    // has changes the cloud does not hold.
+    QSet<QString> entitiesWithUnsentChanges();
+    // Rows the cloud refused for good, newest first.
+    QList<SyncRecordModel> getFailedSyncRecords(int limit = 200);
+    int getFailedSyncCount();
+    // Removes up to `limit` synced rows whose synced_at lies before `cutoff`; how many went.
+    int compactSyncQueue(const QDateTime& cutoff, int limit);
+
     // Queues the row of `table` with that id as it now stands (generic queue id, created now), so the
     // cloud copy follows stock and balance changes made inside a transaction. Does nothing when the
     // row does not exist.
     void enqueueCurrentRow(const QString& table, const QString& entityType, const QString& id,
                            const QString& operation);
 
-    // Reads.
+    // Reads. A row that cannot be read is left out (and logged) instead of failing its whole list;
+    // unreadableRows() tells, per table, how many rows its most recent read left out.
+    static QMap<QString, int> unreadableRows();
     QList<MedicineModel> getMedicines();
     QList<BatchModel> getAllBatches();
     QList<BatchModel> getBatchesForMedicine(const QString& medicineId);
@@ -227,6 +269,8 @@ private:
                              long long oldRowid, long long newRowid);
     static int _onCommit(void* self);
     static void _onRollback(void* self);
+    // The table of cloud versions, for files made before it existed too.
+    static void _ensureSyncTables(SQLite::Database& db);
     void _enqueueSync(const QString& entityType, const QString& entityId, const QString& operation,
                       const Json& payload);
     // Runs the statement and then its queue row in one commit. A failing queue insert still keeps

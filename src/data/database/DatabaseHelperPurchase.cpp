@@ -125,6 +125,8 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
             ledger["balance_after"] = after;
             ledger["created_at"] = nowText.toStdString();
             store.insertRow(QStringLiteral("ledger_entries"), ledger);
+            store.enqueue(QStringLiteral("sync-led-pur-") + purchase.id, QStringLiteral("ledger_entry"),
+                          QStringLiteral("led-pur-") + purchase.id, QStringLiteral("INSERT"), ledger, now);
         }
 
         Json payload = purchaseRow;

@@ -135,7 +135,12 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
                 .balanceAfter = newBalance,
                 .createdAt = now,
             };
-            insertRow(QStringLiteral("ledger_entries"), entry.toMap());
+            const Json entryRow = entry.toMap();
+            insertRow(QStringLiteral("ledger_entries"), entryRow);
+            // Queued here with the sale, so the cloud copy gets it in the same pass and the restore
+            // brings the customer's debit back.
+            enqueue(QStringLiteral("sync-") + entry.id, QStringLiteral("ledger_entry"), entry.id,
+                    QStringLiteral("INSERT"), entryRow, now);
         }
 
         Json payload = invoice.toMap();

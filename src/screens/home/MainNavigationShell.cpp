@@ -311,20 +311,5 @@ void MainNavigationShell::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<void> MainNavigationShell::logout() {
-    AppContext& context = _context;
-    const QPointer<AppContext> alive(&context);
-    co_await context.get<AuthService>().signOut();
-    // The shell is already on its way out (the root switched on the announcement); the reset and the
-    // reloads run regardless, so the next person at the counter never sees this user's shop or cart.
-    // Only the program closing meanwhile (the context gone) ends them.
-    if (!alive)
-        co_return;
-    try {
-        co_await context.get<SettingsService>().resetForUser();
-    } catch (const std::exception& error) {
-        qWarning("Settings after sign-out failed: %s", error.what());
-    }
-    if (!alive)
-        co_return;
-    co_await BusinessReload::run(context, {.pullFromCloud = false, .clearCart = true});
+    co_await BusinessReload::signOut(_context);
 }

@@ -1,0 +1,191 @@
+// The push pass of SyncService: the newest state of each pending document, many to a request, each
+// write conditioned on the cloud version it replaces; back-off per document; set-aside refusals.
+#include "FirebaseSyncService.h"
+#include "SyncService.h"
+#include "core/Clock.h"
+#include "data/database/DatabaseHelper.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QtDebug>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using DocumentWrite = FirebaseSyncService::DocumentWrite;
+using WriteOutcome = FirebaseSyncService::WriteOutcome;
+using PendingDocument = DatabaseHelper::PendingDocument;
+
+// A request stays well below the store's 10 MiB limit.
+constexpr std::size_t maxRequestBytes = 8 * 1024 * 1024;
+// Rounds in one pass for documents whose precondition failed (learn the version, write again).
+constexpr int conflictRounds = 3;
+
+void logLine(const QString& line) {
+    qDebug("%s", qUtf8Printable(line));
+}
+
+QString keyOf(const QString& entityType, const QString& entityId) {
+    return entityType + QLatin1Char('\n') + entityId;
+}
+
+// The write for a document's newest row, conditioned on the version we know the cloud holds.
+DocumentWrite writeFor(const PendingDocument& document) {
+    DocumentWrite write{.collection = document.entityType,
+                        .documentId = document.entityId,
+                        .record = std::nullopt,
+                        .precondition = DocumentWrite::Precondition::None,
+                        .updateTime = {}};
+    if (document.newest.operation != QLatin1String("DELETE")) {
+        const std::string text = document.newest.payloadJson.toStdString();
+        Json payload = Json::parse(text, nullptr, false);
+        if (!payload.is_object())
+            throw std::runtime_error("the queued payload is not a JSON object");
+        write.record = std::move(payload);
+    }
+    if (document.cloudUpdateTime) {
+        write.precondition = DocumentWrite::Precondition::UpdateTime;
+        write.updateTime = *document.cloudUpdateTime;
+    } else if (write.record) {
+        // Not written by us yet, as far as we know: only a document that does not exist may be
+        // created, so a late copy of an earlier attempt cannot replace this one.
+        write.precondition = DocumentWrite::Precondition::MustNotExist;
+    }
+    return write;
+}
+
+} // namespace
+
+void SyncService::delayDocument(const QString& key, bool slowDown) {
+    Backoff& backoff = _backoff[key];
+    ++backoff.attempts;
+    // As the official SDKs: 1 s, x1.5 per attempt, at most 60 s, then +-50 % jitter; the longest
+    // wait when the store asked for less traffic.
+    double seconds = slowDown ? 60.0 : std::min(60.0, std::pow(1.5, backoff.attempts - 1));
+    seconds *= 0.5 + QRandomGenerator::global()->generateDouble();
+    backoff.notBefore = Clock::now().addMSecs(static_cast<qint64>(seconds * 1000));
+}
+
+QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
+    const QPointer<SyncService> alive(this);
+    const auto mustStop = [&] { return !alive || userChangedDuring(userId, "a pass"); };
+    DatabaseHelper& store = DatabaseHelper::instance();
+    FirebaseSyncService& cloud = FirebaseSyncService::instance();
+
+    // Due documents only: one waiting out its back-off does not hold back the others. A wait longer
+    // than the longest back-off means the clock was set back; it is due then.
+    const QDateTime now = Clock::now();
+    std::vector<PendingDocument> due;
+    for (PendingDocument& document : store.getPendingDocuments()) {
+        const auto backoff = _backoff.constFind(keyOf(document.entityType, document.entityId));
+        if (backoff != _backoff.constEnd() && backoff->notBefore > now &&
+            now.msecsTo(backoff->notBefore) <= 90'000)
+            continue;
+        due.push_back(std::move(document));
+    }
+
+    for (int round = 0; round <= conflictRounds && !due.empty(); ++round) {
+        std::vector<PendingDocument> conflicts;
+        std::size_t next = 0;
+        while (next < due.size()) {
+            // One request: up to 500 writes and 8 MiB.
+            std::vector<DocumentWrite> writes;
+            std::vector<const PendingDocument*> sentFor;
+            std::size_t bytes = 0;
+            for (; next < due.size() && writes.size() < FirebaseSyncService::maxWritesPerRequest; ++next) {
+                const PendingDocument& document = due[next];
+                const std::size_t size = static_cast<std::size_t>(document.newest.payloadJson.size()) + 256;
+                if (!writes.empty() && bytes + size > maxRequestBytes)
+                    break;
+                try {
+                    writes.push_back(writeFor(document));
+                    sentFor.push_back(&document);
+                    bytes += size;
+                } catch (const std::exception& error) {
+                    const QString reason = QString::fromUtf8(error.what());
+                    logLine(QStringLiteral("[SyncService] Row %1 not sent: %2").arg(document.newest.id, reason));
+                    store.noteSyncFailure(document.rowIds, reason, true);
+                }
+            }
+            if (writes.empty())
+                continue;
+
+            FirebaseSyncService::BatchWriteResult result = co_await cloud.batchWrite(writes, userId);
+            if (mustStop())
+                co_return false;
+            const bool requestRefused = result.status != 200 && !result.outcomes.empty() &&
+                                        result.outcomes.front().kind == WriteOutcome::Kind::Refused;
+            if (requestRefused && writes.size() > 1) {
+                // The whole request was refused: each write alone finds the one the store will not take.
+                result.outcomes.clear();
+                for (const DocumentWrite& write : writes) {
+                    // (Built by hand: GCC 12 cannot keep an initializer list across co_await.)
+                    std::vector<DocumentWrite> single;
+                    single.push_back(write);
+                    FirebaseSyncService::BatchWriteResult alone = co_await cloud.batchWrite(std::move(single), userId);
+                    if (mustStop())
+                        co_return false;
+                    result.outcomes.push_back(alone.outcomes.front());
+                }
+            }
+
+            std::vector<DatabaseHelper::SentDocument> sent;
+            for (std::size_t i = 0; i < sentFor.size(); ++i) {
+                const PendingDocument& document = *sentFor[i];
+                const WriteOutcome& outcome = result.outcomes[i];
+                const QString key = keyOf(document.entityType, document.entityId);
+                switch (outcome.kind) {
+                case WriteOutcome::Kind::Applied:
+                    _backoff.remove(key);
+                    sent.push_back({document.entityType, document.entityId, document.rowIds,
+                                    writes[i].record ? outcome.updateTime : std::nullopt});
+                    break;
+                case WriteOutcome::Kind::Conflict:
+                    conflicts.push_back(document);
+                    break;
+                case WriteOutcome::Kind::Retry:
+                    delayDocument(key, outcome.slowDown);
+                    store.noteSyncFailure(document.rowIds, outcome.error, false);
+                    break;
+                case WriteOutcome::Kind::Refused:
+                    _backoff.remove(key);
+                    logLine(QStringLiteral("[SyncService] %1/%2 refused by the cloud, set aside: %3")
+                                .arg(document.entityType, document.entityId, outcome.error));
+                    store.noteSyncFailure(document.rowIds, outcome.error, true);
+                    break;
+                }
+            }
+            // Every accepted document's rows in one commit.
+            store.markDocumentsSynced(sent);
+        }
+
+        // The cloud holds versions these writes did not name: an earlier write of ours that landed
+        // late (the local state is still the newest). Learn each version and write over it.
+        due.clear();
+        for (PendingDocument& document : conflicts) {
+            const auto version = co_await cloud.readDocumentVersion(document.entityType, document.entityId, userId);
+            if (mustStop())
+                co_return false;
+            using Outcome = FirebaseSyncService::DocumentRead::Outcome;
+            if (version.outcome == Outcome::Failed || round == conflictRounds) {
+                delayDocument(keyOf(document.entityType, document.entityId), false);
+                store.noteSyncFailure(document.rowIds, QStringLiteral("The cloud copy changed meanwhile"), false);
+                continue;
+            }
+            document.cloudUpdateTime =
+                version.outcome == Outcome::Found ? std::optional<QString>(version.updateTime) : std::nullopt;
+            store.setCloudUpdateTime(document.entityType, document.entityId, document.cloudUpdateTime);
+            due.push_back(std::move(document));
+        }
+    }
+    co_return true;
+}
+
+void SyncService::compactQueue() {
+    try {
+        DatabaseHelper::instance().compactSyncQueue(Clock::now().addDays(-compactAfterDays), compactSlice);
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[SyncService] queue compaction error: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
