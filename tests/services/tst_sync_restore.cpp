@@ -1,0 +1,179 @@
+// The restore against the document-store stand-in: each document checked against its record before
+// it is written (bad ones listed, the rest restored, every list still loading), rows with unsent
+// local changes keeping their local state, and a failed listing failing the restore.
+#include "support/CloudSyncFixture.h"
+#include "support/StoreRows.h"
+
+#include <QtTest>
+
+namespace {
+
+QString text(const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// Firestore typed fields from a record, with some fields given in typed form as they stand.
+Json typed(const Json& record, const Json& rawTyped = Json::object()) {
+    Json fields = FirebaseSyncService::convertToFirestoreFields(record);
+    for (const auto& [key, value] : rawTyped.items())
+        fields[key] = value;
+    return fields;
+}
+
+} // namespace
+
+class TestSyncRestore : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CloudSyncFixture> _f;
+
+    void putTyped(const QString& collection, const QString& id, const Json& fields) {
+        _f->cloud->putDocument(_f->userPath(collection, id), fields);
+    }
+    void restore() { QCoro::waitFor(_f->sync->pullAllFromCloud()); }
+
+private Q_SLOTS:
+    void init() { _f = std::make_unique<CloudSyncFixture>(); }
+    void cleanup() { _f.reset(); }
+
+    // Each bad document is left out and listed with its collection, id and reason; a good document
+    // of the same collection arrives, and every list of the store still loads.
+    void badDocumentsAreListedTheRestArrive_data() {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QByteArray>("badFields");
+        QTest::addColumn<QString>("reason");
+        const auto row = [](const char* name, const char* collection, const char* fields, const char* reason) {
+            QTest::newRow(name) << QString::fromLatin1(collection) << QByteArray(fields)
+                                << QString::fromLatin1(reason);
+        };
+        row("pack size as text", "medicines", R"({"name":{"stringValue":"Dolo"},"pack_size":{"stringValue":"ten"}})",
+            "pack_size");
+        row("name as a list", "medicine", R"({"name":{"arrayValue":{"values":[{"stringValue":"x"}]}}})", "name");
+        row("stock beyond an int", "batches",
+            R"({"medicine_id":{"stringValue":"m-good"},"stock_quantity":{"integerValue":"99999999999"}})",
+            "stock_quantity");
+        row("credit limit as text", "customers",
+            R"({"name":{"stringValue":"Meera"},"credit_limit":{"stringValue":"lots"}})", "credit_limit");
+        row("subtotal as a map", "invoices",
+            R"({"invoice_number":{"stringValue":"INV-9"},"subtotal":{"mapValue":{"fields":{"a":{"integerValue":"1"}}}}})",
+            "subtotal");
+        row("invoice line with text quantity", "invoice",
+            R"({"invoice_number":{"stringValue":"INV-8"},"items":{"arrayValue":{"values":[{"mapValue":{"fields":{"id":{"stringValue":"l1"},"quantity":{"stringValue":"two"}}}}]}}})",
+            "quantity");
+        row("expense amount as a boolean", "expenses",
+            R"({"title":{"stringValue":"Tea"},"amount":{"booleanValue":true}})", "amount");
+        row("ledger entry without party", "ledger_entries", R"({"amount":{"doubleValue":5}})", "party_id");
+    }
+    void badDocumentsAreListedTheRestArrive() {
+        QFETCH(QString, collection);
+        QFETCH(QByteArray, badFields);
+        QFETCH(QString, reason);
+        putTyped(QStringLiteral("medicines"), QStringLiteral("m-good"),
+                 typed(Json{{"name", "Crocin"}, {"pack_size", 15}}));
+        putTyped(QStringLiteral("batches"), QStringLiteral("b-good"),
+                 typed(Json{{"medicine_id", "m-good"}, {"stock_quantity", 7}}));
+        putTyped(QStringLiteral("customers"), QStringLiteral("c-good"), typed(Json{{"name", "Ravi"}}));
+        putTyped(QStringLiteral("invoices"), QStringLiteral("i-good"),
+                 typed(Json{{"invoice_number", "INV-1"}, {"subtotal", 10.0}}));
+        putTyped(QStringLiteral("expenses"), QStringLiteral("e-good"), typed(Json{{"title", "Rent"}}));
+        putTyped(collection, QStringLiteral("bad"), Json::parse(badFields.toStdString()));
+
+        restore();
+
+        const auto& report = _f->sync->restoreReport();
+        QVERIFY(report);
+        QVERIFY(!report->failed);
+        QCOMPARE(report->rejected.size(), std::size_t{1});
+        QCOMPARE(report->rejected.front().collection, collection);
+        QCOMPARE(report->rejected.front().id, QStringLiteral("bad"));
+        QVERIFY2(report->rejected.front().reason.contains(reason), qPrintable(report->rejected.front().reason));
+        QCOMPARE(_f->sync->lastSyncTime(), std::optional<QDateTime>(_f->now));
+
+        // Every list loads, with the good rows only.
+        QCOMPARE(store().getMedicines().size(), 1);
+        QCOMPARE(store().getMedicines().first().packSize, 15);
+        QCOMPARE(store().getAllBatches().size(), 1);
+        QCOMPARE(store().getCustomers().size(), 1);
+        QCOMPARE(store().getInvoices(200).size(), 1);
+        QCOMPARE(store().getExpenses().size(), 1);
+        QCOMPARE(store().getLedgerEntries().size(), 0);
+        QCOMPARE(rows("SELECT id FROM invoice_items").size(), 0);
+
+        // The second restore finds the same and writes nothing twice.
+        restore();
+        QCOMPARE(_f->sync->restoreReport()->rejected.size(), std::size_t{1});
+        QCOMPARE(store().getMedicines().size(), 1);
+    }
+
+    // A row whose changes still wait to be sent keeps its local state; once sent, the cloud's copy
+    // may replace it again.
+    void pendingLocalChangeSurvivesARestore() {
+        CustomerModel customer{.name = QStringLiteral("Meera (new phone)"), .phone = QStringLiteral("98")};
+        customer.id = QStringLiteral("c1");
+        store().insertCustomer(customer);
+        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera (old)"}});
+        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c2"), Json{{"name", "Ravi"}});
+        restore();
+        QCOMPARE(store().getCustomers().size(), 2);
+        QCOMPARE(text(rows("SELECT name FROM customers WHERE id = 'c1'").first()["name"]),
+                 QStringLiteral("Meera (new phone)"));
+        QCOMPARE(_f->sync->restoreReport()->keptLocal, 1);
+
+        // Sent, and the cloud's collection changes later: now the restore takes the cloud's copy.
+        QCoro::waitFor(_f->sync->syncNow());
+        QCOMPARE(_f->sync->pendingCount(), 0);
+        _f->putCloud(QStringLiteral("customer"), QStringLiteral("c1"), Json{{"name", "Meera (cloud)"}});
+        restore();
+        QCOMPARE(text(rows("SELECT name FROM customers WHERE id = 'c1'").first()["name"]),
+                 QStringLiteral("Meera (cloud)"));
+        QCOMPARE(_f->sync->restoreReport()->keptLocal, 0);
+    }
+
+    // A listing that fails in any way fails the restore: nothing is written, not even what earlier
+    // listings brought, and lastSyncTime stays.
+    void failedListingFailsTheRestore_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("503") << 503 << QByteArray(R"({"error":{"code":503}})") << QByteArray("application/json");
+        QTest::newRow("an HTML page with 200") << 200 << QByteArray("<html><body>Sign in</body></html>")
+                                               << QByteArray("text/html");
+        QTest::newRow("malformed JSON") << 200 << QByteArray(R"({"documents": [)") << QByteArray("application/json");
+        QTest::newRow("documents not a list") << 200 << QByteArray(R"({"documents": 5})")
+                                              << QByteArray("application/json");
+        QTest::newRow("dropped") << 0 << QByteArray() << QByteArray();
+    }
+    void failedListingFailsTheRestore() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        _f->putCloud(QStringLiteral("medicines"), QStringLiteral("m1"), Json{{"name", "Dolo"}});
+        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera"}});
+        // The customers listing fails; the medicines one before it went well.
+        _f->cloud->setFaultPlan([=](const RecordedRequest& request) {
+            if (!request.segments.contains(QStringLiteral("customers")))
+                return RequestFault{};
+            return status == 0 ? RequestFault::drop() : RequestFault::answer(status, body, contentType);
+        });
+        restore();
+
+        QVERIFY(_f->sync->restoreReport()->failed);
+        QVERIFY2(_f->sync->restoreReport()->error.contains(QStringLiteral("customers")),
+                 qPrintable(_f->sync->restoreReport()->error));
+        QCOMPARE(store().getMedicines().size(), 0);
+        QCOMPARE(store().getCustomers().size(), 0);
+        QVERIFY(!_f->sync->lastSyncTime());
+        QVERIFY(!_f->sync->isSyncing());
+
+        // The listing works again: the next restore brings both.
+        _f->cloud->setFaultPlan(nullptr);
+        restore();
+        QVERIFY(!_f->sync->restoreReport()->failed);
+        QCOMPARE(store().getMedicines().size(), 1);
+        QCOMPARE(store().getCustomers().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncRestore)
+#include "tst_sync_restore.moc"
