@@ -77,7 +77,8 @@ BENCHMARK(BM_SyncPass)
     ->Iterations(1)
     ->Repetitions(3)
     ->DisplayAggregatesOnly();
-BENCHMARK(BM_SyncPass)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Added per request, as a distant store answers: many writes to a request keep the pass short.
+BENCHMARK(BM_SyncPass)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A shop in the cloud as passes leave it: 20,000 documents over the entity collections, invoices with
 // two lines each, purchases with three.
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
 
     TargetReporter reporter;
     reporter.addTarget("pass of 1,000 rows, no delay", "BM_SyncPass/0", 20000);
+    reporter.addTarget("pass of 1,000 rows, 50 ms per request", "BM_SyncPass/50", 2000);
     reporter.addTarget("restore of 20,000 documents", "BM_Restore20000Documents", 60000);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
