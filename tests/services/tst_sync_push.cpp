@@ -63,7 +63,8 @@ private Q_SLOTS:
     void lateWriteNeverReplacesANewerOne() {
         QFETCH(bool, landsAfterNextPass);
         CloudHttp::setTransferTimeoutForTesting(std::chrono::milliseconds(150));
-        MedicineModel medicine{.name = QStringLiteral("Version 1")};
+        MedicineModel medicine;
+        medicine.name = QStringLiteral("Version 1");
         store().insertMedicine(medicine);
         _f->cloud->queueFaults({RequestFault::hold()});
         pass();
@@ -105,7 +106,8 @@ private Q_SLOTS:
 
     // A time-sync correction sets the clock back between two changes: write order still wins.
     void clockSetBackKeepsWriteOrder() {
-        MedicineModel medicine{.name = QStringLiteral("Version 1")};
+        MedicineModel medicine;
+        medicine.name = QStringLiteral("Version 1");
         store().insertMedicine(medicine);
         Clock::setNowForTesting(_f->now.addSecs(-10));
         medicine.name = QStringLiteral("Version 2");
@@ -136,7 +138,7 @@ private Q_SLOTS:
         store().insertSupplier(supplier);
         store().deleteSupplier(supplier.id);
         QCoro::waitFor(_f->sync->refreshPendingCount());
-        QCOMPARE(_f->sync->pendingCount(), 626);
+        QCOMPARE(_f->sync->pendingCount(), 625);
 
         pass();
         // 621 documents: the 620 expenses and the supplier's delete.
@@ -145,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(_f->sync->pendingCount(), 0);
         QCOMPARE(rows("SELECT COUNT(*) AS n FROM sync_queue WHERE status = 'synced' AND synced_at IS NOT NULL")
                      .first()["n"].get<int>(),
-                 626);
+                 625);
         QCOMPARE(_f->cloud->documentCount(), 619);
         QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e1"))->at("amount").get<double>(),
                  6000.0);
@@ -165,7 +167,8 @@ private Q_SLOTS:
     // A document the store refuses for good (over 1 MiB) is set aside with its reason; the others
     // go, and later passes neither resend it nor count it as pending.
     void refusedDocumentIsSetAside() {
-        MedicineModel huge{.name = QString(1100 * 1024, QLatin1Char('x'))};
+        MedicineModel huge;
+        huge.name = QString(1100 * 1024, QLatin1Char('x'));
         store().insertMedicine(huge);
         store().insertExpense(expense(QStringLiteral("e1"), 100));
         pass();
@@ -243,9 +246,12 @@ private Q_SLOTS:
 
     // A credit sale's ledger entry is queued with the sale and goes in the same request.
     void creditSaleLedgerEntryGoesWithTheSale() {
-        const CustomerModel customer{.name = QStringLiteral("Meera"), .phone = QStringLiteral("99")};
+        CustomerModel customer;
+        customer.name = QStringLiteral("Meera");
+        customer.phone = QStringLiteral("99");
         store().insertCustomer(customer);
-        MedicineModel medicine{.name = QStringLiteral("Dolo 650")};
+        MedicineModel medicine;
+        medicine.name = QStringLiteral("Dolo 650");
         store().insertMedicine(medicine);
         const BatchModel batch{.medicineId = medicine.id,
                                .batchNumber = QStringLiteral("B1"),

@@ -109,7 +109,9 @@ private Q_SLOTS:
     // A row whose changes still wait to be sent keeps its local state; once sent, the cloud's copy
     // may replace it again.
     void pendingLocalChangeSurvivesARestore() {
-        CustomerModel customer{.name = QStringLiteral("Meera (new phone)"), .phone = QStringLiteral("98")};
+        CustomerModel customer;
+        customer.name = QStringLiteral("Meera (new phone)");
+        customer.phone = QStringLiteral("98");
         customer.id = QStringLiteral("c1");
         store().insertCustomer(customer);
         _f->putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera (old)"}});

@@ -46,7 +46,8 @@ private Q_SLOTS:
         QList<MedicineModel> medicines;
         QList<BatchModel> batches;
         for (int i = 0; i < 12; ++i) {
-            MedicineModel medicine{.name = QStringLiteral("Medicine %1").arg(i)};
+            MedicineModel medicine;
+        medicine.name = QStringLiteral("Medicine %1").arg(i);
             store().insertMedicine(medicine);
             const BatchModel batch{.medicineId = medicine.id,
                                    .batchNumber = QStringLiteral("B%1").arg(i),
@@ -60,7 +61,10 @@ private Q_SLOTS:
         }
         QList<CustomerModel> customers;
         for (int i = 0; i < 6; ++i) {
-            customers << CustomerModel{.name = QStringLiteral("Customer %1").arg(i), .phone = QStringLiteral("98")};
+            CustomerModel customer;
+            customer.name = QStringLiteral("Customer %1").arg(i);
+            customer.phone = QStringLiteral("98");
+            customers << customer;
             store().insertCustomer(customers.last());
         }
         const SupplierModel supplier{.name = QStringLiteral("Apex Pharma"), .phone = QStringLiteral("98450")};
