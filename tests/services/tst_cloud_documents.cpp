@@ -86,10 +86,10 @@ private Q_SLOTS:
         row("nested map", R"({"m":{"k":1,"t":"v"}})",
             R"({"m":{"mapValue":{"fields":{"k":{"integerValue":"1"},"t":{"stringValue":"v"}}}}})");
         row("empty map keeps its fields", R"({"m":{}})", R"({"m":{"mapValue":{"fields":{}}}})");
-        row("list numbers become floating point", R"({"l":[1,2.5]})",
-            R"({"l":{"arrayValue":{"values":[{"doubleValue":1.0},{"doubleValue":2.5}]}}})");
-        row("list booleans, nulls and lists become text", R"({"l":[true,null,[1,2],"x"]})",
-            R"({"l":{"arrayValue":{"values":[{"stringValue":"true"},{"stringValue":"null"},{"stringValue":"[1,2]"},{"stringValue":"x"}]}}})");
+        row("list numbers keep their kinds", R"({"l":[1,2.5]})",
+            R"({"l":{"arrayValue":{"values":[{"integerValue":"1"},{"doubleValue":2.5}]}}})");
+        row("list booleans and nulls keep their kinds", R"({"l":[true,null,"x"]})",
+            R"({"l":{"arrayValue":{"values":[{"booleanValue":true},{"nullValue":null},{"stringValue":"x"}]}}})");
         row("list maps use the record table", R"({"items":[{"qty":2,"ok":false}]})",
             R"({"items":{"arrayValue":{"values":[{"mapValue":{"fields":{"qty":{"integerValue":"2"},"ok":{"booleanValue":false}}}}]}}})");
         row("key order kept", R"({"z":1,"a":2,"m":3})",
@@ -110,7 +110,6 @@ private Q_SLOTS:
             QTest::newRow(name) << QByteArray(fields) << QByteArray(record);
         };
         row("integer text to integer", R"({"n":{"integerValue":"5"}})", R"({"n":5})");
-        row("unreadable integer is 0", R"({"n":{"integerValue":"abc"}})", R"({"n":0})");
         row("double, boolean, null, text",
             R"({"d":{"doubleValue":2.5},"b":{"booleanValue":false},"z":{"nullValue":null},"s":{"stringValue":"x"}})",
             R"({"d":2.5,"b":false,"z":null,"s":"x"})");
@@ -118,14 +117,16 @@ private Q_SLOTS:
         row("timestamp text unchanged", R"({"t":{"timestampValue":"2025-01-02T03:04:05.123456Z"}})",
             R"({"t":"2025-01-02T03:04:05.123456Z"})");
         row("nested map", R"({"m":{"mapValue":{"fields":{"k":{"integerValue":"1"}}}}})", R"({"m":{"k":1}})");
-        row("map without fields dropped", R"({"m":{"mapValue":{}},"k":{"stringValue":"v"}})", R"({"k":"v"})");
+        row("map without fields is an empty map", R"({"m":{"mapValue":{}},"k":{"stringValue":"v"}})",
+            R"({"m":{},"k":"v"})");
+        row("list kinds kept",
+            R"({"l":{"arrayValue":{"values":[{"integerValue":"3"},{"booleanValue":true},{"nullValue":null}]}}})",
+            R"({"l":[3,true,null]})");
         row("list read back",
             R"({"l":{"arrayValue":{"values":[{"doubleValue":1.0},{"stringValue":"a"},{"mapValue":{"fields":{"q":{"integerValue":"2"}}}}]}}})",
             R"({"l":[1.0,"a",{"q":2}]})");
         row("empty list read back", R"({"l":{"arrayValue":{}}})", R"({"l":[]})");
-        row("other kinds dropped",
-            R"({"g":{"geoPointValue":{"latitude":1,"longitude":2}},"r":{"referenceValue":"x"},"y":{"bytesValue":"AA=="},"w":5})",
-            R"({})");
+        row("a field that is not a typed value is dropped", R"({"w":5})", R"({})");
         row("answer order kept", R"({"z":{"integerValue":"1"},"a":{"stringValue":"2"}})",
             R"({"z":1,"a":"2"})");
     }
@@ -135,6 +136,20 @@ private Q_SLOTS:
         QCOMPARE(
             QByteArray::fromStdString(FirebaseSyncService::convertFromFirestoreFields(parsed(fields)).dump()),
             QByteArray::fromStdString(parsed(record).dump()));
+    }
+
+    // What cannot be converted exactly is refused, never read as something else.
+    void unconvertibleValuesAreRefused_data() {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::newRow("integer with letters") << QByteArray(R"({"n":{"integerValue":"12abc"}})");
+        QTest::newRow("integer as a word") << QByteArray(R"({"n":{"integerValue":"abc"}})");
+        QTest::newRow("kind not read") << QByteArray(R"({"g":{"geoPointValue":{"latitude":1,"longitude":2}}})");
+        QTest::newRow("double as text") << QByteArray(R"({"d":{"doubleValue":"NaN"}})");
+        QTest::newRow("inside a list") << QByteArray(R"({"l":{"arrayValue":{"values":[{"integerValue":"x"}]}}})");
+    }
+    void unconvertibleValuesAreRefused() {
+        QFETCH(QByteArray, fields);
+        QVERIFY_THROWS_EXCEPTION(std::exception, FirebaseSyncService::convertFromFirestoreFields(parsed(fields)));
     }
 
     void pushSendsTheDocumentAndReadsItBack() {
@@ -161,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(read.has_value());
         QCOMPARE(QByteArray::fromStdString(read->dump()),
                  QByteArray(R"({"id":"m1","name":"Crocin 650","pack_size":15,"mrp":32.5,"is_nrx":false,)"
-                            R"("barcode":null,"tags":[1.0,2.0],"extra":{"rack":"A1"}})"));
+                            R"("barcode":null,"tags":[1,2],"extra":{"rack":"A1"}})"));
         QCOMPARE(_store->requests().last().method, QByteArray("GET"));
     }
 

@@ -86,7 +86,8 @@ QStringList requestLines(const FirestoreStandIn& cloud) {
     QStringList lines;
     for (const RecordedRequest& request : cloud.requests()) {
         if (request.segments.last().endsWith(QLatin1String(":batchWrite"))) {
-            for (const Json& write : Json::parse(request.body.toStdString())["writes"]) {
+            const Json body = Json::parse(request.body.toStdString());
+            for (const Json& write : body["writes"]) {
                 const bool update = write.contains("update");
                 const QString name = QString::fromStdString(
                     update ? write["update"]["name"].get<std::string>() : write["delete"].get<std::string>());
