@@ -253,7 +253,8 @@ private slots:
 
         // The sale, then the batches as they now stand, then the customer whose balance moved.
         const QList<Json> queue = queueRows();
-        QCOMPARE(queue.size(), ledgered ? 4 : 3);
+        // (and last, for a sale on an account, its ledger entry)
+        QCOMPARE(queue.size(), ledgered ? 5 : 3);
         QCOMPARE(text(queue[0]["id"]), QStringLiteral("sync-inv-") + invoice.id);
         QCOMPARE(text(queue[0]["entity_type"]), QStringLiteral("invoice"));
         QCOMPARE(text(queue[0]["entity_id"]), invoice.id);
@@ -313,7 +314,7 @@ private slots:
         for (const char* key : {"prescription_date", "dispensing_date", "created_at"})
             QCOMPARE(text(nrx[key]), QStringLiteral("2025-01-02T08:00:00.000"));
         const QList<Json> queue = queueRows();
-        QCOMPARE(queue.size(), 4); // register, sale, batch, customer
+        QCOMPARE(queue.size(), 5); // register, sale, batch, customer, ledger entry
         for (const Json& queued : queue)
             QCOMPARE(text(queued["created_at"]), QStringLiteral("2025-01-02T08:00:00.000"));
     }

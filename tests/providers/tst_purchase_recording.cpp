@@ -268,7 +268,7 @@ private slots:
             {line(_medicine, "NEW-1", 10, 2), line(_medicine, "AB12", 4), line(_other, "P-9", 3)}, status);
         const QList<Json> queue = queueRowsAfter(queueBefore);
         const bool unpaid = status != "Paid";
-        QCOMPARE(queue.size(), unpaid ? 5 : 4);
+        QCOMPARE(queue.size(), unpaid ? 6 : 4); // an unpaid one's ledger entry goes last
         for (const Json& row : queue) {
             QCOMPARE(text(row["status"]), QStringLiteral("pending"));
             QCOMPARE(row["retry_count"].get<int>(), 0);

@@ -270,7 +270,6 @@ void DatabaseHelper::_openFile(const QString& path) {
         _installChangeHooks(db->getHandle());
         _uncommitted = {};
         _committed = {};
-        _ensureSyncTables(*db);
         _db = std::move(db);
     }
 }

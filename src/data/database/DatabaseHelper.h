@@ -269,7 +269,7 @@ private:
                              long long oldRowid, long long newRowid);
     static int _onCommit(void* self);
     static void _onRollback(void* self);
-    // The table of cloud versions, for files made before it existed too.
+    // The table of cloud versions, made on first use (also in files made before it existed).
     static void _ensureSyncTables(SQLite::Database& db);
     void _enqueueSync(const QString& entityType, const QString& entityId, const QString& operation,
                       const Json& payload);

@@ -99,6 +99,7 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
         }
 
         const bool unpaid = purchase.paymentStatus != QLatin1String("Paid");
+        Json ledgerRow;
         if (unpaid) {
             SQLite::Statement balance(db, "SELECT outstanding_balance FROM suppliers WHERE id = ?");
             SqlRow::bind(balance, 1, purchase.supplierId);
@@ -125,8 +126,7 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
             ledger["balance_after"] = after;
             ledger["created_at"] = nowText.toStdString();
             store.insertRow(QStringLiteral("ledger_entries"), ledger);
-            store.enqueue(QStringLiteral("sync-led-pur-") + purchase.id, QStringLiteral("ledger_entry"),
-                          QStringLiteral("led-pur-") + purchase.id, QStringLiteral("INSERT"), ledger, now);
+            ledgerRow = ledger;
         }
 
         Json payload = purchaseRow;
@@ -142,6 +142,10 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
         if (unpaid)
             store.enqueueCurrentRow(QStringLiteral("suppliers"), QStringLiteral("supplier"), purchase.supplierId,
                               QStringLiteral("UPDATE"));
+        // The supplier's credit, queued with the purchase so the cloud copy has it too.
+        if (!ledgerRow.is_null())
+            store.enqueue(QStringLiteral("sync-led-pur-") + purchase.id, QStringLiteral("ledger_entry"),
+                          QStringLiteral("led-pur-") + purchase.id, QStringLiteral("INSERT"), ledgerRow, now);
 
         tx.commit();
     });

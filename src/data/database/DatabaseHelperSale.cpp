@@ -104,6 +104,7 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
         }
 
         const bool onCredit = invoice.customerId && invoice.dueAmount > 0;
+        Json ledgerRow;
         if (onCredit) {
             const QString& customerId = *invoice.customerId;
             double oldBalance = 0;
@@ -135,12 +136,8 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
                 .balanceAfter = newBalance,
                 .createdAt = now,
             };
-            const Json entryRow = entry.toMap();
-            insertRow(QStringLiteral("ledger_entries"), entryRow);
-            // Queued here with the sale, so the cloud copy gets it in the same pass and the restore
-            // brings the customer's debit back.
-            enqueue(QStringLiteral("sync-") + entry.id, QStringLiteral("ledger_entry"), entry.id,
-                    QStringLiteral("INSERT"), entryRow, now);
+            ledgerRow = entry.toMap();
+            insertRow(QStringLiteral("ledger_entries"), ledgerRow);
         }
 
         Json payload = invoice.toMap();
@@ -161,6 +158,11 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
         if (onCredit)
             enqueueCurrentRow(QStringLiteral("customers"), QStringLiteral("customer"), *invoice.customerId,
                               QStringLiteral("UPDATE"));
+        // The customer's debit, queued with the sale so the cloud copy (and a restore) has it too.
+        if (!ledgerRow.is_null())
+            enqueue(QStringLiteral("sync-") + QString::fromStdString(ledgerRow["id"].get<std::string>()),
+                    QStringLiteral("ledger_entry"), QString::fromStdString(ledgerRow["id"].get<std::string>()),
+                    QStringLiteral("INSERT"), ledgerRow, now);
 
         tx.commit();
     });

@@ -17,6 +17,7 @@
 using StoreGuard::guarded;
 
 void DatabaseHelper::_ensureSyncTables(SQLite::Database& db) {
+    // Made when first needed, so a file that never syncs keeps exactly its business tables.
     // The update time the cloud gave our last accepted write of each document: the next write names
     // it as its precondition, so a late or repeated older write can never replace it.
     db.exec("CREATE TABLE IF NOT EXISTS cloud_versions (entity_type TEXT NOT NULL, entity_id TEXT NOT NULL, "
@@ -25,6 +26,7 @@ void DatabaseHelper::_ensureSyncTables(SQLite::Database& db) {
 
 std::vector<DatabaseHelper::PendingDocument> DatabaseHelper::getPendingDocuments() {
     return guarded([&] {
+        _ensureSyncTables(database());
         std::vector<PendingDocument> documents;
         QHash<QString, std::size_t> places;
         const QList<SyncRecordModel> rows = getPendingSyncRecords();
@@ -64,6 +66,7 @@ void DatabaseHelper::markDocumentsSynced(const std::vector<SentDocument>& sent) 
     if (sent.empty())
         return;
     guarded([&] {
+        _ensureSyncTables(database());
         SQLite::Transaction transaction(database());
         const QString now = DateTimeText::write(Clock::now());
         // Only rows still pending: one set aside meanwhile stays as it is.
@@ -115,6 +118,7 @@ void DatabaseHelper::noteSyncFailure(const QStringList& rowIds, const QString& e
 void DatabaseHelper::setCloudUpdateTime(const QString& entityType, const QString& entityId,
                                         const std::optional<QString>& updateTime) {
     guarded([&] {
+        _ensureSyncTables(database());
         SQLite::Statement write(database(),
                                 updateTime ? "INSERT OR REPLACE INTO cloud_versions (entity_type, entity_id, "
                                              "update_time) VALUES (?, ?, ?)"
