@@ -7,11 +7,13 @@
 #include "providers/NrxProvider.h"
 #include "providers/PosProvider.h"
 #include "providers/SupplierProvider.h"
+#include "data/database/DatabaseHelper.h"
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QtDebug>
 #include <functional>
 
@@ -69,4 +71,21 @@ QCoro::Task<void> BusinessReload::signOut(AppContext& context) {
     if (!alive)
         co_return;
     co_await run(context, {.pullFromCloud = false, .clearCart = true});
+}
+
+QString BusinessReload::unreadableNotice() {
+    const QMap<QString, int> counts = DatabaseHelper::unreadableRows();
+    if (counts.isEmpty())
+        return {};
+    int total = 0;
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        total += it.value();
+        parts << QStringLiteral("%1 in %2").arg(it.value()).arg(it.key());
+    }
+    return QStringLiteral("%1 saved %2 could not be read and %3 left out of the lists (%4).")
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("record") : QStringLiteral("records"))
+        .arg(total == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(parts.join(QStringLiteral(", ")));
 }

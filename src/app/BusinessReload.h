@@ -18,4 +18,7 @@ public:
     // Signs the user out (the sign-in screen follows), resets the settings, reloads and empties the
     // cart. The user's own file and its change queue stay for their next sign-in.
     static QCoro::Task<void> signOut(AppContext& context);
+    // What the user is told when the latest reads left stored rows out because they could not be
+    // read ("" when none were): how many, and from which tables. The lists show every other row.
+    static QString unreadableNotice();
 };

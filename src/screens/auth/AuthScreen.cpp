@@ -331,6 +331,9 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
             if (!alive)
                 co_return;
             co_await BusinessReload::run(context, {.pullFromCloud = true, .clearCart = true});
+            // A damaged stored row is left out of its list; the user hears how many were.
+            if (const QString unreadable = BusinessReload::unreadableNotice(); !unreadable.isEmpty() && window)
+                BottomNotice::showError(window, unreadable);
         }
     }
     if (authAlive && auth.errorMessage() && window)
