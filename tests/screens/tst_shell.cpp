@@ -2,12 +2,16 @@
 #include "components/common/BottomNavBar.h"
 #include "components/common/SyncDetailsDialog.h"
 #include "components/common/SyncStatusBadge.h"
+#include "app/BusinessReload.h"
 #include "data/database/DatabaseHelper.h"
+#include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
 #include "screens/home/MainNavigationShell.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -34,6 +38,8 @@ private slots:
     void badgeTexts();
     void badgeOpensTheDetailsDialog();
     void syncingBadge();
+    void refusedSessionShowsSignInAgainAndKeepsTheQueue();
+    void unreadableRowIsLeftOutAndTold();
     void logoutEmptiesTheCart();
     void everyControlIsNamed();
 
@@ -225,6 +231,68 @@ void TestShell::syncingBadge() {
     disconnect(connection);
     QVERIFY(sawSyncing);
     QCOMPARE(badge->text(), QStringLiteral("Online • Synced"));
+}
+
+void TestShell::refusedSessionShowsSignInAgainAndKeepsTheQueue() {
+    // A saved sign-in whose ID token has run out and no refresh token: the cloud answers 401 and the
+    // session cannot be renewed.
+    const QString uid = QStringLiteral("uidShellExpired");
+    _app = std::make_unique<AppHarness>([&](MemoryCredentialStore& store) {
+        const AuthUser user{.uid = uid,
+                            .email = QStringLiteral("ravi@example.com"),
+                            .displayName = QStringLiteral("Ravi"),
+                            .idToken = FirestoreStandIn::makeIdToken(uid, QStringLiteral("demo-kestora"),
+                                                                     QDateTime::currentDateTimeUtc().addSecs(-60))};
+        store.setValue(QString::fromLatin1(AuthService::savedSignInKey), QString::fromStdString(user.toMap().dump()));
+    });
+    QVERIFY(shell());
+    _app->show();
+    auto& sync = _app->get<SyncService>();
+    auto* badge = shell()->findChild<SyncStatusBadge*>();
+    AppHarness::addCustomers(2);
+    QCoro::waitFor(sync.syncNow());
+    QVERIFY(_app->get<AuthService>().needsSignIn());
+    QCOMPARE(badge->text(), QStringLiteral("Sign in again"));
+    QCOMPARE(sync.pendingCount(), 2);
+
+    // A second pass sends nothing while the session waits for the user.
+    const auto requestsBefore = _app->cloud->requests().size();
+    QCoro::waitFor(sync.syncNow());
+    QCOMPARE(_app->cloud->requests().size(), requestsBefore);
+    QCOMPARE(badge->text(), QStringLiteral("Sign in again"));
+
+    QTest::mouseClick(badge, Qt::LeftButton);
+    auto* dialog = _app->root->findChild<SyncDetailsDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("syncDialogSignInBox"))->isVisible());
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("syncDialogSignIn")), Qt::LeftButton);
+    QTRY_VERIFY(_app->root->authScreen());
+
+    // The user's file keeps its rows and their queue for the next sign-in.
+    QTRY_VERIFY(DatabaseHelper::instance().localId() != uid);
+    SQLite::Database file((_app->store.storeFolder() + QLatin1Char('/') + DatabaseHelper::dbFileName(uid)).toStdString(),
+                          SQLite::OPEN_READONLY);
+    QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM customers").getInt(), 2);
+    QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'pending'").getInt(), 2);
+}
+
+void TestShell::unreadableRowIsLeftOutAndTold() {
+    for (const char* name : {"Dolo 650", "Crocin", "Pan 40"}) {
+        MedicineModel medicine;
+        medicine.name = QString::fromLatin1(name);
+        DatabaseHelper::instance().insertMedicine(medicine);
+    }
+    DatabaseHelper::instance().database().exec("UPDATE medicines SET pack_size = 'ten' WHERE name = 'Crocin'");
+    QCoro::waitFor(BusinessReload::run(_app->context(), {.pullFromCloud = false, .clearCart = false}));
+    QCOMPARE(_app->get<InventoryProvider>().medicines().size(), 2);
+    QCOMPARE(BusinessReload::unreadableNotice(),
+             QStringLiteral("1 saved record could not be read and is left out of the lists (1 in medicines)."));
+
+    // Mended, the next reload shows it and tells nothing.
+    DatabaseHelper::instance().database().exec("UPDATE medicines SET pack_size = 10");
+    QCoro::waitFor(BusinessReload::run(_app->context(), {.pullFromCloud = false, .clearCart = false}));
+    QCOMPARE(_app->get<InventoryProvider>().medicines().size(), 3);
+    QCOMPARE(BusinessReload::unreadableNotice(), QString());
 }
 
 void TestShell::logoutEmptiesTheCart() {
