@@ -2,6 +2,7 @@
 // the documented answers it gives, its checks of key and token, its faults, and its file.
 #include "ChatCompletionsStandIn.h"
 #include "FirestoreStandIn.h"
+#include "StandInServer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,9 +37,11 @@ private:
                 const QString& token = QStringLiteral("default"), QUrl base = {}) {
         if (base.isEmpty())
             base = _store->baseUrl();
+        // A path starting with ':' names a method of the database ("documents:batchWrite").
+        const QByteArray separator = path.startsWith(QLatin1Char(':')) ? QByteArray() : QByteArray("/");
         QNetworkRequest request(
-            QUrl::fromEncoded(base.toEncoded() + "/v1/projects/demo-kestora/databases/(default)/documents/" +
-                              path.toUtf8() + (query.isEmpty() ? QByteArray() : "?" + query.toUtf8())));
+            QUrl::fromEncoded(base.toEncoded() + "/v1/projects/demo-kestora/databases/(default)/documents" +
+                              separator + path.toUtf8() + (query.isEmpty() ? QByteArray() : "?" + query.toUtf8())));
         const QString bearer = token == QLatin1String("default") ? _token : token;
         if (!bearer.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
@@ -124,6 +127,104 @@ private Q_SLOTS:
              R"({"fields":{"a":{"integerValue":"5"},"b":{"integerValue":"9"}}})");
         QCOMPARE(_store->fields({"users", "u1", "notes", "n1"})->dump(),
                  R"({"a":{"integerValue":"5"},"b":{"integerValue":"2"}})");
+    }
+
+    // batchWrite applies or refuses each write on its own, by its precondition; commit is all or
+    // nothing. Every applied update gets a new updateTime, which a later write names.
+    void manyWritesInOneRequest() {
+        const QString root = QStringLiteral("projects/demo-kestora/databases/(default)/documents/users/u1/c/");
+        const auto name = [&](const char* id) { return (root + QLatin1String(id)).toStdString(); };
+        const auto update = [&](const char* id, const char* value, const Json& condition) {
+            Json write{{"update", {{"name", name(id)}, {"fields", {{"v", {{"stringValue", value}}}}}}}};
+            if (!condition.is_null())
+                write["currentDocument"] = condition;
+            return write;
+        };
+        const auto valueOf = [&](const char* id) {
+            const auto fields = _store->fields({"users", "u1", "c", QString::fromLatin1(id)});
+            return fields ? QString::fromStdString((*fields)["v"]["stringValue"].get<std::string>()) : QString();
+        };
+        const std::string first =
+            send("PATCH", QStringLiteral("users/u1/c/a"), QStringLiteral("key=test-key"),
+                 R"({"fields":{"v":{"stringValue":"a1"}}})")
+                .body["updateTime"];
+        send("PATCH", QStringLiteral("users/u1/c/z"), QStringLiteral("key=test-key"),
+             R"({"fields":{"v":{"stringValue":"z1"}}})");
+
+        const Json writes = Json::array({update("a", "a2", {{"updateTime", first}}),
+                                         update("b", "b1", {{"exists", false}}),
+                                         update("missing", "m", {{"exists", true}}),
+                                         Json{{"delete", name("z")}, {"currentDocument", {{"updateTime", "2001-01-01T00:00:00Z"}}}}});
+        Answer answer = send("POST", QStringLiteral(":batchWrite"), QStringLiteral("key=test-key"),
+                             QByteArray::fromStdString(Json{{"writes", writes}}.dump()));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body["status"].size(), std::size_t{4});
+        QCOMPARE(answer.body["status"][0].value("code", 0), 0);
+        QCOMPARE(answer.body["status"][1].value("code", 0), 0);
+        QCOMPARE(answer.body["status"][2].value("code", 0), 5);  // NOT_FOUND
+        QCOMPARE(answer.body["status"][3].value("code", 0), 9);  // FAILED_PRECONDITION
+        const std::string second = answer.body["writeResults"][0]["updateTime"];
+        QVERIFY(second > first);
+        QCOMPARE(valueOf("a"), QStringLiteral("a2"));
+        QCOMPARE(valueOf("b"), QStringLiteral("b1"));
+        QCOMPARE(valueOf("missing"), QString());
+        QCOMPARE(valueOf("z"), QStringLiteral("z1"));
+
+        // The same request again, arriving late: every precondition now names an older state.
+        answer = send("POST", QStringLiteral(":batchWrite"), QStringLiteral("key=test-key"),
+                      QByteArray::fromStdString(Json{{"writes", Json::array({writes[0], writes[1]})}}.dump()));
+        QCOMPARE(answer.body["status"][0].value("code", 0), 9);
+        QCOMPARE(answer.body["status"][1].value("code", 0), 6); // ALREADY_EXISTS
+        QCOMPARE(valueOf("a"), QStringLiteral("a2"));
+
+        // A commit with one failing write applies none of them.
+        answer = send("POST", QStringLiteral(":commit"), QStringLiteral("key=test-key"),
+                      QByteArray::fromStdString(
+                          Json{{"writes", Json::array({update("c", "c1", {{"exists", false}}),
+                                                       update("a", "a3", {{"updateTime", first}})})}}
+                              .dump()));
+        QCOMPARE(answer.status, 400);
+        QCOMPARE(statusOf(answer), "FAILED_PRECONDITION");
+        QCOMPARE(valueOf("c"), QString());
+        answer = send("POST", QStringLiteral(":commit"), QStringLiteral("key=test-key"),
+                      QByteArray::fromStdString(
+                          Json{{"writes", Json::array({update("c", "c1", {{"exists", false}}),
+                                                       update("a", "a3", {{"updateTime", second}})})}}
+                              .dump()));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body["writeResults"].size(), std::size_t{2});
+        QVERIFY(answer.body.contains("commitTime"));
+        QCOMPARE(valueOf("a"), QStringLiteral("a3"));
+        QCOMPARE(valueOf("c"), QStringLiteral("c1"));
+
+        // A batch writes each document once.
+        answer = send("POST", QStringLiteral(":batchWrite"), QStringLiteral("key=test-key"),
+                      QByteArray::fromStdString(
+                          Json{{"writes", Json::array({update("d", "1", nullptr), update("d", "2", nullptr)})}}.dump()));
+        QCOMPARE(answer.status, 400);
+        QCOMPARE(valueOf("d"), QString());
+    }
+
+    // A held request is neither applied nor answered until released, then applied although its
+    // client gave up; a delayed one is applied at once and answered later.
+    void heldAndDelayedRequests() {
+        _store->queueFaults({RequestFault::hold(), RequestFault::delayBy(std::chrono::milliseconds(50))});
+        QNetworkRequest request(QUrl::fromEncoded(
+            _store->baseUrl().toEncoded() +
+            "/v1/projects/demo-kestora/databases/(default)/documents/users/u1/c/h?key=test-key"));
+        request.setRawHeader("Authorization", "Bearer " + _token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply* held = _network.sendCustomRequest(request, "PATCH", R"({"fields":{}})");
+        QTRY_COMPARE(_store->heldCount(), 1);
+        QCOMPARE(_store->documentCount(), 0);
+        held->abort(); // the client's time limit
+        held->deleteLater();
+
+        QCOMPARE(send("PATCH", QStringLiteral("users/u1/c/d"), QStringLiteral("key=test-key"), "{}").status, 200);
+        QCOMPARE(_store->documentCount(), 1);
+        _store->releaseHeld();
+        QCOMPARE(_store->heldCount(), 0);
+        QCOMPARE(_store->documentCount(), 2);
     }
 
     void invalidValuesAreRefused_data() {
