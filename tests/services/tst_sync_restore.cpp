@@ -5,6 +5,7 @@
 #include "support/StoreRows.h"
 
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -174,6 +175,36 @@ private Q_SLOTS:
         QVERIFY(!_f->sync->restoreReport()->failed);
         QCOMPARE(store().getMedicines().size(), 1);
         QCOMPARE(store().getCustomers().size(), 1);
+    }
+
+    // A restore asked for while a pass is on the wire waits for it: no listing goes out before the
+    // pass ends, and the restore then finds the pass's write in the cloud.
+    void restoreWaitsForARunningPass() {
+        CustomerModel customer;
+        customer.name = QStringLiteral("Meera");
+        customer.phone = QStringLiteral("98");
+        store().insertCustomer(customer);
+        _f->cloud->queueFaults({RequestFault::hold()});
+        bool passEnded = false;
+        bool restoreEnded = false;
+        QCoro::connect(_f->sync->syncNow(), _f->sync.get(), [&] { passEnded = true; });
+        QTRY_COMPARE(_f->cloud->heldCount(), 1);
+        QCoro::connect(_f->sync->pullAllFromCloud(), _f->sync.get(), [&] { restoreEnded = true; });
+        QCoreApplication::processEvents();
+        QCOMPARE(_f->cloud->requests().size(), 1); // only the held write
+        QVERIFY(!restoreEnded);
+
+        _f->cloud->releaseHeld();
+        QTRY_VERIFY(passEnded);
+        QTRY_VERIFY(restoreEnded);
+        QVERIFY(!_f->sync->restoreReport()->failed);
+        QCOMPARE(_f->sync->pendingCount(), 0);
+        QCOMPARE(store().getCustomers().size(), 1);
+        QVERIFY(_f->cloudRecord(QStringLiteral("customer"), customer.id));
+        const auto& requests = _f->cloud->requests();
+        QVERIFY(requests.first().rawPath.endsWith(":batchWrite"));
+        QVERIFY(std::all_of(requests.begin() + 1, requests.end(),
+                            [](const RecordedRequest& request) { return request.method == "GET"; }));
     }
 };
 
