@@ -172,10 +172,12 @@ private slots:
         QCOMPARE(ledger[0]["amount"].get<double>(), 150.0);
         QCOMPARE(ledger[0]["balance_after"].get<double>(), 150.0);
         QCOMPARE(text(ledger[0]["created_at"]), QStringLiteral("2025-06-15T10:30:00.000"));
-        // No customer row to queue: only the sale.
-        const QList<Json> queue = rows("SELECT * FROM sync_queue");
-        QCOMPARE(queue.size(), 1);
+        // No customer row to queue: the sale, then its ledger entry in the same commit.
+        const QList<Json> queue = rows("SELECT * FROM sync_queue ORDER BY rowid");
+        QCOMPARE(queue.size(), 2);
         QCOMPARE(text(queue[0]["id"]), QStringLiteral("sync-inv-") + sale.id);
+        QCOMPARE(text(queue[1]["entity_type"]), QStringLiteral("ledger_entry"));
+        QCOMPARE(text(queue[1]["entity_id"]), text(ledger[0]["id"]));
         QCOMPARE(count("customers"), 0);
     }
 };

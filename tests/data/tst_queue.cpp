@@ -349,8 +349,9 @@ private slots:
         QCOMPARE(medicinesNamed("Pan 40 mg"), 1);
     }
 
-    // Oldest first by the moment queued; equal moments in the order written.
-    void pendingComeBackOldestFirst() {
+    // In the order written, whatever the clock said: a clock set back (a time-sync correction) must
+    // not send a later change before an earlier one.
+    void pendingComeBackInWriteOrder() {
         SupplierModel supplier;
         supplier.name = "Late Supplier";
         CustomerModel customer;
@@ -368,8 +369,8 @@ private slots:
         QStringList order;
         for (const SyncRecordModel& record : store().getPendingSyncRecords())
             order << record.entityType + ' ' + record.operation;
-        QCOMPARE(order, (QStringList{"customer INSERT", "customer UPDATE", "expense INSERT", "expense DELETE",
-                                     "supplier INSERT"}));
+        QCOMPARE(order, (QStringList{"supplier INSERT", "customer INSERT", "customer UPDATE", "expense INSERT",
+                                     "expense DELETE"}));
     }
 
     void markRecordSynced() {

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Database.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -291,13 +292,19 @@ private slots:
         QCOMPARE(store().getAllBatches().value(0).stockQuantity, 7);
         QCOMPARE(store().getMedicines().value(0).currentStock, 7);
 
-        store().database().exec("UPDATE batches SET mrp = 'twelve'");
-        try {
-            store().getAllBatches();
-            QFAIL("a text mrp was read as a number");
-        } catch (const RecordError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Cannot read a batches row: column mrp is not a number"));
-        }
+        // A row that cannot be read is left out of its list and counted; the other rows still load.
+        BatchModel second = batch;
+        second.id = QStringLiteral("batch-second");
+        second.batchNumber = "D-2";
+        store().insertBatch(second);
+        store().database().exec("UPDATE batches SET mrp = 'twelve' WHERE batch_number = 'D-1'");
+        const QList<BatchModel> readable = store().getAllBatches();
+        QCOMPARE(readable.size(), 1);
+        QCOMPARE(readable.first().batchNumber, QStringLiteral("D-2"));
+        QCOMPARE(DatabaseHelper::unreadableRows().value(QStringLiteral("batches")), 1);
+        store().database().exec("UPDATE batches SET mrp = 12");
+        QCOMPARE(store().getAllBatches().size(), 2);
+        QVERIFY(!DatabaseHelper::unreadableRows().contains(QStringLiteral("batches")));
     }
 
     void listsAreOrdered() {
@@ -411,12 +418,18 @@ private slots:
         }
     }
 
-    // A row without an id (the column allows NULL) cannot become a record: the read reports it as
-    // such instead of failing somewhere inside the line lookup.
+    // A row without an id (the column allows NULL) cannot become a record: the read leaves it out and
+    // counts it instead of failing somewhere inside the line lookup.
     void invoiceWithoutIdIsReported() {
         addInvoices();
+        const qsizetype all = store().getInvoices(200).size();
         store().database().exec("UPDATE invoices SET id = NULL WHERE invoice_number = 'INV-2025-0007'");
-        QVERIFY_THROWS_EXCEPTION(RecordError, store().getInvoices(200));
+        const QList<InvoiceModel> readable = store().getInvoices(200);
+        QCOMPARE(readable.size(), all - 1);
+        QVERIFY(std::none_of(readable.cbegin(), readable.cend(), [](const InvoiceModel& invoice) {
+            return invoice.invoiceNumber == QStringLiteral("INV-2025-0007");
+        }));
+        QCOMPARE(DatabaseHelper::unreadableRows().value(QStringLiteral("invoices")), 1);
         QCOMPARE(store()
                      .getInvoices(200, {.query = std::nullopt,
                                         .paymentMode = "UPI / QR",

@@ -292,8 +292,9 @@ private slots:
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QStringList>("medicinesAfter");
         QTest::newRow("catalogue read fails") << "DROP TABLE medicines" << QStringList{"Crocin", "Dolo 650"};
+        // (A damaged batch row no longer fails the read: it is left out. A missing table does.)
         QTest::newRow("batch read fails")
-            << "UPDATE batches SET purchase_rate = 'cheap'" << QStringList{"Crocin", "Dolo 650"};
+            << "ALTER TABLE batches RENAME TO batches_gone" << QStringList{"Crocin", "Dolo 650"};
     }
     void failingLoad() {
         QFETCH(QString, breakage);
