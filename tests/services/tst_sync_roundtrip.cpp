@@ -142,6 +142,10 @@ private:
     bool syncUntilEmpty(Machine& machine, int passes = 1) {
         for (int i = 0; i < passes; ++i) {
             step();
+            // A pass after a failed one comes when the failed writes' back-off (at most 90 s) is over.
+            if (i > 0)
+                _clock = _clock.addSecs(90);
+            Clock::setNowForTesting(_clock);
             QCoro::waitFor(machine.sync->syncNow());
             if (machine.sync->pendingCount() == 0)
                 return true;
@@ -372,7 +376,8 @@ private Q_SLOTS:
 
         if (faults)
             _cloud->failNext(4, 503);
-        QVERIFY(syncUntilEmpty(a, faults ? 3 : 1));
+        // Writes go many to a request: each failed request is one pass that sent nothing.
+        QVERIFY(syncUntilEmpty(a, faults ? 6 : 1));
         QCOMPARE(DatabaseHelper::instance().getPendingSyncCount(), 0);
         QVERIFY(!_cloud->fields({"users", uid, "supplier", zeta.id}));
         QVERIFY(!_cloud->fields({"users", uid, "expense", wrong.id}));
