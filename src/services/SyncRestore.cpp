@@ -293,7 +293,7 @@ const std::vector<RestoreRule>& restoreRules() {
              {copied("id"), text("party_type", "customer"), copied("party_id"), text("party_name", ""),
               text("transaction_type", "credit"), real("amount", 0.0), text("reference_type", "sale"),
               copied("reference_id"), text("payment_mode", "Cash"), copied("notes"),
-              real("balance_after", 0.0), now("created_at")},
+              real("balance_after", 0.0), now("created_at"), copied("balance_before")},
              [](const Json& row) { (void)LedgerEntryModel::fromMap(row); }},
     };
     return rules;
