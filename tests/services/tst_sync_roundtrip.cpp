@@ -254,7 +254,7 @@ private Q_SLOTS:
         // A first pass while online.
         if (faults)
             _cloud->failNext(3, 503);
-        syncUntilEmpty(a);
+        syncUntilEmpty(a, faults ? 4 : 1);
 
         // ---- Offline for a while: sales keep going into the queue ----
         a.sync->handleReachability(false);
@@ -342,7 +342,7 @@ private Q_SLOTS:
 
         if (faults)
             _cloud->failNext(2, 500);
-        syncUntilEmpty(a);
+        syncUntilEmpty(a, faults ? 3 : 1);
 
         step();
         customers.collectCustomerPayment(
