@@ -279,7 +279,7 @@ private Q_SLOTS:
                                     .quantity = 2,
                                     .unitPrice = 28,
                                     .totalAmount = 56};
-        store().createInvoiceTransaction(invoice, {item}, std::nullopt);
+        store().createInvoiceTransaction(invoice, {item}, {});
         pass();
 
         // The invoice, its ledger entry, the batch and the customer: four writes, one request.

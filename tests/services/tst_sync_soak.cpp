@@ -101,7 +101,7 @@ private Q_SLOTS:
                     invoice.paymentMode = QStringLiteral("Credit (Khata)");
                     invoice.dueAmount = invoice.totalAmount;
                 }
-                store().createInvoiceTransaction(invoice, items, std::nullopt);
+                store().createInvoiceTransaction(invoice, items, {});
             } else if (kind == 1) {
                 PurchaseModel purchase{.supplierId = supplier.id,
                                        .supplierName = supplier.name,
