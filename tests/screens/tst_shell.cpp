@@ -237,6 +237,8 @@ void TestShell::refusedSessionShowsSignInAgainAndKeepsTheQueue() {
     // A saved sign-in whose ID token has run out and no refresh token: the cloud answers 401 and the
     // session cannot be renewed.
     const QString uid = QStringLiteral("uidShellExpired");
+    // The first harness goes before the next starts: its store folder and user must not outlive it.
+    _app.reset();
     _app = std::make_unique<AppHarness>([&](MemoryCredentialStore& store) {
         const AuthUser user{.uid = uid,
                             .email = QStringLiteral("ravi@example.com"),
