@@ -246,14 +246,16 @@ private slots:
         QCOMPARE(ledger[0]["amount"].get<double>(), 204.0);
         QCOMPARE(ledger[0]["balance_after"].get<double>(), 5004.0);
         QCOMPARE(str(ledger[0]["notes"]), std::string("Bill #INV-2025-0001 (Credit Sale)"));
-        // The sale's row, then the sold batch and the customer as they now stand.
+        // The sale's row, then the sold batch and the customer as they now stand, then the ledger
+        // entry, so the cloud copy has the credit too.
         const QList<Json> queue = CounterFixture::rows("SELECT * FROM sync_queue ORDER BY rowid");
         QStringList queued;
         for (const Json& row : queue)
             queued << QString::fromStdString(str(row["entity_type"]) + " " + str(row["entity_id"]));
         QCOMPARE(queued,
                  QStringList({QStringLiteral("invoice ") + invoiceId, QStringLiteral("batch ") + _december.id,
-                              QStringLiteral("customer ") + meera.id}));
+                              QStringLiteral("customer ") + meera.id,
+                              QStringLiteral("ledger_entry led-") + invoiceId}));
         QCOMPARE(QString::fromStdString(str(queue[0]["id"])), QStringLiteral("sync-inv-") + invoiceId);
         QCOMPARE(str(queue[0]["status"]), std::string("pending"));
         const Json payload = Json::parse(str(queue[0]["payload_json"]));
