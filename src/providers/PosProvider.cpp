@@ -139,7 +139,9 @@ void PosProvider::_resetBill() {
     _overallDiscountPercent = 0;
     _paymentMode = QStringLiteral("Cash");
     _tenderedAmount = 0;
-    _billDate = Clock::now();
+    _chosenBillDate.reset();
+    _doctorFromCustomer.clear();
+    _addressFromCustomer.clear();
 }
 
 void PosProvider::_setCustomerFields(const std::optional<CustomerModel>& customer) {
@@ -155,6 +157,14 @@ qsizetype PosProvider::_heldIndex(const HeldCart& held) const {
 }
 
 // ---- derived values ----
+
+QDateTime PosProvider::billDate() const {
+    const QDateTime now = Clock::now();
+    // Choosing today is no backdating: such a bill is stamped when it is paid, like any other.
+    if (!_chosenBillDate || _chosenBillDate->date() == now.date())
+        return now;
+    return *_chosenBillDate;
+}
 
 bool PosProvider::hasNRXItems() const {
     return std::any_of(_items.cbegin(), _items.cend(), [](const CartItem& item) { return item.isNRX(); });
@@ -293,7 +303,7 @@ void PosProvider::setOverallDiscount(double percent) {
 }
 
 void PosProvider::setBillDate(const QDateTime& date) {
-    _billDate = date;
+    _chosenBillDate = date;
     emit changed();
 }
 
@@ -315,10 +325,17 @@ void PosProvider::selectCustomer(const std::optional<CustomerModel>& customer) {
         _prescription.patientName = customer->name;
     else if (_prescription.patientName == previousName)
         _prescription.patientName.clear();
+    // What the previous account filled in goes with it; what was typed for this bill stays.
+    if (!_doctorFromCustomer.isEmpty() && _prescription.doctorName == _doctorFromCustomer)
+        _prescription.doctorName.clear();
+    if (!_addressFromCustomer.isEmpty() && _prescription.patientAddress == _addressFromCustomer)
+        _prescription.patientAddress.clear();
+    _doctorFromCustomer.clear();
+    _addressFromCustomer.clear();
     if (customer && customer->doctorName && !customer->doctorName->isEmpty())
-        _prescription.doctorName = *customer->doctorName;
+        _prescription.doctorName = _doctorFromCustomer = *customer->doctorName;
     if (customer && customer->address && !customer->address->isEmpty())
-        _prescription.patientAddress = *customer->address;
+        _prescription.patientAddress = _addressFromCustomer = *customer->address;
     emit changed();
 }
 
@@ -371,6 +388,7 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
         throw AppError(QStringLiteral("Cart is empty"));
 
     const QString invoiceNumber = _db.getNextInvoiceNumber();
+    const QDateTime stamp = billDate();
     const double payable = rawTotal() + roundOff();
     const bool onCredit = _paymentMode == kCredit;
 
@@ -394,8 +412,8 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
                                  ? std::nullopt
                                  : std::optional<QString>(QStringLiteral("Rx: ") + _prescription.rxNumber),
         .status = QStringLiteral("Completed"),
-        .createdAt = _billDate,
-        .updatedAt = _billDate,
+        .createdAt = stamp,
+        .updatedAt = stamp,
         .items = {},
     };
 

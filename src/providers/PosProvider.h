@@ -38,7 +38,8 @@ public:
     double overallDiscountPercent() const { return _overallDiscountPercent; }
     QString paymentMode() const { return _paymentMode; }
     double tenderedAmount() const { return _tenderedAmount; }
-    QDateTime billDate() const { return _billDate; }
+    // The bill is stamped at checkout: until a day is chosen this reads the clock's now.
+    QDateTime billDate() const;
 
     bool isEmpty() const { return _items.isEmpty(); }
     bool hasNRXItems() const;
@@ -103,5 +104,9 @@ private:
     QString _paymentMode;
     double _tenderedAmount = 0;
     bool _recording = false; // a checkout is writing the current cart
-    QDateTime _billDate;
+    // The day chosen for the bill, if any; none means "now, at checkout".
+    std::optional<QDateTime> _chosenBillDate;
+    // What the selected account put on the bill, so a change of customer takes exactly that away.
+    QString _doctorFromCustomer;
+    QString _addressFromCustomer;
 };

@@ -542,6 +542,46 @@ private slots:
         DatabaseHelper::instance().switchUser(QStringLiteral("second-user"));
         QCOMPARE(pos.heldCarts().size(), 1);
     }
+
+    // What an account put on the bill leaves with it; what was typed for the bill stays.
+    void changingCustomerTakesAwayWhatTheLastOneBrought_data() {
+        QTest::addColumn<QString>("typedDoctor"); // "" when nothing was typed after choosing Meera
+        QTest::addColumn<bool>("toAnother");      // false: walk-in
+        QTest::addColumn<QString>("doctorAfter");
+        QTest::addColumn<QString>("addressAfter");
+        QTest::newRow("walk-in") << "" << false << "" << "";
+        QTest::newRow("another customer without a doctor") << "" << true << "" << "Lake View";
+        QTest::newRow("doctor typed for this bill stays") << "Dr. Typed" << false << "Dr. Typed" << "";
+    }
+
+    void changingCustomerTakesAwayWhatTheLastOneBrought() {
+        QFETCH(QString, typedDoctor);
+        QFETCH(bool, toAnother);
+        QFETCH(QString, doctorAfter);
+        QFETCH(QString, addressAfter);
+        CustomerModel meera;
+        meera.name = QStringLiteral("Meera");
+        meera.phone = QStringLiteral("98000");
+        meera.doctorName = QStringLiteral("Dr. Rao");
+        meera.address = QStringLiteral("Road");
+        CustomerModel ravi;
+        ravi.name = QStringLiteral("Ravi");
+        ravi.phone = QStringLiteral("97000");
+        ravi.address = QStringLiteral("Lake View");
+        PosProvider pos;
+        pos.selectCustomer(meera);
+        QCOMPARE(pos.doctorName(), QStringLiteral("Dr. Rao"));
+        if (!typedDoctor.isEmpty())
+            pos.setDoctorAndPatientDetails(typedDoctor, QStringLiteral("MCI-9"), pos.patientAddress(), 40,
+                                           QStringLiteral("F"), QString());
+        pos.selectCustomer(toAnother ? std::optional<CustomerModel>(ravi) : std::nullopt);
+        QCOMPARE(pos.doctorName(), doctorAfter);
+        QCOMPARE(pos.patientAddress(), addressAfter);
+        // Back to Meera a second time brings her doctor back.
+        pos.selectCustomer(meera);
+        QCOMPARE(pos.doctorName(), typedDoctor.isEmpty() ? QStringLiteral("Dr. Rao") : typedDoctor);
+        QCOMPARE(pos.patientAddress(), QStringLiteral("Road"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPosCart)

@@ -319,6 +319,47 @@ private slots:
             QCOMPARE(text(queued["created_at"]), QStringLiteral("2025-01-02T08:00:00.000"));
     }
 
+    // The bill is stamped when it is paid, not when the previous one ended; only another day kept.
+    void invoiceStampedAtCheckout_data() {
+        QTest::addColumn<QString>("cartStarted");
+        QTest::addColumn<QString>("chosenDay"); // "" when no day was picked
+        QTest::addColumn<QString>("paidAt");
+        QTest::addColumn<QString>("stamped");
+        QTest::newRow("minutes after the last bill")
+            << "2025-06-15T12:33:48.000" << "" << "2025-06-15T12:37:57.000" << "2025-06-15T12:37:57.000";
+        QTest::newRow("counter left open overnight")
+            << "2025-06-14T21:10:00.000" << "" << "2025-06-15T09:02:03.000" << "2025-06-15T09:02:03.000";
+        QTest::newRow("today picked in the date picker")
+            << "2025-06-15T12:00:00.000" << "2025-06-15T12:01:00.000" << "2025-06-15T12:37:57.000"
+            << "2025-06-15T12:37:57.000";
+        QTest::newRow("backdated")
+            << "2025-06-15T12:00:00.000" << "2025-03-03T12:01:00.000" << "2025-06-15T12:37:57.000"
+            << "2025-03-03T12:01:00.000";
+    }
+
+    void invoiceStampedAtCheckout() {
+        QFETCH(QString, cartStarted);
+        QFETCH(QString, chosenDay);
+        QFETCH(QString, paidAt);
+        QFETCH(QString, stamped);
+        seed();
+        Clock::setNowForTesting(at(qPrintable(cartStarted)));
+        PosProvider pos;
+        pos.clearCart();
+        pos.addItem(_amoxy.medicine, _amoxy.batch);
+        if (!chosenDay.isEmpty())
+            pos.setBillDate(at(qPrintable(chosenDay)));
+        Clock::setNowForTesting(at(qPrintable(paidAt)));
+        QCOMPARE(pos.checkout().createdAt, at(qPrintable(stamped)));
+        QCOMPARE(text(rows("SELECT created_at FROM invoices")[0]["created_at"]), stamped);
+
+        // The next bill of the same counter is stamped at its own payment, a quarter hour on.
+        const QDateTime later = at(qPrintable(paidAt)).addSecs(15 * 60);
+        pos.addItem(_metfo.medicine, _metfo.batch);
+        Clock::setNowForTesting(later);
+        QCOMPARE(pos.checkout().createdAt, later);
+    }
+
     // Every scheduled line gets its own register row with its own drug, batch, quantity and unit;
     // what was not given stays empty instead of being made up.
     void registerRowPerScheduledLine_data() {
