@@ -4,6 +4,7 @@
 #include "components/dialogs/ConfirmDialog.h"
 #include "components/dialogs/PaymentDialog.h"
 #include "core/Config.h"
+#include "core/Formatters.h"
 #include "screens/CounterFixture.h"
 
 #include <QLabel>
@@ -132,13 +133,26 @@ private slots:
         QSignalSpy completed(&dialog, &PaymentDialog::saleCompleted);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
-        QCOMPARE(f.pos().paymentMode(), kCredit);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
-        QCOMPARE(f.pos().paymentMode(), QStringLiteral("UPI / QR"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
-        QCOMPARE(f.pos().paymentMode(), QStringLiteral("Cash"));
-        // 1 puts the cursor in the cash field with its text selected: digits now type the amount.
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("payMode1"));
+        // Each mode key moves the focus to its tile; none of them reaches the cash field.
+        const struct {
+            Qt::Key key;
+            const char* mode;
+            const char* tile;
+        } presses[] = {{Qt::Key_4, "Credit (Khata)", "payMode4"}, {Qt::Key_2, "UPI / QR", "payMode2"},
+                       {Qt::Key_1, "Cash", "payMode1"},           {Qt::Key_4, "Credit (Khata)", "payMode4"},
+                       {Qt::Key_Right, "Cash", "payMode1"},       {Qt::Key_Left, "Credit (Khata)", "payMode4"},
+                       {Qt::Key_1, "Cash", "payMode1"}};
+        for (const auto& press : presses) {
+            QTest::keyClick(QApplication::focusWidget(), press.key);
+            QCOMPARE(f.pos().paymentMode(), QString::fromUtf8(press.mode));
+            QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(press.tile));
+            QVERIFY(child<QToolButton>(dialog, press.tile)->isChecked());
+        }
+        QCOMPARE(child<QLineEdit>(dialog, "payTendered")->text(), QStringLiteral("218"));
+        QCOMPARE(f.pos().tenderedAmount(), 218.0);
+        // Typing an amount takes a deliberate Tab into the field.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "payTendered"));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("500"));
         QCOMPARE(f.pos().tenderedAmount(), 500.0);
@@ -147,6 +161,88 @@ private slots:
         QCOMPARE(completed.at(0).at(1).toBool(), false);
         QCOMPARE(CounterFixture::count("invoices"), 1);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // Less cash than the payable is completed only on an explicit answer; enough cash is not asked.
+    void shortCashAsksFirst_data() {
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("invoices");
+        QTest::newRow("4 of 218, cancelled") << "4" << true << false << 0;
+        QTest::newRow("4 of 218, completed anyway") << "4" << true << true << 1;
+        QTest::newRow("217 of 218, cancelled") << "217" << true << false << 0;
+        QTest::newRow("exactly 218") << "218" << false << false << 1;
+        QTest::newRow("500") << "500" << false << false << 1;
+    }
+
+    void shortCashAsksFirst() {
+        QFETCH(QString, tendered);
+        QFETCH(bool, asked);
+        QFETCH(bool, answer);
+        QFETCH(int, invoices);
+        CounterFixture f;
+        fillWorkedBill(f);
+        PaymentDialog dialog(f.pos(), f.settings());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), tendered);
+        std::optional<ConfirmDialog::Question> question;
+        ConfirmDialog::setNextAnswer([&](const ConfirmDialog::Question& q) {
+            question = q;
+            return answer;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(question.has_value(), asked);
+        if (asked) {
+            QCOMPARE(question->title, QStringLiteral("Cash Short"));
+            QVERIFY2(question->text.contains(QStringLiteral("Remaining: ") +
+                                             Formatters::currency(218 - tendered.toDouble())),
+                     qPrintable(question->text));
+            QCOMPARE(question->cancelText, QStringLiteral("Cancel"));
+        }
+        QCOMPARE(CounterFixture::count("invoices"), invoices);
+        QCOMPARE(dialog.isVisible(), invoices == 0);
+        if (invoices == 0) {
+            // Still open with the cart as it was: a second Enter with enough cash goes through.
+            QCOMPARE(f.pos().items().size(), 2);
+            child<QLineEdit>(dialog, "payTendered")->selectAll();
+            QTest::keyClicks(child<QLineEdit>(dialog, "payTendered"), QStringLiteral("218"));
+            QTest::keyClick(child<QLineEdit>(dialog, "payTendered"), Qt::Key_Return);
+            QCOMPARE(CounterFixture::count("invoices"), 1);
+        }
+    }
+
+    // Enter on a focused button presses that button.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("invoices");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("Back to Cart") << "payBack" << 0 << false;
+        QTest::newRow("Print Bill") << "payPrintBill" << 1 << true;
+        QTest::newRow("Direct Complete") << "payDirectComplete" << 1 << false;
+    }
+
+    void enterPressesTheFocusedButton() {
+        QFETCH(QString, button);
+        QFETCH(int, invoices);
+        QFETCH(bool, preview);
+        CounterFixture f;
+        fillWorkedBill(f);
+        PaymentDialog dialog(f.pos(), f.settings());
+        QSignalSpy completed(&dialog, &PaymentDialog::saleCompleted);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        for (int i = 0; i < 20 && QApplication::focusWidget()->objectName() != button; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(CounterFixture::count("invoices"), invoices);
+        QCOMPARE(completed.count(), invoices);
+        if (invoices)
+            QCOMPARE(completed.at(0).at(1).toBool(), preview);
     }
 
     void upiCodePaysTheShop() {

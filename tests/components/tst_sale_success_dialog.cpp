@@ -81,6 +81,30 @@ private slots:
         QCOMPARE(print.count(), 1);
         QCOMPARE(print.at(0).at(0).value<InvoiceModel>().invoiceNumber, QStringLiteral("INV-2025-0042"));
     }
+
+    // Enter presses the button that has the focus, not always "Direct Done".
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<int>("prints");
+        QTest::newRow("Direct Done, focused on opening") << 0 << 0;
+        QTest::newRow("Print Bill") << 1 << 1;
+    }
+
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, tabs);
+        QFETCH(int, prints);
+        SaleSuccessDialog dialog(creditSale());
+        QSignalSpy print(&dialog, &SaleSuccessDialog::printRequested);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(),
+                 QLatin1String(prints ? "saleSuccessPrint" : "saleSuccessDone"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(print.count(), prints);
+    }
 };
 
 QTEST_MAIN(TestSaleSuccessDialog)

@@ -25,6 +25,8 @@ private slots:
     void moments_data();
     void moments();
     void absentDateTimeIsDash();
+    void counted_data();
+    void counted();
 };
 
 void TestFormatters::initTestCase() {
@@ -208,6 +210,21 @@ void TestFormatters::moments() {
 
 void TestFormatters::absentDateTimeIsDash() {
     QCOMPARE(Formatters::dateTime(std::nullopt), QStringLiteral("-"));
+}
+
+void TestFormatters::counted_data() {
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64(0) << QStringLiteral("0 items");
+    QTest::newRow("one") << qint64(1) << QStringLiteral("1 item");
+    QTest::newRow("two") << qint64(2) << QStringLiteral("2 items");
+    QTest::newRow("eleven") << qint64(11) << QStringLiteral("11 items");
+}
+
+void TestFormatters::counted() {
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(Formatters::counted(count, QStringLiteral("item"), QStringLiteral("items")), text);
 }
 
 QTEST_GUILESS_MAIN(TestFormatters)

@@ -433,8 +433,8 @@ private slots:
             QTest::keyClick(batches->list(), Qt::Key_Return);
             QVERIFY(asked);
             QCOMPARE(asked->text,
-                     QStringLiteral("This batch expired on 03/25. Selling expired medicine is not "
-                                    "allowed. Sell anyway?"));
+                     QStringLiteral("This batch expired on 03/25. Expired medicine should not be sold. "
+                                    "Sell it anyway?"));
             QCOMPARE(asked->cancelText, QStringLiteral("Cancel"));
             QCOMPARE(asked->confirmText, QStringLiteral("Sell Anyway"));
             UnitChoiceDialog* units = shown<UnitChoiceDialog>(*_screen);
@@ -584,7 +584,7 @@ private slots:
         QVERIFY(held);
         QCOMPARE(held->list()->count(), 3);
         QCOMPARE(held->list()->item(0)->text(), QStringLiteral("Hold #1"));
-        QCOMPARE(held->list()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("1 items • 10:30 AM"));
+        QCOMPARE(held->list()->item(0)->data(Qt::UserRole).toString(), QStringLiteral("1 item • 10:30 AM"));
         QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, held->deleteButtonRect(0).center());
         QCOMPARE(_f->pos().heldCarts().size(), 2);
         QCOMPARE(_f->pos().heldCarts()[0].name, QStringLiteral("Hold #2"));

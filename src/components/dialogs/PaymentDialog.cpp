@@ -95,6 +95,8 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
         tile->setAccessibleName(mode);
         tile->setToolTip(QStringLiteral("%1 [%2]").arg(mode).arg(i + 1));
         tile->setCheckable(true);
+        // One option of a choice: Enter on it completes the sale (the dialog's default button).
+        tile->setProperty("choiceOption", true);
         tile->setMinimumSize(120, 56);
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         connect(tile, &QToolButton::clicked, this, [this, mode] { selectMode(mode); });
@@ -114,10 +116,8 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
     _back->setObjectName(QStringLiteral("payBack"));
     _complete->setObjectName(QStringLiteral("payDirectComplete"));
     _print->setObjectName(QStringLiteral("payPrintBill"));
-    for (QPushButton* button : {_back, _complete, _print}) {
+    for (QPushButton* button : {_back, _complete, _print})
         button->setAccessibleName(button->text());
-        button->setAutoDefault(false);
-    }
     _complete->setProperty("role", QStringLiteral("primary"));
     _complete->setDefault(true);
     buttons->addWidget(_back);
@@ -137,8 +137,7 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
     connect(&_pos, &PosProvider::changed, this, &PaymentDialog::redraw);
     connect(&_settings, &SettingsService::changed, this, &PaymentDialog::redraw);
     redraw();
-    const qsizetype current = modes().indexOf(_pos.paymentMode());
-    _tiles.at(current < 0 ? 2 : current)->setFocus();
+    focusChosenTile();
 }
 
 QWidget* PaymentDialog::buildCashPanel() {
@@ -244,10 +243,12 @@ double PaymentDialog::payable() const {
 
 void PaymentDialog::selectMode(const QString& mode) {
     _pos.setPaymentMode(mode);
-    if (mode == kCash) {
-        _tenderedEdit->setFocus();
-        _tenderedEdit->selectAll();
-    }
+}
+
+void PaymentDialog::focusChosenTile() {
+    const qsizetype current = modes().indexOf(_pos.paymentMode());
+    // An unknown mode shows the card panel, so the card tile stands for it.
+    _tiles.at(current < 0 ? CardPanel : current)->setFocus(Qt::OtherFocusReason);
 }
 
 void PaymentDialog::setTendered(double amount) {
@@ -256,10 +257,22 @@ void PaymentDialog::setTendered(double amount) {
 }
 
 void PaymentDialog::keyPressEvent(QKeyEvent* event) {
-    // Digits typed into the cash field stay there; elsewhere 1–4 choose the mode.
+    // Digits typed into the cash field stay there; elsewhere 1–4 choose the mode and the focus stays
+    // on the tiles, on the chosen one: an amount is typed only after a deliberate Tab into the field.
     const int index = event->key() - Qt::Key_1;
-    if (event->modifiers() == Qt::NoModifier && index >= 0 && index < modes().size()) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && index >= 0 &&
+        index < modes().size()) {
         selectMode(modes().at(index));
+        focusChosenTile();
+        return;
+    }
+    // Left and Right walk the tiles as they do a row of radio buttons.
+    const qsizetype focused = _tiles.indexOf(qobject_cast<QToolButton*>(focusWidget()));
+    if (focused >= 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        const qsizetype next = (focused + (event->key() == Qt::Key_Left ? -1 : 1) + _tiles.size()) %
+                               _tiles.size();
+        selectMode(modes().at(next));
+        focusChosenTile();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -268,13 +281,18 @@ void PaymentDialog::keyPressEvent(QKeyEvent* event) {
 void PaymentDialog::redraw() {
     const auto customer = _pos.selectedCustomer();
     const QString name = customer ? customer->name : _pos.customerName();
-    _billFor->setText(QStringLiteral("Bill for %1 (%2 items)").arg(name).arg(_pos.items().size()));
+    _billFor->setText(QStringLiteral("Bill for %1 (%2)")
+                          .arg(name, Formatters::counted(_pos.items().size(), QStringLiteral("item"),
+                                                         QStringLiteral("items"))));
     const double net = payable();
     _totalPayable->setText(Formatters::currency(net));
 
     const QString mode = _pos.paymentMode();
-    for (QToolButton* tile : _tiles)
+    for (QToolButton* tile : _tiles) {
         tile->setChecked(tile->text() == mode);
+        // Tab stops once on the tiles, at the chosen one, and goes on into the panel.
+        tile->setFocusPolicy(tile->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
     const int panel = mode == kCash     ? CashPanel
                       : mode == kUpi    ? UpiPanel
                       : mode == kCredit ? CreditPanel
@@ -359,6 +377,19 @@ void PaymentDialog::completeCheckout(bool openPreview) {
             if (!ConfirmDialog::ask(this, question))
                 return;
         }
+    }
+
+    if (_pos.paymentMode() == kCash && _pos.tenderedAmount() < net) {
+        // A sale recorded as fully paid in cash while money is still owed must be meant.
+        const ConfirmDialog::Question question{
+            QStringLiteral("Cash Short"),
+            QStringLiteral("Cash tendered is %1, less than the payable %2 (Remaining: %3).\n\n"
+                           "Complete the sale anyway?")
+                .arg(Formatters::currency(_pos.tenderedAmount()), Formatters::currency(net),
+                     Formatters::currency(net - _pos.tenderedAmount())),
+            QStringLiteral("Cancel"), QStringLiteral("Complete Anyway")};
+        if (!ConfirmDialog::ask(this, question))
+            return;
     }
 
     _processing = true;

@@ -14,8 +14,9 @@ class QStackedWidget;
 class QToolButton;
 
 // The modal step in which the bill is paid: the payment mode, the cash counted, and the completion
-// that records the sale. Keyboard: 1–4 choose the mode (1 also puts the cursor in the cash field),
-// Enter completes with "Direct Complete", Esc goes back to the cart.
+// that records the sale. Keyboard: 1–4 (or Left/Right on the tiles) choose the mode and keep the
+// focus on the chosen tile; Tab goes into the mode's panel; Enter presses the focused button, and on
+// a tile or a field completes with "Direct Complete"; Esc goes back to the cart.
 class PaymentDialog : public QDialog {
     Q_OBJECT
 
@@ -42,6 +43,7 @@ private:
     QWidget* buildCardPanel();
     QWidget* buildCreditPanel();
     void selectMode(const QString& mode);
+    void focusChosenTile();
     void setTendered(double amount);
     void redraw();
     void completeCheckout(bool openPreview);

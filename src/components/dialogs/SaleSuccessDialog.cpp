@@ -118,7 +118,6 @@ SaleSuccessDialog::SaleSuccessDialog(const InvoiceModel& invoice, QWidget* paren
     for (QPushButton* button : {done, print})
         button->setAccessibleName(button->text());
     done->setDefault(true);
-    print->setAutoDefault(false);
     buttons->addWidget(done);
     buttons->addWidget(print);
     layout->addLayout(buttons);

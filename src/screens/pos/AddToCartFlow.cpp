@@ -19,15 +19,40 @@ bool AddToCartFlow::canSplit(const MedicineModel& medicine) {
            medicine.packSize > 1;
 }
 
-void AddToCartFlow::start(const MedicineModel& medicine) {
-    QList<BatchModel> batches;
+std::optional<QList<BatchModel>> AddToCartFlow::readBatches(const MedicineModel& medicine) {
     try {
-        batches = _inventory.getBatchesForMedicine(medicine.id);
+        return _inventory.getBatchesForMedicine(medicine.id);
     } catch (const KestoraError& error) {
         BottomNotice::showError(_host, QStringLiteral("Could not read the batches: ") + error.message());
         emit finished();
+        return std::nullopt;
+    }
+}
+
+void AddToCartFlow::start(const MedicineModel& medicine) {
+    if (const auto batches = readBatches(medicine))
+        offer(medicine, *batches);
+}
+
+void AddToCartFlow::startScanned(const MedicineModel& medicine) {
+    const auto batches = readBatches(medicine);
+    if (!batches)
+        return;
+    QList<BatchModel> saleable;
+    for (const BatchModel& batch : *batches) {
+        if (!batch.isExpired())
+            saleable.append(batch);
+    }
+    if (saleable.size() != 1) {
+        offer(medicine, *batches);
         return;
     }
+    emit addedAtOnce(medicine);
+    add(medicine, saleable.first(), canSplit(medicine) ? std::optional<QString>(QStringLiteral("Strip"))
+                                                       : std::nullopt);
+}
+
+void AddToCartFlow::offer(const MedicineModel& medicine, const QList<BatchModel>& batches) {
     if (batches.isEmpty()) {
         BottomNotice::showError(_host, medicine.name + QStringLiteral(" is currently OUT OF STOCK."));
         emit finished();
@@ -50,7 +75,7 @@ void AddToCartFlow::batchChosen(const MedicineModel& medicine, const BatchModel&
     if (batch.isExpired()) {
         const ConfirmDialog::Question question{
             QStringLiteral("Expired Batch"),
-            QStringLiteral("This batch expired on %1. Selling expired medicine is not allowed. Sell anyway?")
+            QStringLiteral("This batch expired on %1. Expired medicine should not be sold. Sell it anyway?")
                 .arg(batch.expiryDate.trimmed()),
             QStringLiteral("Cancel"), QStringLiteral("Sell Anyway")};
         if (!ConfirmDialog::ask(_host, question)) {

@@ -69,7 +69,8 @@ HeldCartsDialog::HeldCartsDialog(PosProvider& pos, QWidget* parent)
         auto* item = new QListWidgetItem(held.name, _list);
         item->setData(
             Qt::UserRole,
-            QStringLiteral("%1 items • %2").arg(held.items.size()).arg(Formatters::time(held.heldAt)));
+            Formatters::counted(held.items.size(), QStringLiteral("item"), QStringLiteral("items")) +
+                QStringLiteral(" • ") + Formatters::time(held.heldAt));
     }
     _list->setCurrentRow(0);
     layout->addWidget(_list, 1);

@@ -40,7 +40,8 @@ void MobileCartBar::setActive(bool active) {
 }
 
 void MobileCartBar::redraw() {
-    _count->setText(QStringLiteral("%1 Items in Cart").arg(_pos.totalItemCount()));
+    _count->setText(Formatters::counted(_pos.totalItemCount(), QStringLiteral("Item"), QStringLiteral("Items")) +
+                    QStringLiteral(" in Cart"));
     _total->setText(Formatters::currency(_pos.grandTotal()));
     setVisible(_active && !_pos.isEmpty());
 }

@@ -56,7 +56,7 @@ QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const {
     case ModeColumn:
         return invoice.paymentMode;
     case ItemsColumn:
-        return QString::number(invoice.items.size()) + QStringLiteral(" items");
+        return Formatters::counted(invoice.items.size(), QStringLiteral("item"), QStringLiteral("items"));
     case TotalColumn:
         return Formatters::currency(invoice.totalAmount);
     case PaidColumn:
