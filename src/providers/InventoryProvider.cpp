@@ -1,6 +1,7 @@
 #include "InventoryProvider.h"
 
 #include "core/Clock.h"
+#include "core/Errors.h"
 #include "core/Formatters.h"
 
 #include "ListPatch.h"
@@ -304,9 +305,24 @@ QList<BatchModel> InventoryProvider::getBatchesForMedicine(const QString& medici
     return _db.getBatchesForMedicine(medicineId);
 }
 
+std::optional<MedicineModel> InventoryProvider::barcodeOwner(const std::optional<QString>& barcode,
+                                                             const QString& medicineId) {
+    const QString code = barcode ? barcode->trimmed() : QString();
+    if (code.isEmpty())
+        return std::nullopt;
+    return _db.findMedicineByBarcode(code, medicineId);
+}
+
+void InventoryProvider::_refuseTakenBarcode(const MedicineModel& medicine) {
+    if (const auto owner = barcodeOwner(medicine.barcode, medicine.id))
+        throw AppError(QStringLiteral("Barcode %1 already belongs to %2").arg(medicine.barcode->trimmed(),
+                                                                             owner->name));
+}
+
 // The store's change notice puts each write's rows in place; no whole reload.
 void InventoryProvider::addMedicine(const MedicineModel& medicine,
                                     const std::optional<BatchModel>& initialBatch) {
+    _refuseTakenBarcode(medicine);
     if (initialBatch)
         _db.insertMedicineWithBatch(medicine, *initialBatch);
     else
@@ -314,6 +330,7 @@ void InventoryProvider::addMedicine(const MedicineModel& medicine,
 }
 
 void InventoryProvider::updateMedicine(const MedicineModel& medicine) {
+    _refuseTakenBarcode(medicine);
     _db.updateMedicine(medicine);
 }
 

@@ -49,7 +49,13 @@ public:
     // Straight from the store; the held lists are not touched.
     QList<BatchModel> getBatchesForMedicine(const QString& medicineId);
 
-    // The batch, when given, must already carry the medicine's id.
+    // The other medicine that already carries this barcode (compared trimmed), if any. An empty code
+    // belongs to nobody.
+    std::optional<MedicineModel> barcodeOwner(const std::optional<QString>& barcode,
+                                              const QString& medicineId);
+
+    // The batch, when given, must already carry the medicine's id. Both refuse (AppError) a barcode
+    // that another medicine carries: a scan must find one pack.
     void addMedicine(const MedicineModel& medicine,
                      const std::optional<BatchModel>& initialBatch = std::nullopt);
     void updateMedicine(const MedicineModel& medicine);
@@ -67,6 +73,7 @@ private:
     void _indexBatches();
     // Puts the medicines and batches a commit changed in place, re-read by id.
     void _apply(const StoreChanges& changes);
+    void _refuseTakenBarcode(const MedicineModel& medicine);
 
     DatabaseHelper& _db;
     QList<MedicineModel> _medicines;

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -251,6 +252,14 @@ void AddMedicineDialog::_buildForm() {
     row4->addWidget(column(fieldLabel(QStringLiteral("Low Stock Alert"), body), _minStock, {}, body), 1);
     form->addLayout(row4);
 
+    // The pack's barcode, for the counter's scanner. A scanner ends its code with Enter, which moves
+    // on to the next field here instead of saving and closing the form.
+    _barcode = lineEdit(QStringLiteral("barcodeField"), QStringLiteral("Barcode"),
+                        QStringLiteral("Scan or type the pack's barcode"), body);
+    _barcodeError = errorLabel(QStringLiteral("barcodeError"), body);
+    _barcode->installEventFilter(this);
+    form->addWidget(column(fieldLabel(QStringLiteral("Barcode"), body), _barcode, {_barcodeError}, body));
+
     if (!isEditMode()) {
         // "&&" shows one ampersand rather than marking a shortcut letter.
         _addBatch = new QCheckBox(QStringLiteral("Add Initial Batch && Opening Stock"), body);
@@ -343,6 +352,18 @@ void AddMedicineDialog::_loadRecord() {
     _manufacturer->setText(m.manufacturer);
     _rack->setText(m.rackLocation);
     _minStock->setText(QString::number(m.minStockAlert));
+    _barcode->setText(m.barcode.value_or(QString()));
+}
+
+bool AddMedicineDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _barcode && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void AddMedicineDialog::_onUnitChosen(int index) {
@@ -385,6 +406,16 @@ bool AddMedicineDialog::_validate() {
     } else {
         _packSizeError->setVisible(false);
     }
+    // One code, one medicine: otherwise a scan at the counter cannot tell the packs apart.
+    std::optional<MedicineModel> owner;
+    try {
+        owner = _inventory.barcodeOwner(_barcode->text(), _original ? _original->id : QString());
+    } catch (const KestoraError&) {
+        // The store could not be read: the save reports that failure in its own words.
+    }
+    _barcodeError->setText(owner ? QStringLiteral("Barcode already used by ") + owner->name : QString());
+    _barcodeError->setVisible(owner.has_value());
+    valid = valid && !owner;
     return valid;
 }
 
@@ -405,6 +436,8 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
     const QString category = _category->currentText().trimmed();
     const QString rack = _rack->text().trimmed();
     const std::optional<int> minStock = wholeNumber(_minStock->text());
+    const QString code = _barcode->text().trimmed();
+    const std::optional<QString> barcode = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
 
     MedicineModel::Changes changes;
     changes.name = _name->text().trimmed();
@@ -416,8 +449,13 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
     changes.packSize = packSize;
     changes.rackLocation = rack.isEmpty() ? QStringLiteral("Unassigned") : rack;
     changes.minStockAlert = minStock.value_or(10);
-    if (_original)
-        return _original->copyWith(changes);
+    if (_original) {
+        MedicineModel edited = _original->copyWith(changes);
+        // Set here rather than through the changes, where "absent" means "keep": an emptied field
+        // removes the code.
+        edited.barcode = barcode;
+        return edited;
+    }
 
     const QDateTime now = Clock::now();
     return MedicineModel{.name = *changes.name,
@@ -429,6 +467,7 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
                          .unit = *changes.unit,
                          .minStockAlert = *changes.minStockAlert,
                          .rackLocation = *changes.rackLocation,
+                         .barcode = barcode,
                          .createdAt = now,
                          .updatedAt = now,
                          .currentStock = 0};

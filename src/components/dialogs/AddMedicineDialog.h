@@ -44,6 +44,9 @@ public:
     // Validates, saves through the inventory and closes on success. Returns whether it saved.
     bool save();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A save failed while the dialog stays open; the text begins with "Error: ".
     void saveFailed(const QString& message);
@@ -78,6 +81,8 @@ private:
     QLineEdit* _manufacturer = nullptr;
     QLineEdit* _rack = nullptr;
     QLineEdit* _minStock = nullptr;
+    QLineEdit* _barcode = nullptr;
+    QLabel* _barcodeError = nullptr;
 
     QCheckBox* _addBatch = nullptr;
     QGroupBox* _batchGroup = nullptr;

@@ -707,6 +707,17 @@ QList<BatchModel> DatabaseHelper::getBatchesForMedicine(const QString& medicineI
     });
 }
 
+std::optional<MedicineModel> DatabaseHelper::findMedicineByBarcode(const QString& barcode,
+                                                                   const QString& exceptId) {
+    return guarded([&]() -> std::optional<MedicineModel> {
+        Query query(database(), "SELECT * FROM medicines WHERE barcode = ? AND id <> ? LIMIT 1");
+        query.bind(1, barcode);
+        query.bind(2, exceptId);
+        const QList<MedicineModel> found = readAll(query, "medicines", &MedicineModel::fromRow);
+        return found.isEmpty() ? std::nullopt : std::optional<MedicineModel>(found.first());
+    });
+}
+
 QList<CustomerModel> DatabaseHelper::getCustomers() {
     return guarded([&] {
         Query query(database(), "SELECT * FROM customers ORDER BY name ASC");

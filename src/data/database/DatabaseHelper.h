@@ -151,6 +151,8 @@ public:
     QList<CustomerModel> getCustomersByIds(const QStringList& ids);
     QList<SupplierModel> getSuppliersByIds(const QStringList& ids);
     QList<NrxRecordModel> getNrxRecordsByIds(const QStringList& ids);
+    // The medicine other than `exceptId` whose barcode is exactly this text, if any.
+    std::optional<MedicineModel> findMedicineByBarcode(const QString& barcode, const QString& exceptId);
     QList<CustomerModel> getCustomers();
     QList<SupplierModel> getSuppliers();
     QList<ExpenseModel> getExpenses();

@@ -23,14 +23,21 @@ public:
     AddToCartFlow(InventoryProvider& inventory, PosProvider& pos, QWidget* host);
 
     void start(const MedicineModel& medicine);
+    // A scanned pack: with exactly one batch that can be sold (in stock, not expired) one strip (or
+    // one of its own unit) goes on the bill at once and addedAtOnce() is announced; otherwise the
+    // steps of start().
+    void startScanned(const MedicineModel& medicine);
     // A medicine is split into strips and loose tablets when its unit is "Tablet" or "Strip" or its
     // pack holds more than one.
     static bool canSplit(const MedicineModel& medicine);
 
 signals:
     void finished();
+    void addedAtOnce(const MedicineModel& medicine);
 
 private:
+    std::optional<QList<BatchModel>> readBatches(const MedicineModel& medicine);
+    void offer(const MedicineModel& medicine, const QList<BatchModel>& batches);
     void batchChosen(const MedicineModel& medicine, const BatchModel& batch);
     void add(const MedicineModel& medicine, const BatchModel& batch, const std::optional<QString>& unit);
 

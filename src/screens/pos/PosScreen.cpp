@@ -63,6 +63,8 @@ PosScreen::PosScreen(AppContext& ctx, QWidget* parent)
     shortcut(Qt::Key_F4, &PosScreen::pay);
 
     connect(_products, &ProductSide::medicineChosen, _flow, &AddToCartFlow::start);
+    connect(_products, &ProductSide::medicineScanned, _flow, &AddToCartFlow::startScanned);
+    connect(_flow, &AddToCartFlow::addedAtOnce, _products, &ProductSide::flashAdded);
     connect(_products, &ProductSide::historyRequested, this, &PosScreen::openSalesHistory);
     connect(_flow, &AddToCartFlow::finished, this, &PosScreen::focusSearch);
     connect(_station, &CartStation::customerRequested, this, &PosScreen::openCustomerDialog);

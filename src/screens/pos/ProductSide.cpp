@@ -2,6 +2,7 @@
 
 #include "ProductCardDelegate.h"
 #include "ProductListModel.h"
+#include "components/common/ButtonText.h"
 #include "components/common/Icons.h"
 #include "core/AppTheme.h"
 #include "providers/InventoryProvider.h"
@@ -16,12 +17,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 enum Page { ListPage, LoadingPage, EmptyPage };
+
+// How long the badge shows that a scanned pack went on the bill.
+constexpr int kFlashMs = 900;
 
 } // namespace
 
@@ -39,13 +44,14 @@ ProductSide::ProductSide(InventoryProvider& inventory, QWidget* parent)
     _search->setClearButtonEnabled(true);
     _search->setMinimumHeight(38);
     header->addWidget(_search, 1);
-    auto* scanner = new QLabel(QStringLiteral("Scanner Ready"));
-    scanner->setObjectName(QStringLiteral("posScannerReady"));
-    const QColor green = AppTheme::status(AppTheme::Status::Green);
-    scanner->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px; "
-                                          "font-weight: 600;")
-                               .arg(AppTheme::css(green), AppTheme::css(AppTheme::paleBackground(green))));
-    header->addWidget(scanner);
+    _scanner = new QLabel;
+    _scanner->setObjectName(QStringLiteral("posScannerReady"));
+    header->addWidget(_scanner);
+    _flashEnd = new QTimer(this);
+    _flashEnd->setSingleShot(true);
+    _flashEnd->setInterval(kFlashMs);
+    connect(_flashEnd, &QTimer::timeout, this, [this] { showScannerBadge(false, {}); });
+    showScannerBadge(false, {});
     auto* history = new QToolButton;
     history->setObjectName(QStringLiteral("posViewHistory"));
     history->setProperty("role", QStringLiteral("icon"));
@@ -114,6 +120,23 @@ ProductSide::ProductSide(InventoryProvider& inventory, QWidget* parent)
     redraw();
 }
 
+void ProductSide::showScannerBadge(bool flashing, const QString& text) {
+    // Green and quiet while waiting; filled green with the medicine's name for a moment after a scan.
+    const QColor green = AppTheme::status(AppTheme::Status::Green);
+    _scanner->setText(flashing ? text : QStringLiteral("Scanner Ready"));
+    _scanner->setAccessibleName(_scanner->text());
+    _scanner->setProperty("flashing", flashing);
+    _scanner->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 8px; font-weight: 600;")
+            .arg(flashing ? QStringLiteral("white") : AppTheme::css(green),
+                 AppTheme::css(flashing ? green : AppTheme::paleBackground(green))));
+}
+
+void ProductSide::flashAdded(const MedicineModel& medicine) {
+    showScannerBadge(true, QStringLiteral("Added: ") + medicine.name);
+    _flashEnd->start();
+}
+
 void ProductSide::focusSearch() {
     _search->setFocus(Qt::ShortcutFocusReason);
     _search->selectAll();
@@ -135,7 +158,7 @@ void ProductSide::redraw() {
     const QString category = _inventory.selectedCategory();
     for (int i = 0; i < _chipLayout->count(); ++i) {
         if (auto* chip = qobject_cast<QPushButton*>(_chipLayout->itemAt(i)->widget()))
-            chip->setChecked(chip->text() == category);
+            chip->setChecked(chip->property("category").toString() == category);
     }
 
     _model->setMedicines(_inventory.filteredMedicines());
@@ -156,8 +179,9 @@ void ProductSide::rebuildChips(const QStringList& categories) {
     }
     for (int i = 0; i < categories.size(); ++i) {
         const QString text = categories.at(i);
-        auto* chip = new QPushButton(text);
+        auto* chip = new QPushButton(ButtonText::literal(text));
         chip->setObjectName(QStringLiteral("posCategoryChip"));
+        chip->setProperty("category", text);
         chip->setAccessibleName(text);
         chip->setCheckable(true);
         chip->setAutoDefault(false);
@@ -168,10 +192,27 @@ void ProductSide::rebuildChips(const QStringList& categories) {
 }
 
 void ProductSide::searchEntered() {
+    // A scanner types the whole code: one medicine carrying exactly that barcode is the pack scanned,
+    // even where other codes contain it.
+    const QString code = _search->text().trimmed();
+    std::optional<MedicineModel> scanned;
+    int exact = 0;
+    for (int row = 0; !code.isEmpty() && row < _model->rowCount(); ++row) {
+        const MedicineModel& medicine = _model->medicineAt(row);
+        if (medicine.barcode && medicine.barcode->trimmed() == code) {
+            scanned = medicine;
+            ++exact;
+        }
+    }
+    if (exact == 1) {
+        _search->clear(); // empties the search query as well
+        emit medicineScanned(*scanned);
+        return;
+    }
     if (_model->rowCount() != 1)
         return;
     const MedicineModel medicine = _model->medicineAt(0);
-    _search->clear(); // empties the search query as well
+    _search->clear();
     emit medicineChosen(medicine);
 }
 

@@ -25,9 +25,13 @@ public:
     QLineEdit* searchField() const { return _search; }
     QListView* productList() const { return _list; }
     void focusSearch();
+    // A short sign on the scanner badge that a scanned pack went on the bill.
+    void flashAdded(const MedicineModel& medicine);
 
 signals:
     void medicineChosen(const MedicineModel& medicine);
+    // Enter on a text that is exactly this medicine's barcode: a scanned pack.
+    void medicineScanned(const MedicineModel& medicine);
     void historyRequested();
 
 protected:
@@ -35,6 +39,7 @@ protected:
 
 private:
     void redraw();
+    void showScannerBadge(bool flashing, const QString& text);
     void rebuildChips(const QStringList& categories);
     void searchEntered();
     void choose(const QModelIndex& index);
@@ -51,4 +56,6 @@ private:
     QWidget* _empty;
     QListView* _list;
     ProductListModel* _model;
+    class QLabel* _scanner;
+    class QTimer* _flashEnd;
 };
