@@ -193,12 +193,38 @@ QCoro::Task<bool> AuthService::signIn(QString email, QString password) {
                               networkError, QStringLiteral("Sign-in failed"));
     if (!alive || !answer)
         co_return false;
-    const QString displayName = optionalText(*answer, "displayName");
+    QString displayName = optionalText(*answer, "displayName");
+    if (displayName.isEmpty()) {
+        displayName = co_await lookupDisplayName(requiredText(*answer, "idToken"));
+        if (!alive)
+            co_return false;
+    }
     const AuthUser user{.uid = requiredText(*answer, "localId"),
                         .email = trimmedEmail,
                         .displayName = displayName.isEmpty() ? QStringLiteral("Pharmacist") : displayName,
                         .idToken = requiredText(*answer, "idToken")};
     co_return co_await finishSignIn(user, optionalText(*answer, "refreshToken"), networkError);
+}
+
+QCoro::Task<QString> AuthService::lookupDisplayName(QString idToken) {
+    Json request = Json::object();
+    request["idToken"] = idToken.toStdString();
+    const CloudReply reply = co_await postIdentity(QStringLiteral("accounts:lookup"), request);
+    if (reply.status != 200) {
+        logLine(QStringLiteral("[AuthService] Reading the account's display name failed: %1")
+                    .arg(reply.answered() ? QString::number(reply.status) : reply.error));
+        co_return QString();
+    }
+    try {
+        const Json answer = parseAnswer(reply.body);
+        const auto users = answer.find("users");
+        if (users != answer.end() && users->is_array() && !users->empty() && users->front().is_object())
+            co_return optionalText(users->front(), "displayName");
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("[AuthService] The account lookup answer was unreadable: %1")
+                    .arg(QString::fromUtf8(error.what())));
+    }
+    co_return QString();
 }
 
 QCoro::Task<bool> AuthService::signUp(QString email, QString password, QString displayName) {

@@ -67,6 +67,9 @@ private:
     QCoro::Task<bool> finishSignIn(AuthUser user, QString refreshToken, QString networkError);
     // Makes `user` current, switches the store and saves the sign-in. An error text when the switch failed.
     QCoro::Task<std::optional<QString>> adopt(AuthUser user, QString refreshToken);
+    // The display name stored on the account (accounts:lookup), empty when it has none or the lookup
+    // failed: some identity services leave it out of the sign-in answer.
+    QCoro::Task<QString> lookupDisplayName(QString idToken);
     QCoro::Task<bool> renew();
     void requireSignIn(const QString& reason);
     void finish(std::optional<QString> errorMessage);

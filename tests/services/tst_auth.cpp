@@ -162,7 +162,14 @@ private Q_SLOTS:
                      .isEmpty());
 
         // The password was sent trimmed, and the display name reached the account: the emulator's
-        // sign-in answer leaves it out, but its ID token carries it as the "name" claim.
+        // sign-in answer leaves it out, so the sign-in reads it from the account's profile; the ID
+        // token carries it as the "name" claim too. Twice, as on the next start of the program.
+        for (int pass = 0; pass < 2; ++pass) {
+            AuthService later(*_credentials);
+            QVERIFY(QCoro::waitFor(later.signIn(QStringLiteral("asha@example.com"), QStringLiteral("secret1"))));
+            QCOMPARE(later.currentUser()->displayName, QStringLiteral("Asha Rao"));
+            QCOMPARE(savedRecord(*_credentials), QString::fromStdString(later.currentUser()->toMap().dump()));
+        }
         AuthService again(*_credentials);
         QVERIFY(QCoro::waitFor(again.signIn(QStringLiteral("asha@example.com"), QStringLiteral("secret1"))));
         QCOMPARE(again.currentUser()->uid, user.uid);
@@ -277,6 +284,22 @@ private Q_SLOTS:
         QCOMPARE(identity.requests().first().rawPath, QByteArray("/v1/accounts:signInWithPassword"));
         QCOMPARE(Json::parse(identity.requests().first().body.toStdString()).dump(),
                  std::string(R"({"email":"m@example.com","password":"secret1","returnSecureToken":true})"));
+    }
+
+    // An answer without a display name is followed by the account lookup; an account lookup that
+    // names nobody leaves "Pharmacist" and the sign-in stands.
+    void signInWithoutNameAsksTheAccount() {
+        FixedAnswer identity;
+        identity.response = StandInResponse{.status = 200, .body = R"({"localId":"uidM1","idToken":"t1"})"};
+        QVERIFY(identity.listenOnLoopback());
+        qputenv("KESTORA_IDENTITY_ENDPOINT", identity.baseUrl().toEncoded());
+        Config::reload();
+        QVERIFY(QCoro::waitFor(_auth->signIn(QStringLiteral("m@example.com"), QStringLiteral("secret1"))));
+        QCOMPARE(_auth->currentUser()->displayName, QStringLiteral("Pharmacist"));
+        QCOMPARE(identity.requests().size(), 2);
+        QCOMPARE(identity.requests().at(1).rawPath, QByteArray("/v1/accounts:lookup"));
+        QCOMPARE(identity.requests().at(1).body, QByteArray(R"({"idToken":"t1"})"));
+        QVERIFY(!identity.requests().at(1).queryValue(QStringLiteral("key")).isEmpty());
     }
 
     void unreachableIdentityService() {
