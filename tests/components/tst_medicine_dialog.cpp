@@ -1,5 +1,6 @@
 #include "components/dialogs/AddMedicineDialog.h"
 #include "core/Clock.h"
+#include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
 #include "support/PinnedNow.h"
@@ -83,6 +84,9 @@ private slots:
     void editingKeepsAValueMissingFromTheSelectors();
     void failedSaveStaysOpenWithTheForm();
     void cancelStoresNothing();
+    void barcodeIsStoredAndAScannersEnterMovesOn();
+    void barcodeBelongsToOneMedicine_data();
+    void barcodeBelongsToOneMedicine();
 
 private:
     std::unique_ptr<TempStore> _temp;
@@ -483,6 +487,92 @@ void TestMedicineDialog::cancelStoresNothing() {
     QTest::mouseClick(field<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(store().getMedicines().isEmpty());
+}
+
+void TestMedicineDialog::barcodeIsStoredAndAScannersEnterMovesOn() {
+    {
+        AddMedicineDialog dialog(*_inventory);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        type(dialog, "nameField", QStringLiteral("Dolo 650"));
+        QLineEdit* barcode = field<QLineEdit>(dialog, "barcodeField");
+        QCOMPARE(barcode->accessibleName(), QStringLiteral("Barcode"));
+        barcode->setFocus();
+        // What a scanner sends: the digits, then Enter.
+        QTest::keyClicks(barcode, QStringLiteral("8901234567890"));
+        QTest::keyClick(barcode, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(store().getMedicines().isEmpty());
+        QVERIFY(QApplication::focusWidget() != barcode);
+        pressSave(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    const MedicineModel added = storedMedicine();
+    QCOMPARE(added.barcode, std::optional<QString>(QStringLiteral("8901234567890")));
+
+    // Edited twice: another code, then none at all.
+    const struct {
+        QString typed;
+        std::optional<QString> stored;
+    } edits[] = {{QStringLiteral(" 8909999000011 "), QStringLiteral("8909999000011")}, {QString(), std::nullopt}};
+    for (const auto& edit : edits) {
+        AddMedicineDialog dialog(*_inventory, storedMedicine());
+        dialog.show();
+        QCOMPARE(field<QLineEdit>(dialog, "barcodeField")->text(), storedMedicine().barcode.value_or(QString()));
+        type(dialog, "barcodeField", edit.typed);
+        pressSave(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(storedMedicine().barcode, edit.stored);
+        QCOMPARE(storedMedicine().id, added.id);
+    }
+}
+
+void TestMedicineDialog::barcodeBelongsToOneMedicine_data() {
+    QTest::addColumn<bool>("editOwner"); // false: a new medicine
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a new medicine with the same code") << false << "8901234567890" << true;
+    QTest::newRow("the same code with spaces around") << false << "  8901234567890 " << true;
+    QTest::newRow("a new medicine with another code") << false << "8901234567891" << false;
+    QTest::newRow("a new medicine without a code") << false << "" << false;
+    QTest::newRow("the owner keeps its own code") << true << "8901234567890" << false;
+}
+
+void TestMedicineDialog::barcodeBelongsToOneMedicine() {
+    QFETCH(bool, editOwner);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    MedicineModel owner;
+    owner.name = QStringLiteral("Dolo 650");
+    owner.barcode = QStringLiteral("8901234567890");
+    store().insertMedicine(owner);
+    _inventory->loadInventory();
+
+    AddMedicineDialog dialog(*_inventory, editOwner ? std::optional<MedicineModel>(owner) : std::nullopt);
+    dialog.show();
+    if (!editOwner)
+        type(dialog, "nameField", QStringLiteral("Crocin 650"));
+    type(dialog, "barcodeField", typed);
+    pressSave(dialog);
+    QLabel* error = field<QLabel>(dialog, "barcodeError");
+    QCOMPARE(error->isVisible(), refused);
+    QCOMPARE(dialog.isVisible(), refused);
+    const int expected = editOwner || refused ? 1 : 2;
+    QCOMPARE(store().getMedicines().size(), expected);
+    if (refused) {
+        QCOMPARE(error->text(), QStringLiteral("Barcode already used by Dolo 650"));
+        // The rule holds below the form as well.
+        MedicineModel twin;
+        twin.name = QStringLiteral("Twin");
+        twin.barcode = typed;
+        QVERIFY_THROWS_EXCEPTION(AppError, _inventory->addMedicine(twin));
+        QCOMPARE(store().getMedicines().size(), 1);
+        // Corrected, the second save goes through.
+        type(dialog, "barcodeField", QStringLiteral("8901234567899"));
+        pressSave(dialog);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(store().getMedicines().size(), 2);
+    }
 }
 
 QTEST_MAIN(TestMedicineDialog)

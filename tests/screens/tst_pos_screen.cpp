@@ -296,6 +296,85 @@ private slots:
         QCOMPARE(search()->text(), QStringLiteral("c"));
     }
 
+    // A scanned code (the whole barcode, then Enter) of one medicine with one saleable batch puts a
+    // strip on the bill at once, even where a longer code contains it; otherwise the usual steps.
+    void scannedPackAddsAStripAtOnce_data() {
+        QTest::addColumn<bool>("secondBatch");
+        QTest::addColumn<bool>("secondExpired");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("one batch") << false << false << true;
+        QTest::newRow("one saleable and one expired") << true << true << true;
+        QTest::newRow("two saleable batches: the selector") << true << false << false;
+    }
+
+    void scannedPackAddsAStripAtOnce() {
+        QFETCH(bool, secondBatch);
+        QFETCH(bool, secondExpired);
+        QFETCH(bool, atOnce);
+        MedicineModel dolo;
+        dolo.name = QStringLiteral("Dolo 650");
+        dolo.unit = QStringLiteral("Tablet");
+        dolo.packSize = 15;
+        dolo.barcode = QStringLiteral("8901234567890");
+        store().insertRow(QStringLiteral("medicines"), dolo.toMap());
+        MedicineModel longer;
+        longer.name = QStringLiteral("Dolo 650 Family Pack");
+        longer.barcode = QStringLiteral("89012345678901");
+        store().insertRow(QStringLiteral("medicines"), longer.toMap());
+        _f->addBatch(longer, QStringLiteral("FP-1"), QStringLiteral("11/27"), 300, 5);
+        const BatchModel main = _f->addBatch(dolo, QStringLiteral("DL-1"), QStringLiteral("11/27"), 30, 50);
+        if (secondBatch)
+            _f->addBatch(dolo, QStringLiteral("DL-0"), secondExpired ? QStringLiteral("01/25") : QStringLiteral("06/27"),
+                         30, 10);
+        openCounter();
+        QLabel* badge = child<QLabel>(*_screen, "posScannerReady");
+        QCOMPARE(badge->text(), QStringLiteral("Scanner Ready"));
+
+        for (int scan = 1; scan <= 2; ++scan) {
+            type(QStringLiteral("8901234567890"));
+            QTest::keyClick(search(), Qt::Key_Return);
+            QCOMPARE(search()->text(), QString());
+            if (!atOnce) {
+                QVERIFY(shown<BatchSelectorDialog>(*_screen));
+                QVERIFY(_f->pos().isEmpty());
+                QCOMPARE(badge->text(), QStringLiteral("Scanner Ready"));
+                return;
+            }
+            QVERIFY(!shown<QDialog>(*_screen));
+            QCOMPARE(_f->pos().items().size(), 1);
+            QCOMPARE(_f->pos().items()[0].batch.id, main.id);
+            QCOMPARE(_f->pos().items()[0].unit, QStringLiteral("Strip"));
+            QCOMPARE(_f->pos().items()[0].quantity, scan);
+            QCOMPARE(badge->text(), QStringLiteral("Added: Dolo 650"));
+            QCOMPARE(badge->property("flashing").toBool(), true);
+        }
+    }
+
+    // A category with "&" shows it on its chip (no shortcut letter made of it), and choosing it filters.
+    void categoryChipShowsItsAmpersand() {
+        MedicineModel syrup;
+        syrup.name = QStringLiteral("Benadryl Syrup");
+        syrup.category = QStringLiteral("Cough & Cold");
+        store().insertRow(QStringLiteral("medicines"), syrup.toMap());
+        seedCrocin();
+        openCounter();
+        QPushButton* chip = nullptr;
+        for (QPushButton* candidate : _screen->findChildren<QPushButton*>(QStringLiteral("posCategoryChip"))) {
+            if (candidate->accessibleName() == QStringLiteral("Cough & Cold"))
+                chip = candidate;
+        }
+        QVERIFY(chip);
+        QVERIFY(QKeySequence::mnemonic(chip->text()).isEmpty());
+        QCOMPARE(QString(chip->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                 QStringLiteral("Cough & Cold"));
+        for (int pass = 0; pass < 2; ++pass) {
+            QTest::mouseClick(chip, Qt::LeftButton);
+            QCOMPARE(_f->inventory().selectedCategory(), QStringLiteral("Cough & Cold"));
+            QVERIFY(chip->isChecked());
+            QCOMPARE(_screen->productSide()->productList()->model()->rowCount(), 1);
+        }
+    }
+
     void arrowsAndEnterFromTheList() {
         seedCrocin();
         const MedicineModel syrup =
