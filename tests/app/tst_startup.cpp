@@ -31,7 +31,8 @@ namespace {
 int tableCount(const QString& file) {
     SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement count(
-        db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+            "AND name NOT LIKE 'invoices_search%'");
     count.executeStep();
     return count.getColumn(0).getInt();
 }

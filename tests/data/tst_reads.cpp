@@ -390,6 +390,56 @@ private slots:
                  expected);
     }
 
+    // The search index follows every change of the invoices: insert, update, replace (the restore),
+    // delete and wipe, and a file that had no index gets one filled from its invoices. After each
+    // step the index agrees with the table (SQLite's own check) and the search finds what it should.
+    void searchIndexKeptInStep() {
+        const auto search = [](const char* text) {
+            return numbersOf(store().getInvoices(200, {.query = QString::fromUtf8(text)}));
+        };
+        const auto agrees = [] {
+            store().database().exec("INSERT INTO invoices_search(invoices_search) VALUES ('integrity-check')");
+        };
+        addInvoices();
+        agrees();
+        QCOMPARE(search("sharma"), QStringList{QStringLiteral("2")});
+
+        Json row = store().rowById(QStringLiteral("invoices"), QStringLiteral("inv-2"));
+        row["customer_name"] = "Ravi Kumar";
+        store().updateRow(QStringLiteral("invoices"), row);
+        agrees();
+        QCOMPARE(search("sharma"), QStringList{});
+        QCOMPARE(search("ravi k"), QStringList{QStringLiteral("2")});
+
+        row["customer_name"] = "Sharma \"Raju\" Stores";
+        store().insertOrReplaceRow(QStringLiteral("invoices"), row);
+        agrees();
+        QCOMPARE(search("ravi k"), QStringList{});
+        QCOMPARE(search("sharma"), QStringList{QStringLiteral("2")});
+        QCOMPARE(search("\"raju\""), QStringList{QStringLiteral("2")});
+
+        store().database().exec("DELETE FROM invoices WHERE id = 'inv-3'");
+        agrees();
+        QCOMPARE(search("club"), QStringList{QStringLiteral("4")});
+
+        store().clearAllData();
+        agrees();
+        QCOMPARE(search("inv-2025"), QStringList{});
+        addInvoices();
+        agrees();
+        QCOMPARE(search("inv-2025"), (QStringList{"7", "6", "5", "4", "3", "2", "1"}));
+
+        // A file from before the index: opened again, it gets the index with its invoices in it.
+        store().database().exec("DROP TABLE invoices_search");
+        for (const char* trigger : {"insert", "delete", "update"})
+            store().database().exec(std::string("DROP TRIGGER invoices_search_") + trigger);
+        store().resetForTesting();
+        agrees();
+        QCOMPARE(search("sharma"), QStringList{QStringLiteral("2")});
+        QCOMPARE(search("0080-"), QStringList{});
+        QCOMPARE(search("080-2211"), QStringList{QStringLiteral("3")});
+    }
+
     void invoicesCarryTheirLines() {
         addInvoices();
         for (const auto& item : {line("i2-a", "inv-2", "Dolo 650", 2), line("i3-a", "inv-3", "Pan 40", 1),

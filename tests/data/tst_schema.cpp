@@ -202,8 +202,9 @@ private slots:
         for (const ExpectedTable& table : expectedTables())
             names << QLatin1String(table.name);
         names << QStringLiteral("store_counters"); // the invoice counter of the second step
-        QCOMPARE(queryColumn(db, QStringLiteral(
-                                     "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
+        // The sales search index and its own tables are checked on their own.
+        QCOMPARE(queryColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                "AND name NOT LIKE 'invoices_search%' ORDER BY rowid")),
                  names);
     }
 

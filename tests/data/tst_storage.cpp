@@ -296,7 +296,11 @@ private slots:
             QVERIFY2(rowCount(table) == 0, qPrintable(table));
         QCOMPARE(store().getPendingSyncCount(), 0);
         QCOMPARE(
-            store().database().execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").getInt(),
+            store()
+                .database()
+                .execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                            "AND name NOT LIKE 'invoices_search%'")
+                .getInt(),
             13); // the twelve and the invoice counter
         QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
         // The store keeps working after the wipe.

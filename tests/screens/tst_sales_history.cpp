@@ -70,6 +70,7 @@ private slots:
     void emptyStoreShowsItsMessage();
     void searchFindsNumberNameAndPhone_data();
     void searchFindsNumberNameAndPhone();
+    void searchWaitsForAPauseInTyping();
     void creditFilterAndTotals();
     void dateFilterCoversTheWholeDay();
     void datePickerCancelChangesNothing();
@@ -220,8 +221,34 @@ void TestSalesHistory::searchFindsNumberNameAndPhone() {
     storedInvoice(QStringLiteral("INV-2025-0043"), pinnedNow(), QStringLiteral("Cash"), 300, 0,
                   QStringLiteral("Anita Sharma"), QStringLiteral("9845012345"));
     openScreen();
-    QTest::keyClicks(_screen->findChild<QLineEdit*>(QStringLiteral("historySearch")), typed);
+    auto* search = _screen->findChild<QLineEdit*>(QStringLiteral("historySearch"));
+    QTest::keyClicks(search, typed);
+    QTest::keyClick(search, Qt::Key_Return); // Enter does not wait for the pause in typing
+    QVERIFY(!_screen->isSearchPending());
     QTEST(numbersShown(), "found");
+}
+
+// Typing waits for a pause before the store is asked; each keystroke only restarts the wait.
+void TestSalesHistory::searchWaitsForAPauseInTyping() {
+    storedInvoice(QStringLiteral("INV-2025-0041"), pinnedNow().addDays(-2), QStringLiteral("Cash"), 100);
+    storedInvoice(QStringLiteral("INV-2025-0043"), pinnedNow(), QStringLiteral("Cash"), 300, 0,
+                  QStringLiteral("Anita Sharma"), QStringLiteral("9845012345"));
+    openScreen();
+    const QStringList all{QStringLiteral("INV-2025-0043"), QStringLiteral("INV-2025-0041")};
+    QCOMPARE(numbersShown(), all);
+    auto* search = _screen->findChild<QLineEdit*>(QStringLiteral("historySearch"));
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::keyClicks(search, QStringLiteral("shar"));
+        QVERIFY(_screen->isSearchPending());
+        QCOMPARE(numbersShown(), all); // nothing asked yet
+        QTRY_COMPARE_WITH_TIMEOUT(numbersShown(), QStringList{QStringLiteral("INV-2025-0043")},
+                                  SalesHistoryScreen::kSearchPauseMs * 8);
+        QVERIFY(!_screen->isSearchPending());
+        // Emptying the field shows everything again at once.
+        search->clear();
+        QVERIFY(!_screen->isSearchPending());
+        QCOMPARE(numbersShown(), all);
+    }
 }
 
 void TestSalesHistory::creditFilterAndTotals() {

@@ -760,11 +760,36 @@ QList<LedgerEntryModel> DatabaseHelper::getLedgerEntries(const std::optional<QSt
     });
 }
 
+namespace {
+
+// Above this many invoices holding the text, walking the newest first finds a page of them sooner
+// than collecting and sorting them all.
+constexpr int kIndexedSearchLimit = 5000;
+
+// The text as one FTS5 phrase: with the trigram tokenizer, "contains it anywhere".
+QString ftsPhrase(const QString& text) {
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+} // namespace
+
 QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& filter) {
     return guarded([&] {
         QStringList conditions;
         QStringList values;
         const QString text = filter.query ? filter.query->trimmed() : QString();
+        // The search index serves texts of three characters or more that few invoices hold; the
+        // same LIKE test below then keeps exactly the invoices it has always matched.
+        bool indexed = false;
+        if (text.size() >= 3) {
+            SQLite::Statement hits(database(), "SELECT COUNT(*) FROM (SELECT rowid FROM invoices_search "
+                                               "WHERE invoices_search MATCH ? LIMIT ?)");
+            hits.bind(1, ftsPhrase(text).toStdString());
+            hits.bind(2, kIndexedSearchLimit + 1);
+            hits.executeStep();
+            indexed = hits.getColumn(0).getInt() <= kIndexedSearchLimit;
+        }
         if (!text.isEmpty()) {
             conditions << QStringLiteral(
                 "(invoice_number LIKE ?1 ESCAPE '\\' OR customer_name LIKE ?1 ESCAPE '\\' "
@@ -784,6 +809,14 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
             values << DateTimeText::write(*filter.endDate);
         }
         std::string sql = "SELECT * FROM invoices";
+        if (indexed) {
+            // CROSS JOIN keeps the index's few hits as the outer loop.
+            conditions << QStringLiteral("invoices.rowid = hits.hit");
+            values << ftsPhrase(text);
+            sql = "SELECT invoices.* FROM (SELECT rowid AS hit FROM invoices_search WHERE "
+                  "invoices_search MATCH ?" +
+                  std::to_string(values.size()) + ") AS hits CROSS JOIN invoices";
+        }
         if (!conditions.isEmpty())
             sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
         sql += " ORDER BY created_at DESC LIMIT ?" + std::to_string(values.size() + 1);

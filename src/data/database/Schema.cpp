@@ -242,6 +242,31 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {3, {}},
         // The register's unit column; rows written before it keep their unit unknown.
         {4, {}},
+        {5,
+         {
+             // The sales history's search: an FTS5 index of each invoice's number, customer name
+             // and phone with the trigram tokenizer, which finds any text of three characters or
+             // more inside them. External content: the index keeps the trigrams, the text stays in
+             // the invoices table. Triggers keep it in step (a REPLACE fires the delete one too,
+             // with recursive triggers on); the last statement fills it from the stored invoices.
+             "CREATE VIRTUAL TABLE invoices_search USING fts5(invoice_number, customer_name, "
+             "customer_phone, content='invoices', content_rowid='rowid', tokenize='trigram')",
+             "CREATE TRIGGER invoices_search_insert AFTER INSERT ON invoices BEGIN "
+             "INSERT INTO invoices_search(rowid, invoice_number, customer_name, customer_phone) "
+             "VALUES (new.rowid, new.invoice_number, new.customer_name, new.customer_phone); END",
+             "CREATE TRIGGER invoices_search_delete AFTER DELETE ON invoices BEGIN "
+             "INSERT INTO invoices_search(invoices_search, rowid, invoice_number, customer_name, "
+             "customer_phone) VALUES ('delete', old.rowid, old.invoice_number, old.customer_name, "
+             "old.customer_phone); END",
+             "CREATE TRIGGER invoices_search_update AFTER UPDATE OF invoice_number, customer_name, "
+             "customer_phone ON invoices BEGIN "
+             "INSERT INTO invoices_search(invoices_search, rowid, invoice_number, customer_name, "
+             "customer_phone) VALUES ('delete', old.rowid, old.invoice_number, old.customer_name, "
+             "old.customer_phone); "
+             "INSERT INTO invoices_search(rowid, invoice_number, customer_name, customer_phone) "
+             "VALUES (new.rowid, new.invoice_number, new.customer_name, new.customer_phone); END",
+             "INSERT INTO invoices_search(invoices_search) VALUES ('rebuild')",
+         }},
     };
     return steps;
 }

@@ -27,6 +27,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,7 +114,19 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
     _search->setPlaceholderText(QStringLiteral("Search by Invoice #, Customer name, or Phone..."));
     _search->setAccessibleName(QStringLiteral("Search"));
     _search->setClearButtonEnabled(true);
-    connect(_search, &QLineEdit::textChanged, this, &SalesHistoryScreen::reload);
+    // The search waits for a pause in typing, so a name typed letter by letter is looked up once;
+    // Enter, and emptying the field, look it up at once.
+    _searchPause = new QTimer(this);
+    _searchPause->setSingleShot(true);
+    _searchPause->setInterval(kSearchPauseMs);
+    connect(_searchPause, &QTimer::timeout, this, &SalesHistoryScreen::reload);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.trimmed().isEmpty())
+            reload();
+        else
+            _searchPause->start();
+    });
+    connect(_search, &QLineEdit::returnPressed, this, &SalesHistoryScreen::reload);
     auto* modeLabel = new QLabel(QStringLiteral("Payment Mode"), filterCard);
     modeLabel->setProperty("role", QStringLiteral("fieldLabel"));
     _mode = new QComboBox(filterCard);
@@ -233,7 +246,12 @@ void SalesHistoryScreen::openPreview(int row) {
     InvoicePreviewScreen::open(_ctx, _model->invoiceAt(row), this);
 }
 
+bool SalesHistoryScreen::isSearchPending() const {
+    return _searchPause->isActive();
+}
+
 void SalesHistoryScreen::reload() {
+    _searchPause->stop();
     _loading = true;
     _redraw();
 

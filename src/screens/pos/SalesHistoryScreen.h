@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QTimer;
 class QToolButton;
 class SalesHistoryModel;
 
@@ -25,6 +26,8 @@ class SalesHistoryScreen : public QWidget {
 
 public:
     static constexpr int loadLimit = 200;
+    // How long typing must pause before the search runs.
+    static constexpr int kSearchPauseMs = 250;
 
     // `openPosTerminal`, when given, shows the billing page ("Open POS Terminal (F1)").
     explicit SalesHistoryScreen(AppContext& ctx, std::function<void()> openPosTerminal = {},
@@ -35,6 +38,8 @@ public:
     static QWidget* openAsPage(AppContext& ctx, QWidget* anchor);
 
     bool isLoading() const { return _loading; }
+    // True while typed text waits for its pause before the search runs.
+    bool isSearchPending() const;
     std::optional<QDate> dateFilter() const { return _dateFilter; }
     SalesHistoryModel* model() const { return _model; }
     QTableView* table() const { return _table; }
@@ -60,6 +65,7 @@ private:
     SalesHistoryModel* _model;
 
     QLineEdit* _search;
+    QTimer* _searchPause;
     QComboBox* _mode;
     QPushButton* _dateButton;
     QToolButton* _clearDate;
