@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QPdfView>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
-// The preview draws the document's pages no wider than asked, and narrower when it has less room.
+// The preview draws a receipt at a readable width (never below its printed width) and a page at the
+// width of the view, and zooms.
 
 namespace {
 
@@ -63,43 +65,88 @@ class TestPdfPreviewWidget : public QObject {
     Q_OBJECT
 
 private slots:
-    void fitsTheGivenWidth_data();
-    void fitsTheGivenWidth();
+    void fitsAReadableWidth_data();
+    void fitsAReadableWidth();
+    void zooms();
     void showsEveryPage();
     void refusesBytesThatAreNoPdf();
 };
 
-void TestPdfPreviewWidget::fitsTheGivenWidth_data() {
-    QTest::addColumn<bool>("thermal");
-    QTest::addColumn<int>("maxWidth");
-    QTest::addColumn<int>("widgetWidth");
-    QTest::addColumn<int>("expected"); // 0: as wide as the view allows
-    QTest::newRow("thermal in a wide window") << true << PdfPreviewWidget::kThermalWidth << 1000 << 400;
-    QTest::newRow("A4 in a wide window") << false << PdfPreviewWidget::kA4Width << 1000 << 700;
-    QTest::newRow("A4 in a narrow window") << false << PdfPreviewWidget::kA4Width << 420 << 0;
+// Printed width at 96 dpi of a roll this many millimetres wide.
+static int printed(int mm) {
+    return qRound(mm / 25.4 * 96);
 }
 
-void TestPdfPreviewWidget::fitsTheGivenWidth() {
+void TestPdfPreviewWidget::fitsAReadableWidth_data() {
+    QTest::addColumn<bool>("thermal");
+    QTest::addColumn<int>("roll");
+    QTest::addColumn<int>("widgetWidth");
+    QTest::addColumn<int>("expected"); // 0: as wide as the view allows
+    QTest::newRow("80 mm roll in a wide window") << true << 80 << 1000 << 400;
+    QTest::newRow("58 mm roll in a wide window") << true << 58 << 1000 << 400;
+    QTest::newRow("80 mm roll in a narrow window: its printed width") << true << 80 << 200 << printed(80);
+    QTest::newRow("58 mm roll in a narrow window: its printed width") << true << 58 << 160 << printed(58);
+    QTest::newRow("A4 in a wide window") << false << 80 << 1000 << 0;
+    QTest::newRow("A4 in a narrow window") << false << 80 << 420 << 0;
+}
+
+// The document is given before the widget is shown, as the invoice preview does, and the window is
+// resized afterwards: the page follows the room the view has each time.
+void TestPdfPreviewWidget::fitsAReadableWidth() {
     QFETCH(bool, thermal);
-    QFETCH(int, maxWidth);
+    QFETCH(int, roll);
     QFETCH(int, widgetWidth);
     QFETCH(int, expected);
+    ShopDetails details = shop();
+    details.thermalWidth = roll;
     PdfPreviewWidget preview;
-    preview.resize(widgetWidth, 700);
-    preview.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&preview));
-    preview.setDocument(PdfService::generateInvoicePdf(sale(3), thermal, shop()), maxWidth);
+    preview.setDocument(PdfService::generateInvoicePdf(sale(3), thermal, details),
+                        thermal ? PdfPreviewWidget::Fit::Roll : PdfPreviewWidget::Fit::PageWidth);
     auto* view = preview.findChild<QPdfView*>(QStringLiteral("pdfPreviewView"));
     QVERIFY(view);
     QCOMPARE(preview.pageCount(), 1);
+    QCOMPARE(preview.printedWidth(), thermal ? printed(roll) : printed(210));
+    for (const int width : {widgetWidth, widgetWidth + 150}) {
+        preview.resize(width, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QCoreApplication::processEvents();
+        const QMargins margins = view->documentMargins();
+        const int room = view->viewport()->width() - margins.left() - margins.right();
+        const int want = expected == 0 ? room : expected == 400 ? std::min(400, std::max(room, printed(roll))) : expected;
+        QVERIFY2(qAbs(preview.pageWidth() - want) <= 1,
+                 qPrintable(QStringLiteral("%1 for %2").arg(preview.pageWidth()).arg(want)));
+        QTRY_VERIFY(pageDrawn(view));
+        if (want <= room)
+            QVERIFY2(qAbs(shownPageWidth(view) - want) <= 2, qPrintable(QString::number(shownPageWidth(view))));
+    }
+}
 
-    const QMargins margins = view->documentMargins();
-    const int room = view->viewport()->width() - margins.left() - margins.right();
-    const int width = expected > 0 ? expected : room;
-    QVERIFY(expected == 0 || room > expected);
-    QVERIFY2(qAbs(preview.pageWidth() - width) <= 1, qPrintable(QString::number(preview.pageWidth())));
-    QTRY_VERIFY(pageDrawn(view));
-    QVERIFY2(qAbs(shownPageWidth(view) - width) <= 2, qPrintable(QString::number(shownPageWidth(view))));
+void TestPdfPreviewWidget::zooms() {
+    PdfPreviewWidget preview;
+    preview.resize(900, 700);
+    preview.setDocument(PdfService::generateInvoicePdf(sale(3), true, shop()), PdfPreviewWidget::Fit::Roll);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QCOMPARE(preview.pageWidth(), 400);
+    auto* zoomIn = preview.findChild<QToolButton*>(QStringLiteral("pdfZoomIn"));
+    auto* zoomOut = preview.findChild<QToolButton*>(QStringLiteral("pdfZoomOut"));
+    QCOMPARE(zoomIn->accessibleName(), QStringLiteral("Zoom In"));
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QVERIFY(qAbs(preview.pageWidth() - 500) <= 1);
+    QTest::mouseClick(zoomIn, Qt::LeftButton);
+    QVERIFY(qAbs(preview.pageWidth() - 625) <= 1);
+    QTest::mouseClick(zoomOut, Qt::LeftButton);
+    QVERIFY(qAbs(preview.pageWidth() - 500) <= 1);
+    auto* view = preview.findChild<QPdfView*>(QStringLiteral("pdfPreviewView"));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(preview.pageWidth(), 400);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(qAbs(preview.pageWidth() - 320) <= 1);
+    // A new document starts at its fitted size again.
+    preview.setDocument(PdfService::generateInvoicePdf(sale(1), false, shop()), PdfPreviewWidget::Fit::PageWidth);
+    QCOMPARE(preview.zoom(), 1.0);
 }
 
 void TestPdfPreviewWidget::showsEveryPage() {
@@ -107,7 +154,7 @@ void TestPdfPreviewWidget::showsEveryPage() {
     preview.resize(900, 600);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
-    preview.setDocument(PdfService::generateInvoicePdf(sale(60), false, shop()), PdfPreviewWidget::kA4Width);
+    preview.setDocument(PdfService::generateInvoicePdf(sale(60), false, shop()), PdfPreviewWidget::Fit::PageWidth);
     QVERIFY(preview.pageCount() > 1);
     auto* view = preview.findChild<QPdfView*>(QStringLiteral("pdfPreviewView"));
     // The pages stand one under the other: the view scrolls through more than one page's height.
@@ -116,17 +163,16 @@ void TestPdfPreviewWidget::showsEveryPage() {
             preview.pageCount() * pageHeight);
 
     // A new document replaces the old one.
-    preview.setDocument(PdfService::generateInvoicePdf(sale(1), true, shop()),
-                        PdfPreviewWidget::kThermalWidth);
+    preview.setDocument(PdfService::generateInvoicePdf(sale(1), true, shop()), PdfPreviewWidget::Fit::Roll);
     QCOMPARE(preview.pageCount(), 1);
     QVERIFY(qAbs(preview.pageWidth() - 400) <= 1);
 }
 
 void TestPdfPreviewWidget::refusesBytesThatAreNoPdf() {
     PdfPreviewWidget preview;
-    preview.setDocument(PdfService::generateInvoicePdf(sale(1), true, shop()),
-                        PdfPreviewWidget::kThermalWidth);
-    QVERIFY_THROWS_EXCEPTION(AppError, preview.setDocument(QByteArrayLiteral("not a document"), 400));
+    preview.setDocument(PdfService::generateInvoicePdf(sale(1), true, shop()), PdfPreviewWidget::Fit::Roll);
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             preview.setDocument(QByteArrayLiteral("not a document"), PdfPreviewWidget::Fit::Roll));
     QCOMPARE(preview.pageCount(), 0);
     QCOMPARE(preview.pageWidth(), 0);
 }
