@@ -1,6 +1,7 @@
 #include "KestoraApp.h"
 
 #include "AppContext.h"
+#include "components/common/Accessibility.h"
 #include "components/common/EnterActivation.h"
 #include "screens/auth/AuthScreen.h"
 #include "screens/home/MainNavigationShell.h"
@@ -17,6 +18,7 @@ KestoraApp::KestoraApp(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Kestora"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EnterActivation::install();
+    Accessibility::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "AppSidebar.h"
 
+#include "Accessibility.h"
 #include "Icons.h"
 #include "app/AppContext.h"
 #include "core/AppTheme.h"
@@ -84,6 +85,7 @@ AppSidebar::AppSidebar(AppContext& context, std::function<void(int)> onNavigate,
         entry->setCheckable(true);
         entry->setFixedHeight(42);
         entry->setAccessibleName(item.label);
+        Accessibility::markChoice(entry);
         entry->setCursor(Qt::PointingHandCursor);
         auto* icon = new QLabel(entry);
         icon->setObjectName(QStringLiteral("navIcon"));

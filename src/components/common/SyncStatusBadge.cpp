@@ -21,6 +21,7 @@ SyncStatusBadge::SyncStatusBadge(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("syncStatusBadge"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    Accessibility::markPressable(this);
     setFixedHeight(32);
     _text->setObjectName(QStringLiteral("syncStatusText"));
     auto* layout = new QHBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "PaymentDialog.h"
 
 #include "ConfirmDialog.h"
+#include "components/common/Accessibility.h"
 #include "core/AppTheme.h"
 #include "core/Config.h"
 #include "core/Errors.h"
@@ -93,6 +94,7 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
         tile->setObjectName(QStringLiteral("payMode%1").arg(i + 1));
         tile->setText(mode);
         tile->setAccessibleName(mode);
+        Accessibility::markChoice(tile);
         tile->setToolTip(QStringLiteral("%1 [%2]").arg(mode).arg(i + 1));
         tile->setCheckable(true);
         // One option of a choice: Enter on it completes the sale (the dialog's default button).

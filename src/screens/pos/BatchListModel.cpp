@@ -1,5 +1,6 @@
 #include "BatchListModel.h"
 
+#include "components/common/StatusPill.h"
 #include "core/Formatters.h"
 
 #include <algorithm>
@@ -47,7 +48,15 @@ QVariant BatchListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= _batches.size())
         return {};
     const BatchModel& batch = _batches.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return QStringLiteral("Batch: %1, Exp: %2").arg(batch.batchNumber, batch.expiryDate);
+    // What the row shows: expiry state, MRP, stock and the sale rate.
+    if (role == Qt::AccessibleTextRole)
+        return QStringLiteral("Batch: %1, %2, Exp: %3, MRP: ₹%4, Stock: %5, Rate ₹%6")
+            .arg(batch.batchNumber,
+                 StatusPill::expiryLook(batch.daysRemaining(), batch.isExpired(), batch.isUrgentExpiry()).text,
+                 batch.expiryDate, QString::number(batch.mrp, 'f', 1))
+            .arg(batch.stockQuantity)
+            .arg(QString::number(batch.saleRate, 'f', 1));
     return {};
 }

@@ -188,6 +188,9 @@ void CartStation::redraw() {
 
     const int held = static_cast<int>(_pos.heldCarts().size());
     _heldButton->setVisible(held > 0);
+    // The badge's number, for those who do not see it.
+    _heldButton->setAccessibleDescription(
+        Formatters::counted(held, QStringLiteral("held cart"), QStringLiteral("held carts")));
     _heldBadge->setVisible(held > 0);
     _heldBadge->setText(QString::number(held));
     _clearButton->setVisible(!_pos.isEmpty());

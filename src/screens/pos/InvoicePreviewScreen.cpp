@@ -1,6 +1,7 @@
 #include "InvoicePreviewScreen.h"
 
 #include "app/AppContext.h"
+#include "components/common/Accessibility.h"
 #include "components/common/BottomNotice.h"
 #include "components/common/DocumentOutput.h"
 #include "components/common/PdfPreviewWidget.h"
@@ -49,6 +50,7 @@ InvoicePreviewScreen::InvoicePreviewScreen(AppContext& ctx, const InvoiceModel& 
     auto* layouts = new QButtonGroup(this);
     for (QPushButton* choice : {_thermalChoice, _a4Choice}) {
         choice->setCheckable(true);
+        Accessibility::markChoice(choice);
         layouts->addButton(choice);
         titleBar->addWidget(choice);
     }
@@ -119,7 +121,8 @@ void InvoicePreviewScreen::setThermal(bool thermal) {
 
 void InvoicePreviewScreen::rebuild() {
     _document = PdfService::generateInvoicePdf(_invoice, _thermal, _ctx.get<SettingsService>().shopDetails());
-    _preview->setDocument(_document, _thermal ? PdfPreviewWidget::kThermalWidth : PdfPreviewWidget::kA4Width);
+    _preview->setDocument(_document,
+                          _thermal ? PdfPreviewWidget::Fit::Roll : PdfPreviewWidget::Fit::PageWidth);
 }
 
 void InvoicePreviewScreen::printNow() {

@@ -1,5 +1,7 @@
 #include "ProductListModel.h"
 
+#include "components/common/StatusPill.h"
+
 void ProductListModel::setMedicines(QList<MedicineModel> medicines) {
     beginResetModel();
     _medicines = std::move(medicines);
@@ -16,8 +18,15 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     const MedicineModel& medicine = _medicines.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return medicine.name;
+    case Qt::AccessibleTextRole:
+        // What the card shows in its pills: the schedule and the stock.
+        return QStringList{medicine.name, StatusPill::scheduleLook(medicine.scheduleType).text,
+                           StatusPill::stockLook(medicine.minStockAlert, medicine.currentStock).text}
+            .join(QStringLiteral(", "));
+    case Qt::AccessibleDescriptionRole:
+        return QStringList{medicine.genericName, medicine.rackLocation, medicine.manufacturer}.join(
+            QStringLiteral(", "));
     case Qt::ToolTipRole:
         return medicine.genericName;
     default:
