@@ -95,6 +95,33 @@ BENCHMARK(BM_GetInvoices200Query)
     ->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly();
 
+// What the sales history asks once typing pauses on a text few sales hold: part of one customer's
+// phone, and one customer's whole name, taken from the shop's own sales.
+QString fewSalesText(const char* column, int length) {
+    SQLite::Statement pick(store().database(),
+                           std::string("SELECT ") + column + " FROM invoices WHERE customer_phone <> '' "
+                           "ORDER BY rowid LIMIT 1 OFFSET 12345");
+    if (!pick.executeStep())
+        return {};
+    const QString text = QString::fromStdString(pick.getColumn(0).getString());
+    return length > 0 ? text.mid(2, length) : text;
+}
+
+void BM_SearchPhonePart(benchmark::State& state) {
+    static const QString part = fewSalesText("customer_phone", 7);
+    searchInvoices(state, part);
+}
+BENCHMARK(BM_SearchPhonePart)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+
+void BM_SearchCustomerName(benchmark::State& state) {
+    static const QString name = fewSalesText("customer_name", 0);
+    searchInvoices(state, name);
+}
+BENCHMARK(BM_SearchCustomerName)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
+
 // For information: a search that matches nothing has to look at every sale.
 void BM_GetInvoices200NoMatch(benchmark::State& state) {
     searchInvoices(state, QStringLiteral("zqx"));
@@ -200,6 +227,8 @@ int main(int argc, char** argv) {
             {"catalogue cold load (getMedicines + getAllBatches)", "BM_CatalogueLoad", 200},
             {"getInvoices(200)", "BM_GetInvoices200", 15},
             {"getInvoices(200) searching \"ram\"", "BM_GetInvoices200Query", 15},
+            {"sales search, part of one customer's phone", "BM_SearchPhonePart", 16},
+            {"sales search, one customer's name", "BM_SearchCustomerName", 16},
             {"getPendingSyncCount", "BM_GetPendingSyncCount", 1},
             {"insertMedicine with its queue row", "BM_InsertMedicineWithQueueRow", 2},
         });

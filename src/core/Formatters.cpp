@@ -66,10 +66,6 @@ QString dateTime(const std::optional<QDateTime>& moment) {
     return english().toString(*moment, QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
-QString counted(qint64 count, const QString& one, const QString& many) {
-    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
-}
-
 namespace {
 
 const QTime kLastSecond(23, 59, 59);

@@ -15,8 +15,6 @@ QString stock(qint64 packs, qint64 looseTablets);
 QString date(const QDateTime& moment);
 QString time(const QDateTime& moment);
 QString dateTime(const std::optional<QDateTime>& moment);
-// A count with its noun, singular for exactly one: "1 item", "3 items".
-QString counted(qint64 count, const QString& one, const QString& many);
 
 // 23:59:59 local time of the last saleable day, or none when the text is no accepted expiry form.
 std::optional<QDateTime> parseExpiryDate(const QString& text);

@@ -306,14 +306,15 @@ QList<BatchModel> InventoryProvider::getBatchesForMedicine(const QString& medici
 }
 
 std::optional<MedicineModel> InventoryProvider::barcodeOwner(const std::optional<QString>& barcode,
-                                                             const QString& medicineId) {
+                                                             const QString& medicineId) const {
     const QString code = barcode ? barcode->trimmed() : QString();
     if (code.isEmpty())
         return std::nullopt;
+    // Asked of the store, not the held catalogue: that may not be loaded yet.
     return _db.findMedicineByBarcode(code, medicineId);
 }
 
-void InventoryProvider::_refuseTakenBarcode(const MedicineModel& medicine) {
+void InventoryProvider::_refuseTakenBarcode(const MedicineModel& medicine) const {
     if (const auto owner = barcodeOwner(medicine.barcode, medicine.id))
         throw AppError(QStringLiteral("Barcode %1 already belongs to %2").arg(medicine.barcode->trimmed(),
                                                                              owner->name));

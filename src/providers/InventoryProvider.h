@@ -49,10 +49,10 @@ public:
     // Straight from the store; the held lists are not touched.
     QList<BatchModel> getBatchesForMedicine(const QString& medicineId);
 
-    // The other medicine that already carries this barcode (compared trimmed), if any. An empty code
-    // belongs to nobody.
+    // The other medicine of the catalogue that already carries this barcode (compared trimmed), if
+    // any. An empty code belongs to nobody.
     std::optional<MedicineModel> barcodeOwner(const std::optional<QString>& barcode,
-                                              const QString& medicineId);
+                                              const QString& medicineId) const;
 
     // The batch, when given, must already carry the medicine's id. Both refuse (AppError) a barcode
     // that another medicine carries: a scan must find one pack.
@@ -73,7 +73,7 @@ private:
     void _indexBatches();
     // Puts the medicines and batches a commit changed in place, re-read by id.
     void _apply(const StoreChanges& changes);
-    void _refuseTakenBarcode(const MedicineModel& medicine);
+    void _refuseTakenBarcode(const MedicineModel& medicine) const;
 
     DatabaseHelper& _db;
     QList<MedicineModel> _medicines;

@@ -1,4 +1,5 @@
 #include "core/Clock.h"
+#include "core/Counted.h"
 #include "core/Formatters.h"
 
 #include <QLocale>
@@ -221,10 +222,10 @@ void TestFormatters::counted_data() {
     QTest::newRow("eleven") << qint64(11) << QStringLiteral("11 items");
 }
 
-void TestFormatters::counted() {
+void Testcounted() {
     QFETCH(qint64, count);
     QFETCH(QString, text);
-    QCOMPARE(Formatters::counted(count, QStringLiteral("item"), QStringLiteral("items")), text);
+    QCOMPARE(counted(count, QStringLiteral("item"), QStringLiteral("items")), text);
 }
 
 QTEST_GUILESS_MAIN(TestFormatters)

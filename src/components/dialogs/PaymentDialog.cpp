@@ -5,6 +5,7 @@
 #include "core/AppTheme.h"
 #include "core/Config.h"
 #include "core/Errors.h"
+#include "core/Counted.h"
 #include "core/Formatters.h"
 #include "providers/PosProvider.h"
 #include "services/SettingsService.h"
@@ -284,7 +285,7 @@ void PaymentDialog::redraw() {
     const auto customer = _pos.selectedCustomer();
     const QString name = customer ? customer->name : _pos.customerName();
     _billFor->setText(QStringLiteral("Bill for %1 (%2)")
-                          .arg(name, Formatters::counted(_pos.items().size(), QStringLiteral("item"),
+                          .arg(name, counted(_pos.items().size(), QStringLiteral("item"),
                                                          QStringLiteral("items"))));
     const double net = payable();
     _totalPayable->setText(Formatters::currency(net));

@@ -652,6 +652,17 @@ QList<Record> DatabaseHelper::_rowsByIds(const char* table, const QStringList& i
     });
 }
 
+std::optional<MedicineModel> DatabaseHelper::findMedicineByBarcode(const QString& barcode,
+                                                                   const QString& exceptId) {
+    return guarded([&]() -> std::optional<MedicineModel> {
+        Query query(database(), "SELECT * FROM medicines WHERE TRIM(barcode) = ? AND id <> ? LIMIT 1");
+        query.bind(1, barcode);
+        query.bind(2, exceptId);
+        const QList<MedicineModel> found = readAll(query, "medicines", &MedicineModel::fromRow);
+        return found.isEmpty() ? std::nullopt : std::optional<MedicineModel>(found.first());
+    });
+}
+
 QList<CustomerModel> DatabaseHelper::getCustomersByIds(const QStringList& ids) {
     return _rowsByIds("customers", ids, &CustomerModel::fromRow);
 }
@@ -704,17 +715,6 @@ QList<BatchModel> DatabaseHelper::getBatchesForMedicine(const QString& medicineI
                                 "AND (stock_quantity > 0 OR loose_tablets > 0) ORDER BY expiry_date ASC");
         query.bind(1, medicineId);
         return readAll(query, "batches", &BatchModel::fromRow);
-    });
-}
-
-std::optional<MedicineModel> DatabaseHelper::findMedicineByBarcode(const QString& barcode,
-                                                                   const QString& exceptId) {
-    return guarded([&]() -> std::optional<MedicineModel> {
-        Query query(database(), "SELECT * FROM medicines WHERE barcode = ? AND id <> ? LIMIT 1");
-        query.bind(1, barcode);
-        query.bind(2, exceptId);
-        const QList<MedicineModel> found = readAll(query, "medicines", &MedicineModel::fromRow);
-        return found.isEmpty() ? std::nullopt : std::optional<MedicineModel>(found.first());
     });
 }
 

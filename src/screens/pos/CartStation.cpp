@@ -6,6 +6,7 @@
 #include "components/common/Icons.h"
 #include "core/AppTheme.h"
 #include "core/Clock.h"
+#include "core/Counted.h"
 #include "core/Formatters.h"
 #include "providers/PosProvider.h"
 
@@ -190,7 +191,7 @@ void CartStation::redraw() {
     _heldButton->setVisible(held > 0);
     // The badge's number, for those who do not see it.
     _heldButton->setAccessibleDescription(
-        Formatters::counted(held, QStringLiteral("held cart"), QStringLiteral("held carts")));
+        counted(held, QStringLiteral("held cart"), QStringLiteral("held carts")));
     _heldBadge->setVisible(held > 0);
     _heldBadge->setText(QString::number(held));
     _clearButton->setVisible(!_pos.isEmpty());

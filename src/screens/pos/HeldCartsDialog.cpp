@@ -1,6 +1,7 @@
 #include "HeldCartsDialog.h"
 
 #include "components/common/Icons.h"
+#include "core/Counted.h"
 #include "core/Formatters.h"
 #include "providers/PosProvider.h"
 
@@ -69,7 +70,7 @@ HeldCartsDialog::HeldCartsDialog(PosProvider& pos, QWidget* parent)
         auto* item = new QListWidgetItem(held.name, _list);
         item->setData(
             Qt::UserRole,
-            Formatters::counted(held.items.size(), QStringLiteral("item"), QStringLiteral("items")) +
+            counted(held.items.size(), QStringLiteral("item"), QStringLiteral("items")) +
                 QStringLiteral(" • ") + Formatters::time(held.heldAt));
     }
     _list->setCurrentRow(0);

@@ -1,6 +1,7 @@
 #include "MobileCartBar.h"
 
 #include "core/AppTheme.h"
+#include "core/Counted.h"
 #include "core/Formatters.h"
 #include "providers/PosProvider.h"
 
@@ -40,7 +41,7 @@ void MobileCartBar::setActive(bool active) {
 }
 
 void MobileCartBar::redraw() {
-    _count->setText(Formatters::counted(_pos.totalItemCount(), QStringLiteral("Item"), QStringLiteral("Items")) +
+    _count->setText(counted(_pos.totalItemCount(), QStringLiteral("Item"), QStringLiteral("Items")) +
                     QStringLiteral(" in Cart"));
     _total->setText(Formatters::currency(_pos.grandTotal()));
     setVisible(_active && !_pos.isEmpty());

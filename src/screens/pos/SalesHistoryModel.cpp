@@ -1,5 +1,6 @@
 #include "SalesHistoryModel.h"
 
+#include "core/Counted.h"
 #include "core/Formatters.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const {
     case ModeColumn:
         return invoice.paymentMode;
     case ItemsColumn:
-        return Formatters::counted(invoice.items.size(), QStringLiteral("item"), QStringLiteral("items"));
+        return counted(invoice.items.size(), QStringLiteral("item"), QStringLiteral("items"));
     case TotalColumn:
         return Formatters::currency(invoice.totalAmount);
     case PaidColumn:
