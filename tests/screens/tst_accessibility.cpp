@@ -185,8 +185,8 @@ private slots:
                 continue;
             for (QWidget* widget : page->findChildren<QWidget*>()) {
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-                QVERIFY2(!iface || iface->state().invisible,
-                         qPrintable(item.label + QStringLiteral(": showing while hidden: ") + describe(iface)));
+                if (iface && !iface->state().invisible)
+                    QFAIL(qPrintable(item.label + QStringLiteral(": showing while hidden: ") + describe(iface)));
             }
         }
     }

@@ -42,6 +42,7 @@ private slots:
     void unreadableRowIsLeftOutAndTold();
     void logoutEmptiesTheCart();
     void everyControlIsNamed();
+    void enterPressesTheFocusedButton();
 
 private:
     MainNavigationShell* shell() { return _app->root->shell(); }
@@ -123,6 +124,29 @@ void TestShell::keyboardReachesEveryPage() {
                           ->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(expected[i]));
         QVERIFY(entry->isChecked());
         QCOMPARE(entry->accessibleName(), AppSidebar::items()[i].label);
+    }
+}
+
+// Enter on a focused button of a page (a push button or an icon button) does what its click does.
+void TestShell::enterPressesTheFocusedButton() {
+    _app->show();
+    auto* sidebar = shell()->findChild<AppSidebar*>(QStringLiteral("appSidebar"));
+    for (const int page : {3, 1}) {
+        auto* entry = sidebar->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(page));
+        entry->setFocus();
+        QTest::keyClick(entry, Qt::Key_Return);
+        QCOMPARE(shell()->currentPage(), page);
+    }
+    MedicineModel syrup;
+    syrup.name = QStringLiteral("Cofsils Syrup");
+    const BatchModel batch{.medicineId = syrup.id, .batchNumber = QStringLiteral("CS-1"), .saleRate = 85};
+    for (int pass = 0; pass < 2; ++pass) {
+        _app->get<PosProvider>().addItem(syrup, batch);
+        auto* clear = shell()->page(1)->findChild<QAbstractButton*>(QStringLiteral("posClearCart"));
+        QVERIFY(clear->isVisible());
+        clear->setFocus();
+        QTest::keyClick(clear, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(_app->get<PosProvider>().isEmpty());
     }
 }
 

@@ -407,12 +407,8 @@ bool AddMedicineDialog::_validate() {
         _packSizeError->setVisible(false);
     }
     // One code, one medicine: otherwise a scan at the counter cannot tell the packs apart.
-    std::optional<MedicineModel> owner;
-    try {
-        owner = _inventory.barcodeOwner(_barcode->text(), _original ? _original->id : QString());
-    } catch (const KestoraError&) {
-        // The store could not be read: the save reports that failure in its own words.
-    }
+    const std::optional<MedicineModel> owner =
+        _inventory.barcodeOwner(_barcode->text(), _original ? _original->id : QString());
     _barcodeError->setText(owner ? QStringLiteral("Barcode already used by ") + owner->name : QString());
     _barcodeError->setVisible(owner.has_value());
     valid = valid && !owner;

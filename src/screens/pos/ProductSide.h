@@ -8,10 +8,12 @@
 class InventoryProvider;
 class ProductListModel;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QProgressBar;
 class QStackedWidget;
+class QTimer;
 
 // The counter's left side: the search header, the category chips and the product list, all drawn
 // from the catalogue's filter. Keyboard: arrows move from the search into the list, Enter in the
@@ -56,6 +58,6 @@ private:
     QWidget* _empty;
     QListView* _list;
     ProductListModel* _model;
-    class QLabel* _scanner;
-    class QTimer* _flashEnd;
+    QLabel* _scanner;
+    QTimer* _flashEnd;
 };
