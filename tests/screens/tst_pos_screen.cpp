@@ -375,6 +375,38 @@ private slots:
         }
     }
 
+    // Walk-in after a customer with a consulting doctor: the bill and its invoice name no doctor.
+    void walkInTakesTheCustomersDoctorAway() {
+        CustomerModel meera;
+        meera.name = QStringLiteral("Meera Iyer");
+        meera.phone = QStringLiteral("9800011111");
+        meera.doctorName = QStringLiteral("Dr. Rao");
+        meera.address = QStringLiteral("12 Lake Road");
+        store().insertRow(QStringLiteral("customers"), meera.toMap());
+        seedCrocin();
+        openCounter();
+        for (int pass = 0; pass < 2; ++pass) {
+            QTest::mouseClick(child<QPushButton>(*_screen, "posCustomerRow"), Qt::LeftButton);
+            CustomerSelectDialog* customers = shown<CustomerSelectDialog>(*_screen);
+            QTest::keyClicks(customers->searchField(), QStringLiteral("Meera"));
+            QTest::keyClick(customers->searchField(), Qt::Key_Return);
+            QCOMPARE(_f->pos().doctorName(), QStringLiteral("Dr. Rao"));
+            QCOMPARE(_f->pos().patientAddress(), QStringLiteral("12 Lake Road"));
+
+            QTest::mouseClick(child<QPushButton>(*_screen, "posCustomerRow"), Qt::LeftButton);
+            customers = shown<CustomerSelectDialog>(*_screen);
+            QTest::mouseClick(child<QPushButton>(*customers, "customerWalkIn"), Qt::LeftButton);
+            QCOMPARE(textOf(*_screen, "posCustomerName"), QStringLiteral("Walk-in Customer"));
+            QCOMPARE(_f->pos().doctorName(), QString());
+            QCOMPARE(_f->pos().patientAddress(), QString());
+        }
+        _f->pos().addItem(_crocin, _december);
+        const InvoiceModel invoice = _f->pos().checkout();
+        QCOMPARE(invoice.customerName, QStringLiteral("Walk-in Customer"));
+        QVERIFY(!invoice.doctorName);
+        QVERIFY(CounterFixture::rows("SELECT doctor_name FROM invoices")[0]["doctor_name"].is_null());
+    }
+
     void arrowsAndEnterFromTheList() {
         seedCrocin();
         const MedicineModel syrup =
