@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QListView>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -187,6 +188,12 @@ private slots:
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
                 if (iface && !iface->state().invisible)
                     QFAIL(qPrintable(item.label + QStringLiteral(": showing while hidden: ") + describe(iface)));
+                // The rows of its lists too.
+                for (int i = 0; iface && qobject_cast<QListView*>(widget) && i < iface->childCount(); ++i) {
+                    if (!iface->child(i)->state().invisible)
+                        QFAIL(qPrintable(item.label + QStringLiteral(": a row showing while hidden: ") +
+                                         iface->child(i)->text(QAccessible::Name)));
+                }
             }
         }
     }

@@ -6,6 +6,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWindow>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVariant>
@@ -109,6 +116,141 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// One row of a list whose rows a delegate paints: named by the row's accessible text (what the row
+// shows), placed where the view draws it, and not showing while its list is hidden (a page not on
+// screen) or scrolled away. Its action does what Enter on the row does.
+class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowInterface(QListView* view, const QModelIndex& index) : _view(view), _index(index) {}
+
+    QModelIndex index() const { return _index; }
+
+    bool isValid() const override { return _view && _index.isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name) {
+            const QString own = _index.data(Qt::AccessibleTextRole).toString();
+            return own.isEmpty() ? _index.data(Qt::DisplayRole).toString() : own;
+        }
+        if (t == QAccessible::Description)
+            return _index.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect drawn = _view->visualRect(_index);
+        return QRect(_view->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+    }
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = _view->selectionModel() && _view->selectionModel()->isSelected(_index);
+        s.focused = _view->hasFocus() && _view->currentIndex() == QModelIndex(_index);
+        if (!_view->isVisible()) {
+            s.invisible = true;
+        } else if (!_view->viewport()->rect().intersects(_view->visualRect(_index))) {
+            s.offscreen = true;
+            s.invisible = true;
+        }
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override {
+        if (!isValid() || action != pressAction() || !_view->isEnabled())
+            return;
+        _view->setFocus(Qt::OtherFocusReason);
+        _view->setCurrentIndex(_index);
+        // Through the view's own event path, so its owner's key handling sees it as a user's Enter.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(_view.data(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(_view.data(), &release);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QListView> _view;
+    QPersistentModelIndex _index;
+};
+
+// A list of painted rows, each row a RowInterface.
+class ListInterface : public QAccessibleWidget {
+public:
+    explicit ListInterface(QListView* view) : QAccessibleWidget(view, QAccessible::List) {}
+
+    ~ListInterface() override {
+        for (const QAccessible::Id id : std::as_const(_rows))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QListView* view() const { return static_cast<QListView*>(object()); }
+
+    int childCount() const override {
+        const QAbstractItemModel* model = view()->model();
+        return model ? model->rowCount(view()->rootIndex()) : 0;
+    }
+
+    QAccessibleInterface* child(int row) const override {
+        if (row < 0 || row >= childCount())
+            return nullptr;
+        const QModelIndex index = view()->model()->index(row, view()->modelColumn(), view()->rootIndex());
+        const auto known = _rows.find(row);
+        if (known != _rows.end()) {
+            auto* cached = static_cast<RowInterface*>(QAccessible::accessibleInterface(known.value()));
+            if (cached && cached->isValid() && cached->index() == index)
+                return cached;
+            QAccessible::deleteAccessibleInterface(known.value());
+            _rows.erase(known);
+        }
+        auto* fresh = new RowInterface(view(), index);
+        _rows.insert(row, QAccessible::registerAccessibleInterface(fresh));
+        return fresh;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = _rows.cbegin(); it != _rows.cend(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> _rows;
+};
+
 // The icons Qt puts inside a text field are tool buttons: the clear button is named for what it
 // does; an icon that only decorates the field is shown as a picture, not as a button without a name.
 QAccessibleInterface* fieldIcon(QToolButton* icon) {
@@ -124,6 +266,8 @@ QAccessibleInterface* fieldIcon(QToolButton* icon) {
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (auto* combo = qobject_cast<QComboBox*>(object))
         return new ComboInterface(combo);
+    if (auto* list = qobject_cast<QListView*>(object))
+        return new ListInterface(list);
     // The field of a combo box one can type in carries the combo box's label.
     if (auto* field = qobject_cast<QLineEdit*>(object)) {
         auto* owner = qobject_cast<QComboBox*>(field->parentWidget());

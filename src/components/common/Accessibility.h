@@ -15,8 +15,10 @@ public:
 // interfaces fall short.
 namespace Accessibility {
 
-// Combo boxes named by their label (Qt on Linux names them by their current value). Called by the
-// application root before any screen is built; the functions below call it too.
+// Combo boxes named by their label (Qt on Linux names them by their current value); lists of painted
+// rows whose rows carry what they show, report where they are drawn and do not show while their
+// list is hidden; the icons inside text fields named or shown as pictures. Called by the application
+// root before any screen is built; the functions below call it too.
 void install();
 
 // Checkable buttons that stand for one option of a choice (sidebar entries, payment-mode tiles, the
