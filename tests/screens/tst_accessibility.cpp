@@ -319,6 +319,25 @@ private slots:
         QTRY_VERIFY(_app->root->findChild<SyncDetailsDialog*>());
     }
 
+    // A product row's action chooses it as Enter does: the unit question for its one batch; the row
+    // stands where the list draws it.
+    void productRowActsAndStandsInItsList() {
+        _app->show(1280, 720);
+        shell()->navigate(1);
+        QCoreApplication::processEvents();
+        auto* list = shell()->findChild<QListView*>(QStringLiteral("posProductList"));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+        QTRY_VERIFY(iface->childCount() > 0);
+        QAccessibleInterface* row = iface->child(0);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        const QRect drawn = list->visualRect(list->model()->index(0, 0));
+        QCOMPARE(row->rect(), QRect(list->viewport()->mapToGlobal(drawn.topLeft()), drawn.size()));
+        QVERIFY(iface->rect().contains(row->rect().center()));
+        QCOMPARE(iface->childAt(row->rect().center().x(), row->rect().center().y()), row);
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(_app->root->findChild<QDialog*>(QStringLiteral("unitChoiceDialog")));
+    }
+
     // What a sighted user reads in a painted row is in its accessible text.
     void paintedRowsCarryWhatTheyShow() {
         _app->show(1280, 720);
