@@ -49,8 +49,8 @@ public:
     // Straight from the store; the held lists are not touched.
     QList<BatchModel> getBatchesForMedicine(const QString& medicineId);
 
-    // The other medicine of the catalogue that already carries this barcode (compared trimmed), if
-    // any. An empty code belongs to nobody.
+    // The other medicine that already carries this barcode (compared trimmed), if any. An empty code
+    // belongs to nobody.
     std::optional<MedicineModel> barcodeOwner(const std::optional<QString>& barcode,
                                               const QString& medicineId) const;
 
