@@ -110,6 +110,13 @@ class TestAccessibility : public QObject {
 
     MainNavigationShell* shell() { return _app->root->shell(); }
 
+    // The sidebar's entry for a page (the drawer holds a second, hidden sidebar).
+    QAbstractButton* entry(int page) {
+        return shell()
+            ->findChild<AppSidebar*>(QStringLiteral("appSidebar"))
+            ->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(page));
+    }
+
     // A medicine with stock, a customer and one recorded sale, so lists have rows to name.
     void seedShop() {
         MedicineModel dolo;
@@ -167,10 +174,9 @@ private slots:
         _app->show(width, 720);
         for (const AppSidebar::NavItem& item : AppSidebar::items()) {
             if (shell()->isWide()) {
-                QAccessibleActionInterface* entry =
-                    actions(shell()->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(item.page)));
-                QVERIFY(entry);
-                entry->doAction(entry->actionNames().first());
+                QAccessibleActionInterface* action = actions(entry(item.page));
+                QVERIFY(action);
+                action->doAction(action->actionNames().first());
             } else {
                 shell()->navigate(item.page);
             }
@@ -239,17 +245,14 @@ private slots:
                                       QAccessibleActionInterface::pressAction()}) {
             for (int round = 0; round < 2; ++round) {
                 for (const AppSidebar::NavItem& item : items) {
-                    auto* entry = shell()->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(item.page));
-                    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(entry);
+                    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(entry(item.page));
                     QCOMPARE(iface->role(), QAccessible::RadioButton);
                     QVERIFY(iface->actionInterface()->actionNames().contains(action));
                     iface->actionInterface()->doAction(action);
                     QCOMPARE(shell()->currentPage(), item.page);
                     int ticked = 0;
                     for (const AppSidebar::NavItem& other : items) {
-                        auto* button =
-                            shell()->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(other.page));
-                        const bool checked = QAccessible::queryAccessibleInterface(button)->state().checked;
+                        const bool checked = QAccessible::queryAccessibleInterface(entry(other.page))->state().checked;
                         QCOMPARE(checked, other.page == item.page);
                         ticked += checked ? 1 : 0;
                     }
