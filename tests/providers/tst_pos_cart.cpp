@@ -579,7 +579,7 @@ private slots:
         QCOMPARE(pos.patientAddress(), addressAfter);
         // Back to Meera a second time brings her doctor back.
         pos.selectCustomer(meera);
-        QCOMPARE(pos.doctorName(), typedDoctor.isEmpty() ? QStringLiteral("Dr. Rao") : typedDoctor);
+        QCOMPARE(pos.doctorName(), QStringLiteral("Dr. Rao"));
         QCOMPARE(pos.patientAddress(), QStringLiteral("Road"));
     }
 };
