@@ -251,7 +251,7 @@ void PaymentDialog::selectMode(const QString& mode) {
 void PaymentDialog::focusChosenTile() {
     const qsizetype current = modes().indexOf(_pos.paymentMode());
     // An unknown mode shows the card panel, so the card tile stands for it.
-    _tiles.at(current < 0 ? CardPanel : current)->setFocus(Qt::OtherFocusReason);
+    _tiles.at(current < 0 ? qsizetype(CardPanel) : current)->setFocus(Qt::OtherFocusReason);
 }
 
 void PaymentDialog::setTendered(double amount) {

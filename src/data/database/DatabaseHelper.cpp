@@ -764,7 +764,7 @@ namespace {
 
 // Above this many invoices holding the text, walking the newest first finds a page of them sooner
 // than collecting and sorting them all.
-constexpr int kIndexedSearchLimit = 5000;
+constexpr int kIndexedSearchLimit = 2000;
 
 // The text as one FTS5 phrase: with the trigram tokenizer, "contains it anywhere".
 QString ftsPhrase(const QString& text) {
