@@ -395,7 +395,9 @@ private slots:
     // step the index agrees with the table (SQLite's own check) and the search finds what it should.
     void searchIndexKeptInStep() {
         const auto search = [](const char* text) {
-            return numbersOf(store().getInvoices(200, {.query = QString::fromUtf8(text)}));
+            DatabaseHelper::InvoiceFilter filter;
+            filter.query = QString::fromUtf8(text);
+            return numbersOf(store().getInvoices(200, filter));
         };
         const auto agrees = [] {
             store().database().exec("INSERT INTO invoices_search(invoices_search) VALUES ('integrity-check')");
