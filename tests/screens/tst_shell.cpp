@@ -139,7 +139,10 @@ void TestShell::enterPressesTheFocusedButton() {
     }
     MedicineModel syrup;
     syrup.name = QStringLiteral("Cofsils Syrup");
-    const BatchModel batch{.medicineId = syrup.id, .batchNumber = QStringLiteral("CS-1"), .saleRate = 85};
+    BatchModel batch;
+    batch.medicineId = syrup.id;
+    batch.batchNumber = QStringLiteral("CS-1");
+    batch.saleRate = 85;
     for (int pass = 0; pass < 2; ++pass) {
         _app->get<PosProvider>().addItem(syrup, batch);
         auto* clear = shell()->page(1)->findChild<QAbstractButton*>(QStringLiteral("posClearCart"));
