@@ -26,8 +26,8 @@ private slots:
     void moments_data();
     void moments();
     void absentDateTimeIsDash();
-    void counted_data();
-    void counted();
+    void countedTexts_data();
+    void countedTexts();
 };
 
 void TestFormatters::initTestCase() {
@@ -213,7 +213,7 @@ void TestFormatters::absentDateTimeIsDash() {
     QCOMPARE(Formatters::dateTime(std::nullopt), QStringLiteral("-"));
 }
 
-void TestFormatters::counted_data() {
+void TestFormatters::countedTexts_data() {
     QTest::addColumn<qint64>("count");
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << qint64(0) << QStringLiteral("0 items");
@@ -222,7 +222,7 @@ void TestFormatters::counted_data() {
     QTest::newRow("eleven") << qint64(11) << QStringLiteral("11 items");
 }
 
-void Testcounted() {
+void TestFormatters::countedTexts() {
     QFETCH(qint64, count);
     QFETCH(QString, text);
     QCOMPARE(counted(count, QStringLiteral("item"), QStringLiteral("items")), text);
