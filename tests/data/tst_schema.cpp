@@ -277,7 +277,9 @@ private slots:
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
 
         const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
-        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 13);
+        // The twelve tables, the invoice counter, and the four that hold the sales search index.
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 17);
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE IF NOT EXISTS 'invoices_search_")), 4);
         for (const ExpectedTable& table : expectedTables())
             QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(table.name))),
                      table.name);
