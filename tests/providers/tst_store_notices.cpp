@@ -3,6 +3,7 @@
 // announces nothing.
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
+#include "data/database/Schema.h"
 #include "providers/CustomerProvider.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
@@ -185,6 +186,39 @@ private slots:
         QVERIFY(!byId(inventory.batches(), QStringLiteral("b-para")));
         QCOMPARE(byId(inventory.medicines(), QStringLiteral("m-para"))->currentStock, 0);
         QCOMPARE(byId(inventory.medicines(), QStringLiteral("m-zinc"))->currentStock, 5);
+    }
+
+    // The sales search index's triggers write its own tables on every sale and every change of an
+    // invoice's number, name or phone; the notices still name only the store's tables.
+    void noticesNameOnlyTheStoresTables() {
+        InventoryProvider inventory;
+        CustomerProvider customers;
+        seed(inventory, customers);
+        PosProvider pos;
+        QSignalSpy spy(&store().notifier(), &StoreNotifier::committed);
+        for (int sale = 1; sale <= 2; ++sale) {
+            pos.selectCustomer(*byId(customers.customers(), QStringLiteral("c-00001")));
+            pos.addItem(*byId(inventory.medicines(), QStringLiteral("m-zinc")),
+                        *byId(inventory.batches(), QStringLiteral("b-zinc")), QStringLiteral("Strip"));
+            pos.checkout();
+        }
+        const QList<InvoiceModel> sales = store().getInvoices(10);
+        QCOMPARE(sales.size(), 2);
+        Json row = store().rowById(QStringLiteral("invoices"), sales.first().id);
+        row["customer_name"] = "Meera Nair";
+        store().updateRow(QStringLiteral("invoices"), row);
+        store().database().exec("INSERT INTO invoices_search(invoices_search) VALUES ('integrity-check')");
+
+        QVERIFY(spy.size() >= 3);
+        QStringList invoicesNoticed;
+        for (const QList<QVariant>& notice : std::as_const(spy)) {
+            const auto changes = notice.at(0).value<StoreChanges>();
+            for (const QString& table : changes.tables())
+                QVERIFY2(Schema::table(table), qPrintable(table));
+            invoicesNoticed << changes.ids(QStringLiteral("invoices"));
+        }
+        QCOMPARE(invoicesNoticed.size(), 3); // two sales and the rename
+        QCOMPARE(invoicesNoticed.last(), sales.first().id);
     }
 
     // A loose tablet shows as an opened pack in the held lists, and the cart's other lines follow.

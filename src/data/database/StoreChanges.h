@@ -16,6 +16,8 @@ public:
     void merge(const StoreChanges& later);
     bool isEmpty() const { return _tables.isEmpty(); }
     bool touches(const QString& table) const { return _tables.contains(table); }
+    // The tables the commit changed, in no particular order.
+    QStringList tables() const { return _tables.keys(); }
     // Every changed id of the table, in no particular order.
     QStringList ids(const QString& table) const;
     QStringList ids(const QString& table, Kind kind) const;
