@@ -1,6 +1,7 @@
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
+#include "data/database/Schema.h"
 #include "data/models/PurchaseModel.h"
 #include "support/TempStore.h"
 
@@ -431,11 +432,19 @@ private slots:
         agrees();
         QCOMPARE(search("inv-2025"), (QStringList{"7", "6", "5", "4", "3", "2", "1"}));
 
-        // A file from before the index: opened again, it gets the index with its invoices in it.
+        // A file from before the index (at the step before it): opened again, it gets the index with
+        // its invoices in it.
+        const auto& steps = Schema::upgradeSteps();
+        const auto indexStep = std::find_if(steps.cbegin(), steps.cend(), [](const Schema::UpgradeStep& step) {
+            return QString::fromUtf8(step.statements.front()).contains(QLatin1String("invoices_search"));
+        });
+        QVERIFY(indexStep != steps.cend());
         store().database().exec("DROP TABLE invoices_search");
         for (const char* trigger : {"insert", "delete", "update"})
             store().database().exec(std::string("DROP TRIGGER invoices_search_") + trigger);
+        store().database().exec("PRAGMA user_version = " + std::to_string(indexStep->version - 1));
         store().resetForTesting();
+        QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
         agrees();
         QCOMPARE(search("sharma"), QStringList{QStringLiteral("2")});
         QCOMPARE(search("0080-"), QStringList{});

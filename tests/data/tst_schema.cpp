@@ -1,6 +1,7 @@
 #include "data/database/DatabaseHelper.h"
 #include "data/database/Schema.h"
 #include "core/Errors.h"
+#include "data/database/Schema.h"
 #include "support/StoreRows.h"
 #include "support/TempStore.h"
 
@@ -320,6 +321,19 @@ private slots:
         QCOMPARE(medicines[0].currentStock, 9);
         // The invoice counter starts from the invoices the file already holds.
         QCOMPARE(DatabaseHelper::instance().getNextInvoiceNumber().right(5), QStringLiteral("-0003"));
+        // The sales search index is filled from the invoices the file already holds.
+        const auto found = [](const char* text) {
+            DatabaseHelper::InvoiceFilter filter;
+            filter.query = QString::fromUtf8(text);
+            QStringList ids;
+            for (const InvoiceModel& invoice : DatabaseHelper::instance().getInvoices(10, filter))
+                ids << invoice.id;
+            ids.sort();
+            return ids;
+        };
+        const char* searchRows = "SELECT rowid FROM invoices_search WHERE invoices_search MATCH '\"0002\"'";
+        QCOMPARE(queryColumn(db, QString::fromLatin1(searchRows)).size(), 1);
+        QCOMPARE(found("2025-0002"), QStringList{QStringLiteral("i-2")});
 
         // Opening again neither fails on the existing indexes nor adds more.
         DatabaseHelper::instance().resetForTesting();
@@ -328,6 +342,11 @@ private slots:
                              QStringLiteral(
                                  "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")),
                  indexes);
+        QCOMPARE(again.execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
+        // Nor does it fill the search index a second time.
+        QCOMPARE(queryColumn(again, QString::fromLatin1(searchRows)).size(), 1);
+        QCOMPARE(found("INV-2025"), (QStringList{QStringLiteral("i-1"), QStringLiteral("i-2")}));
+        again.exec("INSERT INTO invoices_search(invoices_search) VALUES ('integrity-check')");
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
     }
 
