@@ -782,7 +782,7 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
         // The search index serves texts of three characters or more that few invoices hold; the
         // same LIKE test below then keeps exactly the invoices it has always matched.
         bool indexed = false;
-        if (text.size() >= 3) {
+        if (text.toUcs4().size() >= 3) {
             SQLite::Statement hits(database(), "SELECT COUNT(*) FROM (SELECT rowid FROM invoices_search "
                                                "WHERE invoices_search MATCH ? LIMIT ?)");
             hits.bind(1, ftsPhrase(text).toStdString());
