@@ -32,7 +32,7 @@ int tableCount(const QString& file) {
     SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement count(
         db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-            "AND name NOT LIKE 'invoices_search%'");
+            "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%'");
     count.executeStep();
     return count.getColumn(0).getInt();
 }

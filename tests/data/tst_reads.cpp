@@ -526,6 +526,17 @@ private slots:
                                                << "All" << QStringList{"n2"};
         QTest::newRow("percent is literal") << "%"
                                             << "All" << QStringList{"n3"};
+        // Three characters or more go through the search index: the same rows as the plain scan.
+        QTest::newRow("indexed: literal percent") << "dx%9"
+                                                  << "All" << QStringList{"n3"};
+        QTest::newRow("indexed: underscore not a wildcard") << "trmx7"
+                                                            << "All" << QStringList{};
+        QTest::newRow("indexed: a quote in the text") << "ku\"mar"
+                                                      << "All" << QStringList{};
+        QTest::newRow("indexed: inside a word") << "olpid"
+                                                << "All" << QStringList{"n4"};
+        QTest::newRow("indexed: not across columns") << "priya dr"
+                                                     << "All" << QStringList{};
     }
     void registerSearch() {
         QFETCH(QString, search);
@@ -538,6 +549,25 @@ private slots:
             ids << record.id;
         QCOMPARE(ids, expected);
         QCOMPARE(store().getNrxSummary(filter).rows, qint64(expected.size()));
+    }
+
+    // The search index follows edits and deletions of register rows.
+    void registerSearchFollowsChanges() {
+        addRegister();
+        const auto found = [this](const char* text) {
+            QStringList ids;
+            for (const NrxRecordModel& record : store().getNrxRecords({.search = QString::fromUtf8(text)}))
+                ids << record.id;
+            return ids;
+        };
+        QCOMPARE(found("sita"), QStringList{QStringLiteral("n2")});
+        store().database().exec("UPDATE nrx_register SET patient_name = 'Gita Rani' WHERE id = 'n2'");
+        QCOMPARE(found("sita"), QStringList{});
+        QCOMPARE(found("gita"), QStringList{QStringLiteral("n2")});
+        store().database().exec("DELETE FROM nrx_register WHERE id = 'n2'");
+        QCOMPARE(found("gita"), QStringList{});
+        QCOMPARE(found("kumar"), (QStringList{QStringLiteral("n3"), QStringLiteral("n1")}));
+        store().database().exec("INSERT INTO nrx_search(nrx_search) VALUES ('integrity-check')");
     }
 
     // A period takes whole days (the last one to its final millisecond); pages split the same order.
@@ -632,6 +662,21 @@ private slots:
         QCOMPARE(figures.invoiceCount, 7);
         QCOMPARE(figures.salesTotal, 555.5);
         QCOMPARE(figures.purchaseCount, 2);
+
+        // The kept total follows a changed amount, a replaced row and a deleted one, to the paisa.
+        const auto summed = [this] {
+            return store().database().execAndGet("SELECT SUM(total_amount) FROM invoices").getDouble();
+        };
+        store().database().exec("UPDATE invoices SET total_amount = total_amount + 0.35 "
+                                "WHERE invoice_number = 'INV-2025-0001'");
+        QCOMPARE(store().getDashboardFigures().salesTotal, 555.85);
+        store().database().exec("INSERT OR REPLACE INTO invoices (id, invoice_number, subtotal, total_amount, "
+                                "paid_amount) SELECT id, invoice_number, subtotal, 10.1, 10.1 FROM invoices "
+                                "WHERE invoice_number = 'INV-2025-0002'");
+        store().database().exec("DELETE FROM invoices WHERE invoice_number = 'INV-2025-0003'");
+        figures = store().getDashboardFigures();
+        QCOMPARE(figures.invoiceCount, 6);
+        QVERIFY(qAbs(figures.salesTotal - summed()) < 0.005);
     }
 
 private:

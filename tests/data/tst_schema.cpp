@@ -203,9 +203,10 @@ private slots:
         for (const ExpectedTable& table : expectedTables())
             names << QLatin1String(table.name);
         names << QStringLiteral("store_counters"); // the invoice counter of the second step
-        // The sales search index and its own tables are checked on their own.
+        // The two search indexes and their own tables are checked on their own.
         QCOMPARE(queryColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                "AND name NOT LIKE 'invoices_search%' ORDER BY rowid")),
+                                                "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%' "
+                                                "ORDER BY rowid")),
                  names);
     }
 
@@ -278,9 +279,10 @@ private slots:
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
 
         const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
-        // The twelve tables, the invoice counter, and the four that hold the sales search index.
-        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 17);
+        // The twelve tables, the counters, and the four that hold each search index.
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 21);
         QCOMPARE(schema.count(QLatin1String("CREATE TABLE IF NOT EXISTS 'invoices_search_")), 4);
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE IF NOT EXISTS 'nrx_search_")), 4);
         for (const ExpectedTable& table : expectedTables())
             QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(table.name))),
                      table.name);
@@ -300,7 +302,12 @@ private slots:
             "INSERT INTO batches (id, medicine_id, batch_number, expiry_date, purchase_rate, "
             "mrp, sale_rate, stock_quantity) VALUES ('b-1', 'm-1', 'B1', '12/27', 1, 2, 2, 9);\n"
             "INSERT INTO invoices (id, invoice_number, subtotal, total_amount, paid_amount) VALUES "
-            "('i-1', 'INV-2025-0001', 1, 1, 1), ('i-2', 'INV-2025-0002', 1, 1, 1);\n"
+            "('i-1', 'INV-2025-0001', 1, 1, 1), ('i-2', 'INV-2025-0002', 1, 1.25, 1.25);\n"
+            "INSERT INTO nrx_register (id, invoice_id, invoice_number, medicine_id, medicine_name, "
+            "schedule_type, batch_number, quantity, patient_name, doctor_name, doctor_reg_no, "
+            "prescription_date, dispensing_date) VALUES ('n-1', 'i-1', 'INV-2025-0001', 'm-1', "
+            "'Tramadol 50', 'Schedule H1', 'B1', 1, 'Ravi Kumar', 'Dr. Shah', 'MCI-1', "
+            "'2025-01-01T10:00:00.000', '2025-01-01T10:00:00.000');\n"
             "PRAGMA user_version = 1;\n");
         sqliteShell(file, script);
         QCOMPARE(
@@ -334,6 +341,13 @@ private slots:
         const char* searchRows = "SELECT rowid FROM invoices_search WHERE invoices_search MATCH '\"0002\"'";
         QCOMPARE(queryColumn(db, QString::fromLatin1(searchRows)).size(), 1);
         QCOMPARE(found("2025-0002"), QStringList{QStringLiteral("i-2")});
+        // The register's search index and the sales total are filled from what the file holds.
+        DatabaseHelper::NrxFilter byPatient;
+        byPatient.search = QStringLiteral("avi ku");
+        QCOMPARE(DatabaseHelper::instance().getNrxSummary(byPatient).rows, 1);
+        const DatabaseHelper::DashboardFigures figures = DatabaseHelper::instance().getDashboardFigures();
+        QCOMPARE(figures.invoiceCount, 2);
+        QCOMPARE(figures.salesTotal, 2.25);
 
         // Opening again neither fails on the existing indexes nor adds more.
         DatabaseHelper::instance().resetForTesting();

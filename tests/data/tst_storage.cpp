@@ -299,7 +299,7 @@ private slots:
             store()
                 .database()
                 .execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                            "AND name NOT LIKE 'invoices_search%'")
+                            "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%'")
                 .getInt(),
             13); // the twelve and the invoice counter
         QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);

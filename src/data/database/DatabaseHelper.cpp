@@ -849,11 +849,14 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
 
 DatabaseHelper::DashboardFigures DatabaseHelper::getDashboardFigures() {
     return guarded([&] {
-        SQLite::Statement sales(database(), "SELECT COUNT(*), COALESCE(SUM(total_amount), 0) FROM invoices");
+        // Both kept by triggers: reading them costs the same for the first sale as for the millionth.
+        SQLite::Statement sales(database(),
+                                "SELECT (SELECT value FROM store_counters WHERE name = 'invoices'), "
+                                "(SELECT value FROM store_counters WHERE name = 'invoice_paise')");
         sales.executeStep();
         DashboardFigures figures;
         figures.invoiceCount = sales.getColumn(0).getInt();
-        figures.salesTotal = sales.getColumn(1).getDouble();
+        figures.salesTotal = static_cast<double>(sales.getColumn(1).getInt64()) / 100.0;
         figures.purchaseCount = database().execAndGet("SELECT COUNT(*) FROM purchases").getInt();
         figures.customerDues =
             database().execAndGet("SELECT COALESCE(SUM(outstanding_balance), 0) FROM customers").getDouble();

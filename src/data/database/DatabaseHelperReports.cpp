@@ -22,7 +22,13 @@ QString dayStart(const QDate& day) {
     return DateTimeText::write(day.startOfDay());
 }
 
-// The WHERE clause of a register filter and the values it binds, in order.
+// The text as one FTS5 phrase: with the trigram tokenizer, "contains it anywhere".
+QString ftsPhrase(const QString& text) {
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The FROM and WHERE clauses of a register filter and the values they bind, in order.
 struct NrxWhere {
     std::string sql;
     QStringList values;
@@ -50,8 +56,18 @@ NrxWhere nrxWhere(const DatabaseHelper::NrxFilter& filter) {
         conditions << QStringLiteral("dispensing_date < ?%1").arg(where.values.size() + 1);
         where.values << dayStart(filter.to->addDays(1));
     }
+    where.sql = " FROM nrx_register";
+    // Texts of three characters or more are looked up in the trigram index, whose hits lead (CROSS
+    // JOIN keeps them the outer loop); the LIKE test above still decides, so the rows are exactly
+    // those of a plain scan. Shorter texts have no trigram and keep the scan.
+    if (text.toUcs4().size() >= 3) {
+        where.values << ftsPhrase(text);
+        where.sql = " FROM (SELECT rowid AS hit FROM nrx_search WHERE nrx_search MATCH ?" +
+                    std::to_string(where.values.size()) + ") AS hits CROSS JOIN nrx_register";
+        conditions << QStringLiteral("nrx_register.rowid = hits.hit");
+    }
     if (!conditions.isEmpty())
-        where.sql = " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
+        where.sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
     return where;
 }
 
@@ -62,8 +78,8 @@ QList<NrxRecordModel> DatabaseHelper::getNrxRecords(const NrxFilter& filter, int
         const NrxWhere where = nrxWhere(filter);
         const int limitIndex = static_cast<int>(where.values.size()) + 1;
         // rowid breaks ties between rows of one moment, so pages neither repeat nor skip a row.
-        Query query(database(), "SELECT * FROM nrx_register" + where.sql +
-                                    " ORDER BY dispensing_date DESC, rowid DESC LIMIT ?" +
+        Query query(database(), "SELECT nrx_register.*" + where.sql +
+                                    " ORDER BY dispensing_date DESC, nrx_register.rowid DESC LIMIT ?" +
                                     std::to_string(limitIndex) + " OFFSET ?" +
                                     std::to_string(limitIndex + 1));
         for (int i = 0; i < where.values.size(); ++i)
@@ -78,7 +94,7 @@ DatabaseHelper::NrxSummary DatabaseHelper::getNrxSummary(const NrxFilter& filter
     return guarded([&] {
         const NrxWhere where = nrxWhere(filter);
         Query query(database(), "SELECT COUNT(*), COALESCE(SUM(quantity), 0), COUNT(DISTINCT patient_name), "
-                                "COUNT(DISTINCT doctor_name) FROM nrx_register" +
+                                "COUNT(DISTINCT doctor_name)" +
                                     where.sql);
         for (int i = 0; i < where.values.size(); ++i)
             query.bind(i + 1, where.values[i]);

@@ -267,6 +267,42 @@ const std::vector<UpgradeStep>& upgradeSteps() {
              "VALUES (new.rowid, new.invoice_number, new.customer_name, new.customer_phone); END",
              "INSERT INTO invoices_search(invoices_search) VALUES ('rebuild')",
          }},
+        {6,
+         {
+             // The register's search: the same trigram index over the four columns it is searched
+             // by, kept in step by triggers and filled from the stored rows.
+             "CREATE VIRTUAL TABLE nrx_search USING fts5(medicine_name, patient_name, doctor_name, "
+             "batch_number, content='nrx_register', content_rowid='rowid', tokenize='trigram')",
+             "CREATE TRIGGER nrx_search_insert AFTER INSERT ON nrx_register BEGIN "
+             "INSERT INTO nrx_search(rowid, medicine_name, patient_name, doctor_name, batch_number) "
+             "VALUES (new.rowid, new.medicine_name, new.patient_name, new.doctor_name, new.batch_number); END",
+             "CREATE TRIGGER nrx_search_delete AFTER DELETE ON nrx_register BEGIN "
+             "INSERT INTO nrx_search(nrx_search, rowid, medicine_name, patient_name, doctor_name, "
+             "batch_number) VALUES ('delete', old.rowid, old.medicine_name, old.patient_name, "
+             "old.doctor_name, old.batch_number); END",
+             "CREATE TRIGGER nrx_search_update AFTER UPDATE OF medicine_name, patient_name, doctor_name, "
+             "batch_number ON nrx_register BEGIN "
+             "INSERT INTO nrx_search(nrx_search, rowid, medicine_name, patient_name, doctor_name, "
+             "batch_number) VALUES ('delete', old.rowid, old.medicine_name, old.patient_name, "
+             "old.doctor_name, old.batch_number); "
+             "INSERT INTO nrx_search(rowid, medicine_name, patient_name, doctor_name, batch_number) "
+             "VALUES (new.rowid, new.medicine_name, new.patient_name, new.doctor_name, new.batch_number); END",
+             "INSERT INTO nrx_search(nrx_search) VALUES ('rebuild')",
+             // The all-time sales total beside the invoice count, in whole paise so adding and
+             // taking away never drifts: the dashboard reads it instead of summing every sale.
+             "INSERT INTO store_counters (name, value) SELECT 'invoice_paise', "
+             "COALESCE(SUM(CAST(ROUND(total_amount * 100) AS INTEGER)), 0) FROM invoices",
+             "CREATE TRIGGER invoices_total_in AFTER INSERT ON invoices BEGIN "
+             "UPDATE store_counters SET value = value + CAST(ROUND(COALESCE(new.total_amount, 0) * 100) "
+             "AS INTEGER) WHERE name = 'invoice_paise'; END",
+             "CREATE TRIGGER invoices_total_out AFTER DELETE ON invoices BEGIN "
+             "UPDATE store_counters SET value = value - CAST(ROUND(COALESCE(old.total_amount, 0) * 100) "
+             "AS INTEGER) WHERE name = 'invoice_paise'; END",
+             "CREATE TRIGGER invoices_total_changed AFTER UPDATE OF total_amount ON invoices BEGIN "
+             "UPDATE store_counters SET value = value - CAST(ROUND(COALESCE(old.total_amount, 0) * 100) "
+             "AS INTEGER) + CAST(ROUND(COALESCE(new.total_amount, 0) * 100) AS INTEGER) "
+             "WHERE name = 'invoice_paise'; END",
+         }},
     };
     return steps;
 }
