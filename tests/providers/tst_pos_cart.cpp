@@ -571,9 +571,14 @@ private slots:
         PosProvider pos;
         pos.selectCustomer(meera);
         QCOMPARE(pos.doctorName(), QStringLiteral("Dr. Rao"));
-        if (!typedDoctor.isEmpty())
-            pos.setDoctorAndPatientDetails(typedDoctor, QStringLiteral("MCI-9"), pos.patientAddress(), 40,
-                                           QStringLiteral("F"), QString());
+        if (!typedDoctor.isEmpty()) {
+            PrescriptionDetails typed = pos.prescription();
+            typed.doctorName = typedDoctor;
+            typed.doctorRegNo = QStringLiteral("MCI-9");
+            typed.patientAge = 40;
+            typed.patientGender = QStringLiteral("F");
+            pos.setPrescriptionDetails(typed);
+        }
         pos.selectCustomer(toAnother ? std::optional<CustomerModel>(ravi) : std::nullopt);
         QCOMPARE(pos.doctorName(), doctorAfter);
         QCOMPARE(pos.patientAddress(), addressAfter);
