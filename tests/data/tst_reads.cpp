@@ -432,16 +432,21 @@ private slots:
         agrees();
         QCOMPARE(search("inv-2025"), (QStringList{"7", "6", "5", "4", "3", "2", "1"}));
 
-        // A file from before the index (at the step before it): opened again, it gets the index with
-        // its invoices in it.
+        // A file from before the index (at the step before it, so without the later steps' tables
+        // and triggers either): opened again, it gets the index with its invoices in it.
         const auto& steps = Schema::upgradeSteps();
         const auto indexStep = std::find_if(steps.cbegin(), steps.cend(), [](const Schema::UpgradeStep& step) {
-            return QString::fromUtf8(step.statements.front()).contains(QLatin1String("invoices_search"));
+            return !step.statements.empty() &&
+                   QString::fromUtf8(step.statements.front()).contains(QLatin1String("invoices_search"));
         });
         QVERIFY(indexStep != steps.cend());
         store().database().exec("DROP TABLE invoices_search");
-        for (const char* trigger : {"insert", "delete", "update"})
-            store().database().exec(std::string("DROP TRIGGER invoices_search_") + trigger);
+        store().database().exec("DROP TABLE nrx_search");
+        for (const char* trigger : {"invoices_search_insert", "invoices_search_delete", "invoices_search_update",
+                                    "nrx_search_insert", "nrx_search_delete", "nrx_search_update",
+                                    "invoices_total_in", "invoices_total_out", "invoices_total_changed"})
+            store().database().exec(std::string("DROP TRIGGER ") + trigger);
+        store().database().exec("DELETE FROM store_counters WHERE name = 'invoice_paise'");
         store().database().exec("PRAGMA user_version = " + std::to_string(indexStep->version - 1));
         store().resetForTesting();
         QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
