@@ -300,12 +300,25 @@ void Accessibility::install() {
     (void)installed;
 }
 
+namespace {
+
+// Qt keeps the first interface made for an object; one made before the mark (setting the button's
+// name makes one) would stand for ever. Drop it so the next query makes the marked one.
+void forgetEarlierInterface(QObject* object, QAccessible::Role wanted) {
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object); iface && iface->role() != wanted)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+} // namespace
+
 void Accessibility::markChoice(QAbstractButton* button) {
     install();
     button->setProperty(kProperty, true);
+    forgetEarlierInterface(button, QAccessible::RadioButton);
 }
 
 void Accessibility::markPressable(QWidget* widget) {
     install();
     widget->setProperty(kPressableProperty, true);
+    forgetEarlierInterface(widget, QAccessible::Button);
 }
