@@ -102,6 +102,8 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
         tile->setProperty("choiceOption", true);
         tile->setMinimumSize(120, 56);
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // The tile would take Left and Right itself (as a move to the next widget in the chain).
+        tile->installEventFilter(this);
         connect(tile, &QToolButton::clicked, this, [this, mode] { selectMode(mode); });
         tileRow->addWidget(tile);
         _tiles.append(tile);
@@ -269,16 +271,22 @@ void PaymentDialog::keyPressEvent(QKeyEvent* event) {
         focusChosenTile();
         return;
     }
-    // Left and Right walk the tiles as they do a row of radio buttons.
-    const qsizetype focused = _tiles.indexOf(qobject_cast<QToolButton*>(focusWidget()));
-    if (focused >= 0 && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        const qsizetype next = (focused + (event->key() == Qt::Key_Left ? -1 : 1) + _tiles.size()) %
-                               _tiles.size();
-        selectMode(modes().at(next));
-        focusChosenTile();
-        return;
-    }
     QDialog::keyPressEvent(event);
+}
+
+bool PaymentDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Left and Right walk the tiles as they do a row of radio buttons, round from the last to the first.
+    const qsizetype focused = _tiles.indexOf(qobject_cast<QToolButton*>(watched));
+    if (focused >= 0 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            const qsizetype next = (focused + (key == Qt::Key_Left ? -1 : 1) + _tiles.size()) % _tiles.size();
+            selectMode(modes().at(next));
+            focusChosenTile();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PaymentDialog::redraw() {
