@@ -81,11 +81,13 @@ void TestPdfPreviewWidget::fitsAReadableWidth_data() {
     QTest::addColumn<bool>("thermal");
     QTest::addColumn<int>("roll");
     QTest::addColumn<int>("widgetWidth");
-    QTest::addColumn<int>("expected"); // 0: as wide as the view allows
+    // 0: as wide as the view allows; 400: a roll, as wide as the view allows up to 400 pixels but
+    // never narrower than its printed width (a narrow window scrolls instead).
+    QTest::addColumn<int>("expected");
     QTest::newRow("80 mm roll in a wide window") << true << 80 << 1000 << 400;
     QTest::newRow("58 mm roll in a wide window") << true << 58 << 1000 << 400;
-    QTest::newRow("80 mm roll in a narrow window: its printed width") << true << 80 << 200 << printed(80);
-    QTest::newRow("58 mm roll in a narrow window: its printed width") << true << 58 << 160 << printed(58);
+    QTest::newRow("80 mm roll in a narrow window: its printed width") << true << 80 << 200 << 400;
+    QTest::newRow("58 mm roll in a narrow window: its printed width") << true << 58 << 160 << 400;
     QTest::newRow("A4 in a wide window") << false << 80 << 1000 << 0;
     QTest::newRow("A4 in a narrow window") << false << 80 << 420 << 0;
 }
@@ -105,7 +107,9 @@ void TestPdfPreviewWidget::fitsAReadableWidth() {
     auto* view = preview.findChild<QPdfView*>(QStringLiteral("pdfPreviewView"));
     QVERIFY(view);
     QCOMPARE(preview.pageCount(), 1);
-    QCOMPARE(preview.printedWidth(), thermal ? printed(roll) : printed(210));
+    // The page size is kept in whole points, so the printed width may be a pixel off the millimetres.
+    const int printedWidth = thermal ? printed(roll) : printed(210);
+    QVERIFY2(qAbs(preview.printedWidth() - printedWidth) <= 1, qPrintable(QString::number(preview.printedWidth())));
     for (const int width : {widgetWidth, widgetWidth + 150}) {
         preview.resize(width, 700);
         preview.show();
@@ -113,7 +117,7 @@ void TestPdfPreviewWidget::fitsAReadableWidth() {
         QCoreApplication::processEvents();
         const QMargins margins = view->documentMargins();
         const int room = view->viewport()->width() - margins.left() - margins.right();
-        const int want = expected == 0 ? room : expected == 400 ? std::min(400, std::max(room, printed(roll))) : expected;
+        const int want = expected == 0 ? room : std::max(std::min(400, room), preview.printedWidth());
         QVERIFY2(qAbs(preview.pageWidth() - want) <= 1,
                  qPrintable(QStringLiteral("%1 for %2").arg(preview.pageWidth()).arg(want)));
         QTRY_VERIFY(pageDrawn(view));

@@ -105,8 +105,9 @@ int PdfPreviewWidget::pageCount() const {
 int PdfPreviewWidget::pageWidth() const {
     if (pageCount() == 0)
         return 0;
-    return static_cast<int>(_document->pagePointSize(0).width() * screenPixelsPerPoint() *
-                            _view->zoomFactor());
+    // Rounded, not cut: a page fitted to 400 pixels measures 399.99 after the scale's arithmetic.
+    return static_cast<int>(std::lround(_document->pagePointSize(0).width() * screenPixelsPerPoint() *
+                                        _view->zoomFactor()));
 }
 
 int PdfPreviewWidget::printedWidth() const {
