@@ -40,17 +40,12 @@ void markMatches(const QString& block, const std::vector<qsizetype>& starts, con
     }
 }
 
-
 bool byName(const MedicineModel& a, const MedicineModel& b) {
     return a.name != b.name ? a.name < b.name : a.id < b.id;
 }
 
 bool byExpiry(const BatchModel& a, const BatchModel& b) {
     return a.expiryDate < b.expiryDate;
-}
-
-bool sameSearchTexts(const MedicineModel& a, const MedicineModel& b) {
-    return a.name == b.name && a.genericName == b.genericName && a.barcode == b.barcode;
 }
 
 } // namespace
@@ -80,46 +75,81 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
             // The medicines whose stock totals move: those of the batches now and as held before.
             for (const BatchModel& batch : fresh)
                 medicineIds.append(batch.medicineId);
-            const QSet<QString> changedBatches(batchIds.cbegin(), batchIds.cend());
-            QHash<QString, QString> heldExpiry;
-            for (const BatchModel& held : std::as_const(_batches)) {
-                if (changedBatches.contains(held.id)) {
-                    medicineIds.append(held.medicineId);
-                    heldExpiry.insert(held.id, held.expiryDate);
+            const QHash<QString, HeldBatch> before = [&] {
+                QHash<QString, HeldBatch> held;
+                for (const QString& id : batchIds) {
+                    const auto found = _heldBatches.constFind(id);
+                    if (found != _heldBatches.constEnd()) {
+                        medicineIds.append(found->medicineId);
+                        held.insert(id, *found);
+                    }
                 }
-            }
+                return held;
+            }();
             // Held are the batches with stock, of a medicine that exists (as a full load gives them).
             fresh.removeIf([](const BatchModel& batch) { return !batch.hasStock() || !batch.medicineName; });
             // The expiry block is rebuilt only when a batch moved or its expiry text changed.
             bool expiriesChanged = false;
-            for (const BatchModel& batch : std::as_const(fresh))
-                expiriesChanged = expiriesChanged || heldExpiry.value(batch.id) != batch.expiryDate;
+            for (const QString& id : batchIds)
+                _heldBatches.remove(id);
+            for (const BatchModel& batch : std::as_const(fresh)) {
+                const auto held = before.constFind(batch.id);
+                expiriesChanged = expiriesChanged || held == before.constEnd() || held->expiryDate != batch.expiryDate;
+                _heldBatches.insert(batch.id, {batch.medicineId, batch.expiryDate});
+            }
+            const auto probe = [&before](const QString& id) -> std::optional<BatchModel> {
+                const auto held = before.constFind(id);
+                if (held == before.constEnd())
+                    return std::nullopt;
+                BatchModel key;
+                key.expiryDate = held->expiryDate;
+                return key;
+            };
             bool moved = false;
-            patchList(_batches, batchIds, std::move(fresh), &byExpiry, &moved);
+            patchList(_batches, batchIds, std::move(fresh), &byExpiry, probe, &moved);
             if (moved || expiriesChanged)
                 _indexBatches();
         }
         medicineIds.removeDuplicates();
         if (!medicineIds.isEmpty()) {
             QList<MedicineModel> fresh = _db.getMedicinesByIds(medicineIds);
+            QHash<QString, const MedicineModel*> now;
+            for (const MedicineModel& medicine : std::as_const(fresh))
+                now.insert(medicine.id, &medicine);
             bool textsChanged = false;
+            QHash<QString, QString> heldNames; // the names the held rows are ordered by
             for (const QString& id : std::as_const(medicineIds)) {
-                const auto held = std::find_if(_medicines.cbegin(), _medicines.cend(),
-                                               [&](const MedicineModel& m) { return m.id == id; });
-                const auto now = std::find_if(fresh.cbegin(), fresh.cend(),
-                                              [&](const MedicineModel& m) { return m.id == id; });
-                if ((held == _medicines.cend()) != (now == fresh.cend()) ||
-                    (held != _medicines.cend() && !sameSearchTexts(*held, *now)))
+                const auto held = _heldMedicines.constFind(id);
+                const MedicineModel* stored = now.value(id);
+                if ((held == _heldMedicines.constEnd()) != (stored == nullptr) ||
+                    (stored && (held->name != stored->name || held->genericName != stored->genericName ||
+                                held->barcode != stored->barcode)))
                     textsChanged = true;
+                if (held == _heldMedicines.constEnd())
+                    continue;
+                heldNames.insert(id, held->name);
                 // A renamed medicine's batches carry its new name.
-                if (held != _medicines.cend() && now != fresh.cend() && held->name != now->name) {
+                if (stored && held->name != stored->name) {
                     for (BatchModel& batch : _batches) {
                         if (batch.medicineId == id)
-                            batch.medicineName = now->name;
+                            batch.medicineName = stored->name;
                     }
                 }
             }
-            patchList(_medicines, medicineIds, std::move(fresh), &byName);
+            for (const QString& id : std::as_const(medicineIds))
+                _heldMedicines.remove(id);
+            for (const MedicineModel& medicine : std::as_const(fresh))
+                _heldMedicines.insert(medicine.id, {medicine.name, medicine.genericName, medicine.barcode});
+            const auto probe = [&heldNames](const QString& id) -> std::optional<MedicineModel> {
+                const auto held = heldNames.constFind(id);
+                if (held == heldNames.constEnd())
+                    return std::nullopt;
+                MedicineModel key;
+                key.id = id;
+                key.name = *held;
+                return key;
+            };
+            patchList(_medicines, medicineIds, std::move(fresh), &byName, probe);
             if (textsChanged)
                 _indexMedicines();
         }
@@ -132,6 +162,10 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
 
 void InventoryProvider::_setMedicines(QList<MedicineModel> medicines) {
     _medicines = std::move(medicines);
+    _heldMedicines.clear();
+    _heldMedicines.reserve(_medicines.size());
+    for (const MedicineModel& medicine : std::as_const(_medicines))
+        _heldMedicines.insert(medicine.id, {medicine.name, medicine.genericName, medicine.barcode});
     _indexMedicines();
 }
 
@@ -160,6 +194,10 @@ void InventoryProvider::_indexMedicines() {
 
 void InventoryProvider::_setBatches(QList<BatchModel> batches) {
     _batches = std::move(batches);
+    _heldBatches.clear();
+    _heldBatches.reserve(_batches.size());
+    for (const BatchModel& batch : std::as_const(_batches))
+        _heldBatches.insert(batch.id, {batch.medicineId, batch.expiryDate});
     _indexBatches();
 }
 

@@ -4,6 +4,7 @@
 #include "data/models/BatchModel.h"
 #include "data/models/MedicineModel.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -97,4 +98,18 @@ private:
     // block of memory instead of one scattered allocation per batch.
     QString _expiryTexts;
     std::vector<qsizetype> _expiryStarts;
+
+    // What a held row's place and search texts depend on, by id: a notice finds its rows through
+    // these instead of passes over tens of thousands of rows.
+    struct HeldBatch {
+        QString medicineId;
+        QString expiryDate;
+    };
+    struct HeldMedicine {
+        QString name;
+        QString genericName;
+        std::optional<QString> barcode;
+    };
+    QHash<QString, HeldBatch> _heldBatches;
+    QHash<QString, HeldMedicine> _heldMedicines;
 };

@@ -6,27 +6,14 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
-// Applies a change notice to a held list kept in order: `fresh` holds the rows with the given ids
-// as they now stand (already filtered to the ones the list keeps). A row whose place in the order
-// still holds is replaced where it is; the others leave the list and are put back where `less`
-// orders them, after any equal ones. Rows of the given ids missing from `fresh` leave the list.
-// Returns whether the list changed; `moved`, when given, tells whether any row left or joined the
-// list or changed its place.
+namespace ListPatchDetail {
+
+// The rest of a patch once the held rows of the notice's ids are found (`places`: id -> index).
 template <typename Record, typename Less>
-bool patchList(QList<Record>& list, const QStringList& ids, QList<Record> fresh, Less less,
-               bool* moved = nullptr) {
-    if (moved)
-        *moved = false;
-    if (ids.isEmpty())
-        return false;
-    const QSet<QString> wanted(ids.cbegin(), ids.cend());
-    QHash<QString, qsizetype> places;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (wanted.contains(list.at(i).id))
-            places.insert(list.at(i).id, i);
-    }
+bool apply(QList<Record>& list, QHash<QString, qsizetype> places, QList<Record> fresh, Less less, bool* moved) {
     // Replaced in place where the order allows: moving thousands of rows for a stock change would
     // cost more than all the rest.
     QList<Record> toInsert;
@@ -61,4 +48,61 @@ bool patchList(QList<Record>& list, const QStringList& ids, QList<Record> fresh,
         list.insert(at - list.cbegin(), std::move(record));
     }
     return changed;
+}
+
+// The held rows of `wanted`, found by one pass over the list.
+template <typename Record>
+void scanFor(const QList<Record>& list, const QSet<QString>& wanted, QHash<QString, qsizetype>& places) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (wanted.contains(list.at(i).id))
+            places.insert(list.at(i).id, i);
+    }
+}
+
+} // namespace ListPatchDetail
+
+// Applies a change notice to a held list kept in order: `fresh` holds the rows with the given ids
+// as they now stand (already filtered to the ones the list keeps). A row whose place in the order
+// still holds is replaced where it is; the others leave the list and are put back where `less`
+// orders them, after any equal ones. Rows of the given ids missing from `fresh` leave the list.
+// Returns whether the list changed; `moved`, when given, tells whether any row left or joined the
+// list or changed its place.
+template <typename Record, typename Less>
+bool patchList(QList<Record>& list, const QStringList& ids, QList<Record> fresh, Less less,
+               bool* moved = nullptr) {
+    if (moved)
+        *moved = false;
+    if (ids.isEmpty())
+        return false;
+    QHash<QString, qsizetype> places;
+    ListPatchDetail::scanFor(list, QSet<QString>(ids.cbegin(), ids.cend()), places);
+    return ListPatchDetail::apply(list, std::move(places), std::move(fresh), less, moved);
+}
+
+// The same, for long lists: `probe(id)` gives a record carrying the held row's sort key (nothing
+// when the row is not held), so each row is found by a binary search instead of a pass over the
+// whole list. A row not where its key says (a list out of `less` order) is still found by a pass.
+template <typename Record, typename Less, typename Probe>
+bool patchList(QList<Record>& list, const QStringList& ids, QList<Record> fresh, Less less, Probe probe,
+               bool* moved = nullptr) {
+    if (moved)
+        *moved = false;
+    if (ids.isEmpty())
+        return false;
+    QHash<QString, qsizetype> places;
+    QSet<QString> strays;
+    for (const QString& id : ids) {
+        const std::optional<Record> key = probe(id);
+        if (!key)
+            continue;
+        const auto [from, to] = std::equal_range(list.cbegin(), list.cend(), *key, less);
+        const auto held = std::find_if(from, to, [&](const Record& record) { return record.id == id; });
+        if (held != to)
+            places.insert(id, held - list.cbegin());
+        else
+            strays.insert(id);
+    }
+    if (!strays.isEmpty())
+        ListPatchDetail::scanFor(list, strays, places);
+    return ListPatchDetail::apply(list, std::move(places), std::move(fresh), less, moved);
 }

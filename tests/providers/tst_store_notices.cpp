@@ -273,6 +273,59 @@ private slots:
         QVERIFY(inventory.filteredMedicines().isEmpty());
     }
 
+    // However often the lists are patched, they hold what a fresh load gives, in the same order:
+    // many batches share an expiry, stock changes inside that run, a batch sells out, another moves
+    // to a new expiry, a medicine is renamed past the others and one is added.
+    void patchedListsMatchAFreshLoad() {
+        InventoryProvider patched;
+        CustomerProvider customers;
+        seed(patched, customers);
+        for (int i = 0; i < 12; ++i) {
+            const QString n = QString::number(i);
+            patched.addMedicine(medicine(QStringLiteral("m-") + n, QStringLiteral("Med %1").arg(i, 2, 10, QLatin1Char('0'))),
+                                batch(QStringLiteral("b-") + n, QStringLiteral("m-") + n,
+                                      i % 3 ? QStringLiteral("2029-06-30") : QStringLiteral("2028-01-31"), 5 + i));
+        }
+        const auto setBatch = [](const char* id, const char* column, const Json& value) {
+            Json row = store().rowById(QStringLiteral("batches"), QString::fromLatin1(id));
+            row[column] = value;
+            store().updateRow(QStringLiteral("batches"), row);
+        };
+        setBatch("b-4", "stock_quantity", 2);             // inside the run of 2029-06-30
+        setBatch("b-7", "stock_quantity", 0);             // sold out: leaves the list
+        setBatch("b-5", "expiry_date", "2027-12-31");     // to the front
+        setBatch("b-0", "expiry_date", "2029-06-30");     // into the long run
+        setBatch("b-7", "stock_quantity", 9);             // back in stock
+        MedicineModel renamed = *byId(patched.medicines(), QStringLiteral("m-3"));
+        renamed.name = QStringLiteral("Zz Last");
+        patched.updateMedicine(renamed);
+        patched.addMedicine(medicine(QStringLiteral("m-new"), QStringLiteral("Med 05")),
+                            batch(QStringLiteral("b-new"), QStringLiteral("m-new"), QStringLiteral("2029-06-30"), 1));
+
+        InventoryProvider fresh;
+        fresh.loadInventory();
+        QCOMPARE(idsOf(patched.medicines()), idsOf(fresh.medicines()));
+        for (const MedicineModel& m : fresh.medicines())
+            QCOMPARE(byId(patched.medicines(), m.id)->currentStock, m.currentStock);
+        // Batches of one expiry may stand in any order among themselves; the rest is the load's.
+        const auto ordered = [](QList<BatchModel> list) {
+            QStringList keys;
+            for (int i = 1; i < list.size(); ++i)
+                if (list[i].expiryDate < list[i - 1].expiryDate)
+                    keys << QStringLiteral("out of order at ") + list[i].id;
+            std::stable_sort(list.begin(), list.end(), [](const BatchModel& a, const BatchModel& b) {
+                return a.expiryDate != b.expiryDate ? a.expiryDate < b.expiryDate : a.id < b.id;
+            });
+            for (const BatchModel& b : list)
+                keys << QStringLiteral("%1 %2 %3 %4").arg(b.id, b.expiryDate).arg(b.stockQuantity).arg(*b.medicineName);
+            return keys;
+        };
+        QCOMPARE(ordered(patched.batches()), ordered(fresh.batches()));
+        QCOMPARE(patched.batches().first().id, QStringLiteral("b-5"));
+        patched.setSearchQuery(QStringLiteral("zz"));
+        QCOMPARE(idsOf(patched.filteredMedicines()), QStringList{"m-3"});
+    }
+
     // Payments and profile edits reach the customer and supplier lists, seen from a second provider.
     void accountsFollowEveryWrite() {
         CustomerProvider counter;
