@@ -11,7 +11,6 @@
 #include "support/BatchStock.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -149,7 +148,6 @@ private:
 
     // One or two lines, mostly topping up a batch the medicine has, sometimes a new batch.
     void buy() {
-        nextMillisecond();
         const SupplierModel& supplier = pick(_suppliers);
         PurchaseModel purchase;
         purchase.supplierId = supplier.id;
@@ -188,25 +186,14 @@ private:
     // A customer pays in and the shop pays a supplier, one right after the other; now and then a
     // payment is larger than what is owed.
     void payBoth() {
-        nextMillisecond();
         const CustomerModel& customer = pick(_customers);
         store().recordPartyPayment(customer.id, customer.name, QStringLiteral("customer"), between(1, 400),
                                    QStringLiteral("Cash"), QStringLiteral("crash test"));
         report("payment", lastPaymentId(customer.id, "payment_in"));
-        nextMillisecond();
         const SupplierModel& supplier = pick(_suppliers);
         store().recordPartyPayment(supplier.id, supplier.name, QStringLiteral("supplier"), between(1, 600),
                                    QStringLiteral("UPI"), QStringLiteral("crash test"));
         report("payment", lastPaymentId(supplier.id, "payment_out"));
-    }
-
-    // Payment ids are "pay-" + milliseconds today, so two in one millisecond collide: every payment
-    // waits for a new one until ids are made unique, so that the kills, not that known clash, end
-    // every run.
-    static void nextMillisecond() {
-        const qint64 start = QDateTime::currentMSecsSinceEpoch();
-        while (QDateTime::currentMSecsSinceEpoch() == start) {
-        }
     }
 
     static QString lastPaymentId(const QString& partyId, const char* referenceType) {
