@@ -1,10 +1,27 @@
 #include "LedgerProvider.h"
 
+#include "ListPatch.h"
 #include "core/Clock.h"
+
+#include <QtDebug>
+
+namespace {
+
+// The ledger's order: newest first, the same moments by id descending.
+bool newestFirst(const LedgerEntryModel& a, const LedgerEntryModel& b) {
+    return a.createdAt != b.createdAt ? a.createdAt > b.createdAt : a.id > b.id;
+}
+
+bool latestDateFirst(const ExpenseModel& a, const ExpenseModel& b) {
+    return a.date > b.date;
+}
+
+} // namespace
 
 LedgerProvider::LedgerProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
     // Another user's accounts must never stay on screen, even when the reload after the switch fails.
     _db.addUserSwitchListener(this, [this] {
+        _loaded = false;
         _entries.clear();
         _nextPage.reset();
         _entriesFromLoadDay.clear();
@@ -13,6 +30,45 @@ LedgerProvider::LedgerProvider(DatabaseHelper& db, QObject* parent) : QObject(pa
         _expensesTotal = 0;
         emit changed();
     });
+    connect(&_db.notifier(), &StoreNotifier::committed, this, &LedgerProvider::_apply);
+}
+
+void LedgerProvider::_apply(const StoreChanges& changes) {
+    const QString entriesTable = QStringLiteral("ledger_entries");
+    const QString expensesTable = QStringLiteral("expenses");
+    // A sale at the counter moves the day's takings without any ledger entry.
+    if (!_loaded || !(changes.touches(entriesTable) || changes.touches(expensesTable) ||
+                      changes.touches(QStringLiteral("invoices"))))
+        return;
+    try {
+        const QStringList entryIds = changes.ids(entriesTable);
+        const QStringList expenseIds = changes.ids(expensesTable);
+        // Every read before anything is replaced: the figures never mix two moments. Only the
+        // changed rows are read; the day figures are the store's sums over the rows from the load
+        // day on, found through the date indexes.
+        QList<LedgerEntryModel> listed, fromLoadDay;
+        if (!entryIds.isEmpty()) {
+            // An entry older than the last one held comes with its page, as loadMoreEntries reads on.
+            listed = AccountStore::getLedgerEntriesByIds(_db, entryIds, _nextPage);
+            fromLoadDay = AccountStore::getLedgerEntriesFrom(_db, _loadDay, entryIds);
+        }
+        QList<ExpenseModel> expenses;
+        if (!expenseIds.isEmpty())
+            expenses = _db.getExpensesByIds(expenseIds);
+        QList<AccountStore::DayCashTotals> totals = AccountStore::getDayCashTotalsFrom(_db, _loadDay);
+
+        patchList(_entries, entryIds, std::move(listed), newestFirst);
+        patchList(_entriesFromLoadDay, entryIds, std::move(fromLoadDay), newestFirst);
+        if (patchList(_expenses, expenseIds, std::move(expenses), latestDateFirst)) {
+            _expensesTotal = 0;
+            for (const ExpenseModel& expense : _expenses)
+                _expensesTotal += expense.amount;
+        }
+        _dayTotals = std::move(totals);
+    } catch (const std::exception& error) {
+        qWarning("The day book could not follow a store change: %s", error.what());
+    }
+    emit changed();
 }
 
 const QStringList& LedgerProvider::expenseCategories() {
@@ -115,6 +171,8 @@ void LedgerProvider::loadLedgerData() {
         _expensesTotal = 0;
         for (const ExpenseModel& expense : _expenses)
             _expensesTotal += expense.amount;
+        _loadDay = today;
+        _loaded = true;
     } catch (...) {
         emit changed();
         throw;
@@ -133,15 +191,12 @@ void LedgerProvider::loadMoreEntries() {
 
 void LedgerProvider::addExpense(const ExpenseModel& expense) {
     _db.insertExpense(expense);
-    loadLedgerData();
 }
 
 void LedgerProvider::updateExpense(const ExpenseModel& expense) {
     _db.updateExpense(expense);
-    loadLedgerData();
 }
 
 void LedgerProvider::deleteExpense(const QString& expenseId) {
     _db.deleteExpense(expenseId);
-    loadLedgerData();
 }

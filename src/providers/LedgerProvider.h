@@ -5,6 +5,7 @@
 #include "data/models/ExpenseModel.h"
 #include "data/models/LedgerEntryModel.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -15,7 +16,9 @@
 
 // The day book and the shop's expenses. The ledger grows with every sale on credit and every
 // payment, so it is never held whole: the newest entries a page at a time, the entries from today
-// on, and each day's money added up by the store. Expenses are few and held whole.
+// on, and each day's money added up by the store. Expenses are few and held whole. Once loaded, it
+// follows the store's change notices: changed entries and expenses are read again by id and put in
+// their place, and the day figures are added up again.
 class LedgerProvider : public QObject {
     Q_OBJECT
 
@@ -38,7 +41,7 @@ public:
     // Appends the next older page; does nothing when there is none. A failure passes on and
     // leaves the list as it was.
     void loadMoreEntries();
-    // Every expense, latest date first, as last loaded.
+    // Every expense, latest date first.
     const QList<ExpenseModel>& expenses() const { return _expenses; }
     // What all expenses of every date add up to.
     double totalExpenses() const { return _expensesTotal; }
@@ -66,8 +69,8 @@ public:
     // expenses. On a failure everything stays as it was and the StorageError passes on.
     void loadLedgerData();
 
-    // Each writes through the store (which queues the change) and then reloads; a failure passes on
-    // without a reload.
+    // Each writes through the store (which queues the change); its change notice brings the write
+    // into the lists and figures. A failure passes on and changes nothing.
     void addExpense(const ExpenseModel& expense);
     void updateExpense(const ExpenseModel& expense);
     void deleteExpense(const QString& expenseId);
@@ -77,8 +80,12 @@ signals:
 
 private:
     const AccountStore::DayCashTotals* _today() const;
+    void _apply(const StoreChanges& changes);
 
     DatabaseHelper& _db;
+    // Nothing is followed until a load has succeeded: there is nothing shown to follow.
+    bool _loaded = false;
+    QDate _loadDay;
     QList<LedgerEntryModel> _entries;
     std::optional<AccountStore::LedgerCursor> _nextPage;
     // From the first moment of the day of the last load on: entries dated later stay here too, so

@@ -1,7 +1,9 @@
-// LedgerProvider: the day book figures and the expense writes.
+// LedgerProvider: the day book figures, the expense writes, and how a loaded day book follows what
+// others write to the store.
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
+#include "data/database/AccountStore.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
 #include "providers/LedgerProvider.h"
@@ -73,6 +75,52 @@ ExpenseModel expense(const char* id, double amount, const char* date, const char
     return e;
 }
 
+// One row of the whatCountsToday table written to the store (`n` tells the rows of a test apart):
+// a counter sale, a ledger entry or an expense.
+QString writeRow(const QString& kind, int n, const QString& referenceType, const QString& paymentMode,
+                 const QString& when, const QString& created) {
+    if (kind == QLatin1String("sale")) {
+        const QString id = QStringLiteral("inv-%1").arg(n);
+        addSale(id, paymentMode, 450, when);
+        return id;
+    }
+    if (kind == QLatin1String("entry")) {
+        const QString id = QStringLiteral("led-%1").arg(n);
+        addEntry(id, referenceType, paymentMode, 450,
+                 when == QLatin1String("null") ? Json(nullptr) : Json(when.toStdString()));
+        return id;
+    }
+    const QString id = QStringLiteral("e-%1").arg(n);
+    Json row = expense("e", 450, kNow).toMap();
+    row["id"] = id.toStdString();
+    row["date"] = when.toStdString();
+    row["created_at"] = created.toStdString();
+    store().insertRow(QStringLiteral("expenses"), row);
+    return id;
+}
+
+// Deletes a row as any other writer of the store would: announced when the call ends.
+void removeRow(const QString& table, const QString& id) {
+    const DatabaseHelper::CallScope call;
+    SQLite::Statement remove(store().database(), "DELETE FROM " + table.toStdString() + " WHERE id = ?");
+    remove.bind(1, id.toStdString());
+    remove.exec();
+}
+
+QStringList idsOf(const QList<LedgerEntryModel>& entries) {
+    QStringList ids;
+    for (const LedgerEntryModel& entry : entries)
+        ids << entry.id;
+    return ids;
+}
+
+QStringList idsOf(const QList<ExpenseModel>& expenses) {
+    QStringList ids;
+    for (const ExpenseModel& expense : expenses)
+        ids << expense.id;
+    return ids;
+}
+
 } // namespace
 
 class TestLedger : public QObject {
@@ -89,12 +137,16 @@ private slots:
     void paymentsAndExpenseOfTheDay();
     void whatCountsToday_data();
     void whatCountsToday();
+    void whatCountsTodayFollowsTheStore_data() { whatCountsToday_data(); }
+    void whatCountsTodayFollowsTheStore();
+    void expensesFollowAnotherProvider();
+    void entryListFollowsTheStoreWithinItsPages();
     void figuresFollowTheClockWithoutReload();
     void listsAreOrdered();
     void counterSalesByPaymentMode();
     void ledgerIsReadAPageAtATime();
-    void expenseWritesQueueAndReload();
-    void failedExpenseWriteDoesNotReload();
+    void expenseWritesQueueAndShowAtOnce();
+    void failedExpenseWriteChangesNothing();
     void loadFailure_data();
     void loadFailure();
     void userSwitchDropsThePreviousUsersBook();
@@ -132,6 +184,7 @@ void TestLedger::paymentsAndExpenseOfTheDay() {
     Clock::setNowForTesting(at(kNow));
 
     LedgerProvider ledger;
+    ledger.loadLedgerData();
     ledger.addExpense(expense("e-1", 200, "2025-03-15T08:00:00.000"));
 
     QCOMPARE(ledger.dayEntries().size(), 2);
@@ -199,23 +252,181 @@ void TestLedger::whatCountsToday() {
     QFETCH(double, cashIn);
     QFETCH(double, cashOut);
 
-    if (kind == QLatin1String("sale")) {
-        addSale(QStringLiteral("inv-1"), paymentMode, 450, when);
-    } else if (kind == QLatin1String("entry")) {
-        addEntry(QStringLiteral("led-1"), referenceType, paymentMode, 450,
-                 when == QLatin1String("null") ? Json(nullptr) : Json(when.toStdString()));
-    } else {
-        Json row = expense("e-1", 450, kNow).toMap();
-        row["date"] = when.toStdString();
-        row["created_at"] = created.toStdString();
-        store().insertRow(QStringLiteral("expenses"), row);
-    }
+    writeRow(kind, 1, referenceType, paymentMode, when, created);
 
     LedgerProvider ledger;
     ledger.loadLedgerData();
     QCOMPARE(ledger.dayCashIn(), cashIn);
     QCOMPARE(ledger.dayCashOut(), cashOut);
     QCOMPARE(ledger.netDayCashflow(), cashIn - cashOut);
+}
+
+void TestLedger::whatCountsTodayFollowsTheStore() {
+    QFETCH(QString, kind);
+    QFETCH(QString, referenceType);
+    QFETCH(QString, paymentMode);
+    QFETCH(QString, when);
+    QFETCH(QString, created);
+    QFETCH(double, cashIn);
+    QFETCH(double, cashOut);
+
+    // Loaded once over an empty book; every row after that arrives through the store's notices.
+    LedgerProvider ledger;
+    ledger.loadLedgerData();
+    QSignalSpy changed(&ledger, &LedgerProvider::changed);
+    const QString table = kind == QLatin1String("sale")    ? QStringLiteral("invoices")
+                          : kind == QLatin1String("entry") ? QStringLiteral("ledger_entries")
+                                                           : QStringLiteral("expenses");
+    const auto check = [&](int rowsNow, const char* step) {
+        QVERIFY2(ledger.dayCashIn() == cashIn * rowsNow, step);
+        QVERIFY2(ledger.dayCashOut() == cashOut * rowsNow, step);
+        QVERIFY2(ledger.netDayCashflow() == (cashIn - cashOut) * rowsNow, step);
+        // Every entry and expense is listed, whatever its day; sales are no part of either list.
+        QVERIFY2(ledger.ledgerEntries().size() == (table == QLatin1String("ledger_entries") ? rowsNow : 0),
+                 step);
+        QVERIFY2(ledger.expenses().size() == (table == QLatin1String("expenses") ? rowsNow : 0), step);
+        QVERIFY2(ledger.totalExpenses() == (table == QLatin1String("expenses") ? 450.0 * rowsNow : 0.0),
+                 step);
+        // The day's own lists hold only what is dated today, whatever it did to the money.
+        const bool today = when.startsWith(QLatin1String("2025-03-15"));
+        QVERIFY2(ledger.dayEntries().size() ==
+                     (table == QLatin1String("ledger_entries") && today ? rowsNow : 0),
+                 step);
+        QVERIFY2(ledger.dayExpenses().size() == (table == QLatin1String("expenses") && today ? rowsNow : 0),
+                 step);
+    };
+
+    const QString first = writeRow(kind, 1, referenceType, paymentMode, when, created);
+    QCOMPARE(changed.count(), 1);
+    check(1, "after the first");
+    if (QTest::currentTestFailed())
+        return;
+    const QString second = writeRow(kind, 2, referenceType, paymentMode, when, created);
+    QCOMPARE(changed.count(), 2);
+    check(2, "after the second");
+    if (QTest::currentTestFailed())
+        return;
+    removeRow(table, first);
+    QCOMPARE(changed.count(), 3);
+    check(1, "after the first was deleted");
+    if (QTest::currentTestFailed())
+        return;
+    removeRow(table, second);
+    QCOMPARE(changed.count(), 4);
+    check(0, "after both were deleted");
+}
+
+void TestLedger::expensesFollowAnotherProvider() {
+    store().insertExpense(expense("e-old", 10, "2025-03-01T10:00:00.000"));
+    LedgerProvider shown;
+    shown.loadLedgerData();
+    QSignalSpy changed(&shown, &LedgerProvider::changed);
+    // Written without a notice, as a restore writes: only a whole reload would bring it in.
+    {
+        const DatabaseHelper::BulkChange quiet;
+        store().insertExpense(expense("e-quiet", 5, "2025-02-01T10:00:00.000"));
+    }
+
+    // The screen's own provider writes; it was never loaded, so it has nothing to follow.
+    LedgerProvider writer;
+    writer.addExpense(expense("e-rent", 300, "2025-03-15T09:00:00.000"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(idsOf(shown.expenses()), (QStringList{"e-rent", "e-old"}));
+    QCOMPARE(shown.totalExpenses(), 310.0);
+    QCOMPARE(shown.dayCashOut(), 300.0);
+
+    ExpenseModel tea = expense("e-tea", 40, "2025-03-15T16:00:00.000");
+    writer.addExpense(tea);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(idsOf(shown.expenses()), (QStringList{"e-tea", "e-rent", "e-old"}));
+    QCOMPARE(idsOf(shown.dayExpenses()), (QStringList{"e-tea", "e-rent"}));
+    QCOMPARE(shown.totalExpenses(), 350.0);
+    QCOMPARE(shown.dayCashOut(), 340.0);
+
+    // Moved to an earlier day, it takes its place by date.
+    ExpenseModel::Changes changes;
+    changes.amount = 45.0;
+    changes.date = at("2025-03-05T16:00:00.000");
+    writer.updateExpense(tea.copyWith(changes));
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(idsOf(shown.expenses()), (QStringList{"e-rent", "e-tea", "e-old"}));
+    QCOMPARE(shown.expenses().at(1).amount, 45.0);
+    QCOMPARE(shown.totalExpenses(), 355.0);
+    QCOMPARE(shown.dayCashOut(), 300.0);
+
+    writer.deleteExpense(QStringLiteral("e-rent"));
+    QCOMPARE(changed.count(), 4);
+    QCOMPARE(idsOf(shown.expenses()), (QStringList{"e-tea", "e-old"}));
+    QVERIFY(shown.dayExpenses().isEmpty());
+    QCOMPARE(shown.totalExpenses(), 55.0);
+    QCOMPARE(shown.dayCashOut(), 0.0);
+    QVERIFY(writer.expenses().isEmpty());
+}
+
+void TestLedger::entryListFollowsTheStoreWithinItsPages() {
+    // One entry more than a page, over ten days before today: the oldest waits for the next page.
+    for (int i = 0; i <= LedgerProvider::kPageSize; ++i)
+        addEntry(
+            QStringLiteral("led-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("payment_in"),
+            QStringLiteral("Cash"), 1,
+            QStringLiteral("2025-03-%1T10:00:00.000").arg(1 + i % 10, 2, 10, QLatin1Char('0')).toStdString());
+    CustomerModel meera;
+    meera.id = QStringLiteral("c-1");
+    meera.name = QStringLiteral("Meera");
+    meera.phone = QStringLiteral("1");
+    meera.outstandingBalance = 5000;
+    store().insertRow(QStringLiteral("customers"), meera.toMap());
+
+    LedgerProvider shown;
+    shown.loadLedgerData();
+    QVERIFY(shown.hasMoreEntries());
+    QSignalSpy changed(&shown, &LedgerProvider::changed);
+    const auto pay = [](double amount, const std::optional<QDateTime>& date = std::nullopt) {
+        return AccountStore::recordPartyPayment(store(), QStringLiteral("c-1"), QStringLiteral("Meera"),
+                                                QStringLiteral("customer"), amount, QStringLiteral("Cash"),
+                                                {}, date);
+    };
+
+    const LedgerEntryModel now = pay(300);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(shown.ledgerEntries().size(), LedgerProvider::kPageSize + 1);
+    QCOMPARE(shown.ledgerEntries().first().id, now.id);
+    QCOMPARE(shown.ledgerEntries().first().balanceAfter, 4700.0);
+    QCOMPARE(idsOf(shown.dayEntries()), QStringList{now.id});
+    QCOMPARE(shown.dayReceipts(), 300.0);
+
+    const LedgerEntryModel later = pay(200, at("2025-03-15T18:00:00.000"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(idsOf(shown.dayEntries()), (QStringList{later.id, now.id}));
+    QCOMPARE(shown.ledgerEntries().first().id, later.id);
+    QCOMPARE(shown.dayReceipts(), 500.0);
+
+    // Dated back inside what is held: put in its place. Dated before it: left for its page.
+    const LedgerEntryModel inside = pay(50, at("2025-03-05T12:00:00.000"));
+    const LedgerEntryModel before = pay(25, at("2025-02-20T12:00:00.000"));
+    QCOMPARE(changed.count(), 4);
+    QStringList held;
+    for (const Json& row : rows("SELECT id FROM ledger_entries WHERE id NOT IN ('led-000', ?) "
+                                "ORDER BY created_at DESC, id DESC",
+                                {before.id}))
+        held << text(row["id"]);
+    QCOMPARE(held.count(inside.id), 1);
+    QCOMPARE(idsOf(shown.ledgerEntries()), held);
+    QCOMPARE(shown.dayReceipts(), 500.0);
+
+    removeRow(QStringLiteral("ledger_entries"), now.id);
+    QCOMPARE(changed.count(), 5);
+    QCOMPARE(idsOf(shown.dayEntries()), QStringList{later.id});
+    QCOMPARE(shown.dayReceipts(), 200.0);
+
+    // Paged on to the end, the list is the store's order with every entry once.
+    while (shown.hasMoreEntries())
+        shown.loadMoreEntries();
+    QStringList expected;
+    for (const Json& row : rows("SELECT id FROM ledger_entries ORDER BY created_at DESC, id DESC"))
+        expected << text(row["id"]);
+    QCOMPARE(idsOf(shown.ledgerEntries()), expected);
+    QCOMPARE(expected.count(before.id), 1);
 }
 
 void TestLedger::figuresFollowTheClockWithoutReload() {
@@ -321,15 +532,16 @@ void TestLedger::ledgerIsReadAPageAtATime() {
     }
 }
 
-void TestLedger::expenseWritesQueueAndReload() {
+void TestLedger::expenseWritesQueueAndShowAtOnce() {
     LedgerProvider ledger;
+    ledger.loadLedgerData();
     QSignalSpy changed(&ledger, &LedgerProvider::changed);
 
     ExpenseModel tea = expense("e-tea", 120, "2025-03-15T16:00:00.000");
     tea.category = QStringLiteral("Tea & Refreshments");
     tea.title = QStringLiteral("Tea for staff");
     ledger.addExpense(tea);
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(ledger.expenses().size(), 1);
     QCOMPARE(ledger.dayCashOut(), 120.0);
 
@@ -339,12 +551,12 @@ void TestLedger::expenseWritesQueueAndReload() {
     changes.date = at("2025-03-14T16:00:00.000");
     const ExpenseModel moved = tea.copyWith(changes);
     ledger.updateExpense(moved);
-    QCOMPARE(changed.count(), 4);
+    QCOMPARE(changed.count(), 2);
     QCOMPARE(ledger.expenses()[0].amount, 150.0);
     QCOMPARE(ledger.dayCashOut(), 0.0); // now dated yesterday
 
     ledger.deleteExpense(tea.id);
-    QCOMPARE(changed.count(), 6);
+    QCOMPARE(changed.count(), 3);
     QVERIFY(ledger.expenses().isEmpty());
 
     const QList<Json> queue = queueRows();
@@ -360,13 +572,16 @@ void TestLedger::expenseWritesQueueAndReload() {
     }
 }
 
-void TestLedger::failedExpenseWriteDoesNotReload() {
+void TestLedger::failedExpenseWriteChangesNothing() {
     store().insertExpense(expense("e-1", 100, kNow));
     LedgerProvider ledger;
+    ledger.loadLedgerData();
     QSignalSpy changed(&ledger, &LedgerProvider::changed);
     QVERIFY_THROWS_EXCEPTION(StorageError, ledger.addExpense(expense("e-1", 999, kNow)));
     QCOMPARE(changed.count(), 0);
-    QVERIFY(ledger.expenses().isEmpty());
+    QCOMPARE(ledger.expenses().size(), 1);
+    QCOMPARE(ledger.expenses().first().amount, 100.0);
+    QCOMPARE(ledger.dayCashOut(), 100.0);
 }
 
 void TestLedger::loadFailure_data() {
@@ -390,7 +605,11 @@ void TestLedger::loadFailure() {
     LedgerProvider ledger;
     ledger.loadLedgerData();
 
-    addEntry(QStringLiteral("led-2"), QStringLiteral("payment_in"), QStringLiteral("Cash"), 50, kNow);
+    {
+        // Unannounced, as a restore writes: only a load that replaced part of the lists shows it.
+        const DatabaseHelper::BulkChange quiet;
+        addEntry(QStringLiteral("led-2"), QStringLiteral("payment_in"), QStringLiteral("Cash"), 50, kNow);
+    }
     store().database().exec(("DROP TABLE " + dropped).toStdString());
     QSignalSpy changed(&ledger, &LedgerProvider::changed);
 

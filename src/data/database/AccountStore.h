@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -47,6 +48,16 @@ struct LedgerPage {
 LedgerPage getLedgerPage(DatabaseHelper& store, int limit, const std::optional<LedgerCursor>& after = std::nullopt);
 // Every entry dated on or after the first moment of `firstDay`, newest first.
 QList<LedgerEntryModel> getLedgerEntriesFrom(DatabaseHelper& store, const QDate& firstDay);
+
+// For applying change notices to the lists above, one row read per id (ids with no row are left
+// out, the rest in no particular order):
+// - the entries with those ids that a list from the newest entry down to `through` holds, that is
+//   that do not sort past it (every one of them when `through` is absent);
+QList<LedgerEntryModel> getLedgerEntriesByIds(DatabaseHelper& store, const QStringList& ids,
+                                              const std::optional<LedgerCursor>& through);
+// - the entries with those ids dated on or after the first moment of `firstDay`.
+QList<LedgerEntryModel> getLedgerEntriesFrom(DatabaseHelper& store, const QDate& firstDay,
+                                             const QStringList& ids);
 
 // The money of one day, added up in SQL: payments received and made, expenses by their date, and
 // what the counter took for sales (paid amounts, by payment mode, in the order of the mode names).

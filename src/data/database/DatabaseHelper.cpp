@@ -675,6 +675,10 @@ QList<NrxRecordModel> DatabaseHelper::getNrxRecordsByIds(const QStringList& ids)
     return _rowsByIds("nrx_register", ids, &NrxRecordModel::fromRow);
 }
 
+QList<ExpenseModel> DatabaseHelper::getExpensesByIds(const QStringList& ids) {
+    return _rowsByIds("expenses", ids, &ExpenseModel::fromRow);
+}
+
 QList<BatchModel> DatabaseHelper::getAllBatches() {
     return guarded([&] {
         const ReadSnapshot snapshot(database());

@@ -153,6 +153,7 @@ public:
     QList<NrxRecordModel> getNrxRecordsByIds(const QStringList& ids);
     // The medicine other than `exceptId` whose barcode is exactly this text, if any.
     std::optional<MedicineModel> findMedicineByBarcode(const QString& barcode, const QString& exceptId);
+    QList<ExpenseModel> getExpensesByIds(const QStringList& ids);
     QList<CustomerModel> getCustomers();
     QList<SupplierModel> getSuppliers();
     QList<ExpenseModel> getExpenses();

@@ -53,6 +53,34 @@ QString dayStart(const QDate& day) {
     return day.toString(Qt::ISODate);
 }
 
+// True for an entry that sorts past `after` in the ledger's newest-first order (created_at, then
+// id, descending; missing dates last); binds ?1 to the cursor's created_at and ?2 to its id.
+std::string pastCursor(const AccountStore::LedgerCursor& after) {
+    return after.createdAt ? "(created_at < ?1 OR (created_at = ?1 AND id < ?2) OR created_at IS NULL)"
+                           : "(created_at IS NULL AND id < ?2)";
+}
+
+void bindCursor(Query& query, const AccountStore::LedgerCursor& cursor) {
+    if (cursor.createdAt)
+        query.bind(1, *cursor.createdAt);
+    query.bind(2, cursor.id);
+}
+
+// Runs `query` once per id, bound at `idIndex` after `bindOthers` (a reset clears every value),
+// and keeps the entries found.
+template <typename BindOthers>
+QList<LedgerEntryModel> readEntriesByIds(Query& query, int idIndex, const QStringList& ids,
+                                         BindOthers bindOthers) {
+    QList<LedgerEntryModel> entries;
+    for (const QString& id : ids) {
+        query.reset();
+        bindOthers();
+        query.bind(idIndex, id);
+        entries.append(readEntries(query));
+    }
+    return entries;
+}
+
 } // namespace
 
 void DatabaseHelper::recordPartyPayment(const QString& partyId, const QString& partyName,
@@ -148,17 +176,12 @@ LedgerPage getLedgerPage(DatabaseHelper& store, int limit, const std::optional<L
     return guarded([&] {
         // Missing dates sort last (SQLite orders NULL below every text), as in a newest-first list.
         std::string sql = "SELECT * FROM ledger_entries";
-        if (after && after->createdAt)
-            sql += " WHERE (created_at < ?1 OR (created_at = ?1 AND id < ?2) OR created_at IS NULL)";
-        else if (after)
-            sql += " WHERE created_at IS NULL AND id < ?2";
+        if (after)
+            sql += " WHERE " + pastCursor(*after);
         sql += " ORDER BY created_at DESC, id DESC LIMIT ?3";
         Query query(store.database(), sql);
-        if (after) {
-            if (after->createdAt)
-                query.bind(1, *after->createdAt);
-            query.bind(2, after->id);
-        }
+        if (after)
+            bindCursor(query, *after);
         query.bind(3, static_cast<std::int64_t>(limit) + 1);
         LedgerPage page;
         page.entries = readEntries(query);
@@ -182,6 +205,29 @@ QList<LedgerEntryModel> getLedgerEntriesFrom(DatabaseHelper& store, const QDate&
                     "SELECT * FROM ledger_entries WHERE created_at >= ?1 ORDER BY created_at DESC, id DESC");
         query.bind(1, dayStart(firstDay));
         return readEntries(query);
+    });
+}
+
+QList<LedgerEntryModel> getLedgerEntriesByIds(DatabaseHelper& store, const QStringList& ids,
+                                              const std::optional<LedgerCursor>& through) {
+    return guarded([&] {
+        std::string sql = "SELECT * FROM ledger_entries WHERE id = ?3";
+        if (through)
+            sql += " AND NOT " + pastCursor(*through);
+        Query query(store.database(), sql);
+        return readEntriesByIds(query, 3, ids, [&] {
+            if (through)
+                bindCursor(query, *through);
+        });
+    });
+}
+
+QList<LedgerEntryModel> getLedgerEntriesFrom(DatabaseHelper& store, const QDate& firstDay,
+                                             const QStringList& ids) {
+    return guarded([&] {
+        Query query(store.database(), "SELECT * FROM ledger_entries WHERE id = ?2 AND created_at >= ?1");
+        const QString from = dayStart(firstDay);
+        return readEntriesByIds(query, 2, ids, [&] { query.bind(1, from); });
     });
 }
 
