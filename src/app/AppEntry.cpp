@@ -12,6 +12,22 @@
 #include <QWindow>
 #include <QtDebug>
 
+bool prepareMainWindow(KestoraApp& window) {
+    window.setWindowTitle(QStringLiteral("Kestora"));
+    window.move(10, 10);
+    window.resize(1280, 720);
+
+    // The native window first: without one there is nothing to show.
+    window.winId();
+    if (!window.windowHandle())
+        return false;
+    // Lay out the first content before the window appears, so it never shows blank.
+    window.ensurePolished();
+    if (window.layout())
+        window.layout()->activate();
+    return true;
+}
+
 int kestoraRun(int argc, char** argv) {
     // Process settings that must precede any thread and any date read.
     Clock::keepSystemZoneLoaded();
@@ -35,20 +51,10 @@ int kestoraRun(int argc, char** argv) {
         return 1;
     }
     KestoraApp& window = startup.buildRoot();
-    window.setWindowTitle(QStringLiteral("Kestora"));
-    window.move(10, 10);
-    window.resize(1280, 720);
-
-    // The native window first: without one there is nothing to show.
-    window.winId();
-    if (!window.windowHandle()) {
+    if (!prepareMainWindow(window)) {
         qCritical("Cannot create the main window");
         return 1;
     }
-    // Lay out the first content before the window appears, so it never shows blank.
-    window.ensurePolished();
-    if (window.layout())
-        window.layout()->activate();
     window.show();
     return app.exec();
 }
