@@ -382,6 +382,11 @@ private slots:
         const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
         sqliteShell(file, script);
         const QString before = sqliteShell(file, QStringLiteral(".schema\nPRAGMA user_version;\n"));
+        const auto bytes = [&file] {
+            QFile stored(file);
+            return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+        };
+        const QByteArray storedBytes = bytes();
         try {
             DatabaseHelper::instance().database();
             QFAIL("the file was opened");
@@ -390,6 +395,8 @@ private slots:
             QVERIFY2(error.message().contains(file), qPrintable(error.message()));
         }
         QCOMPARE(sqliteShell(file, QStringLiteral(".schema\nPRAGMA user_version;\n")), before);
+        // Not a byte changed either (the journal mode lives in the file's header).
+        QVERIFY(bytes() == storedBytes);
     }
 
     // A file that is not a database at all names itself and what to do.

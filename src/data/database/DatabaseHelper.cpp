@@ -256,8 +256,6 @@ void DatabaseHelper::_openFile(const QString& path) {
         // per-call locking (a lock and unlock around every column read) buys nothing.
         auto db = std::make_unique<SQLite::Database>(
             path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
-        // A recorded sale must survive a power cut.
-        db->exec("PRAGMA journal_mode=WAL");
         db->exec("PRAGMA synchronous=FULL");
         // The catalogue and history reads revisit tens of megabytes; SQLite's 2 MB default sends
         // every revisit (and the sorts) back through the file.
@@ -265,6 +263,9 @@ void DatabaseHelper::_openFile(const QString& path) {
         // A REPLACE then counts as the delete it is (the invoice counter's triggers rely on it).
         db->exec("PRAGMA recursive_triggers = ON");
         _upgrade(*db, path);
+        // A recorded sale must survive a power cut. Set only once the file is known to be ours: the
+        // mode is written into the file's header, and a refused file is left as it was.
+        db->exec("PRAGMA journal_mode=WAL");
         for (const QString& index : Schema::indexSql())
             db->exec(index.toStdString());
         _installChangeHooks(db->getHandle());
