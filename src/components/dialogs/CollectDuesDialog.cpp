@@ -6,7 +6,6 @@
 #include "core/Errors.h"
 #include "core/Formatters.h"
 #include "providers/CustomerProvider.h"
-#include "providers/LedgerProvider.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,9 +18,9 @@
 
 using namespace AccountFormParts;
 
-CollectDuesDialog::CollectDuesDialog(CustomerProvider& customers, LedgerProvider& ledger, CustomerModel customer,
+CollectDuesDialog::CollectDuesDialog(CustomerProvider& customers, CustomerModel customer,
                                      QWidget* parent)
-    : QDialog(parent), _customers(customers), _ledger(ledger), _customer(std::move(customer)) {
+    : QDialog(parent), _customers(customers), _customer(std::move(customer)) {
     setObjectName(QStringLiteral("collectDuesDialog"));
     const QString titleText = QStringLiteral("Collect Dues from ") + _customer.name;
     setWindowTitle(titleText);
@@ -87,12 +86,6 @@ void CollectDuesDialog::confirm() {
         _confirm->setEnabled(true);
         BottomNotice::showError(this, QStringLiteral("Payment error: ") + error.message());
         return;
-    }
-    try {
-        _ledger.loadLedgerData();
-    } catch (const KestoraError& error) {
-        BottomNotice::showError(parentWidget() ? parentWidget() : this,
-                                QStringLiteral("Ledger refresh error: ") + error.message());
     }
     accept();
     emit collected(entry);

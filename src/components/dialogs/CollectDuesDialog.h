@@ -6,7 +6,6 @@
 #include <QDialog>
 
 class CustomerProvider;
-class LedgerProvider;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -19,7 +18,7 @@ class CollectDuesDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CollectDuesDialog(CustomerProvider& customers, LedgerProvider& ledger, CustomerModel customer,
+    CollectDuesDialog(CustomerProvider& customers, CustomerModel customer,
                       QWidget* parent = nullptr);
 
     void confirm();
@@ -29,7 +28,6 @@ signals:
 
 private:
     CustomerProvider& _customers;
-    LedgerProvider& _ledger;
     CustomerModel _customer;
     QLineEdit* _amount;
     QLabel* _amountError;

@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Formatters.h"
-#include "providers/LedgerProvider.h"
 #include "providers/SupplierProvider.h"
 
 #include <QCalendarWidget>
@@ -51,10 +50,10 @@ QDate PaySupplierDialog::latestDate() {
     return Clock::now().date().addDays(365);
 }
 
-PaySupplierDialog::PaySupplierDialog(SupplierProvider& suppliers, LedgerProvider& ledger,
+PaySupplierDialog::PaySupplierDialog(SupplierProvider& suppliers,
                                      const SupplierModel& supplier, const QString& balanceCaption,
                                      QWidget* parent)
-    : QDialog(parent), _suppliers(suppliers), _ledger(ledger), _supplier(supplier), _paymentDate(Clock::now()),
+    : QDialog(parent), _suppliers(suppliers), _supplier(supplier), _paymentDate(Clock::now()),
       _amount(new QLineEdit(this)), _amountError(new QLabel(this)), _dateButton(new QPushButton(this)),
       _mode(new QComboBox(this)), _remarks(new QLineEdit(this)),
       _confirm(new QPushButton(QStringLiteral("Confirm Payment"), this)) {
@@ -212,12 +211,6 @@ bool PaySupplierDialog::confirm() {
     _balanceBefore = before;
     _amountPaid = amount;
     _notes = notes;
-    try {
-        _ledger.loadLedgerData();
-    } catch (const KestoraError& error) {
-        // The payment is stored; the day book catches up on its next load.
-        qWarning().noquote() << "Reloading the day book after a supplier payment failed:" << error.what();
-    }
     accept();
     emit paid(_supplier.copyWith(entry.balanceAfter), entry, before);
     return true;

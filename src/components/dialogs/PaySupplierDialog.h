@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDialog>
 
-class LedgerProvider;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +23,7 @@ class PaySupplierDialog : public QDialog {
 
 public:
     // `balanceCaption`: the words of the balance box ("Current Balance Due:" on the supplier page).
-    PaySupplierDialog(SupplierProvider& suppliers, LedgerProvider& ledger, const SupplierModel& supplier,
+    PaySupplierDialog(SupplierProvider& suppliers, const SupplierModel& supplier,
                       const QString& balanceCaption, QWidget* parent = nullptr);
 
     // The mode choices as shown, and the mode each stores.
@@ -54,7 +53,6 @@ private:
     QWidget* makeBalanceBox(const QString& caption);
 
     SupplierProvider& _suppliers;
-    LedgerProvider& _ledger;
     SupplierModel _supplier;
     QDateTime _paymentDate;
     bool _recorded = false;

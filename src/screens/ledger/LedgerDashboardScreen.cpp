@@ -107,7 +107,7 @@ void LedgerDashboardScreen::reload() {
 }
 
 CollectDuesDialog* LedgerDashboardScreen::openCollect(const CustomerModel& customer) {
-    auto* dialog = new CollectDuesDialog(_context.get<CustomerProvider>(), _context.get<LedgerProvider>(), customer,
+    auto* dialog = new CollectDuesDialog(_context.get<CustomerProvider>(), customer,
                                          this);
     connect(dialog, &CollectDuesDialog::collected, this, [this](const LedgerEntryModel& entry) {
         BottomNotice::showSuccess(this, QStringLiteral("Payment of %1 received from %2 (%3)")
@@ -118,7 +118,7 @@ CollectDuesDialog* LedgerDashboardScreen::openCollect(const CustomerModel& custo
 }
 
 PaySupplierDialog* LedgerDashboardScreen::openPay(const SupplierModel& supplier) {
-    auto* dialog = new PaySupplierDialog(_context.get<SupplierProvider>(), _context.get<LedgerProvider>(), supplier,
+    auto* dialog = new PaySupplierDialog(_context.get<SupplierProvider>(), supplier,
                                          QStringLiteral("Payable Balance:"), this);
     connect(dialog, &PaySupplierDialog::paid, this,
             [this](const SupplierModel& after, const LedgerEntryModel& entry, double previous) {

@@ -258,7 +258,7 @@ SupplierDialog* SupplierListScreen::openEditor(std::optional<SupplierModel> exis
 }
 
 PaySupplierDialog* SupplierListScreen::openPayment(const SupplierModel& supplier) {
-    auto* dialog = new PaySupplierDialog(_suppliers, _ctx.get<LedgerProvider>(), supplier,
+    auto* dialog = new PaySupplierDialog(_suppliers, supplier,
                                          QStringLiteral("Current Balance Due:"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &PaySupplierDialog::paid, this, &SupplierListScreen::openVoucher);
