@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -155,13 +156,15 @@ void BM_StartupCounterReady(benchmark::State& state) {
 BENCHMARK(BM_StartupCounterReady)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
 
 // Resident memory after start-up and after 100 medicines added from the catalogue's dialog path
-// (each stored with its queue row and put into the held lists by the change notice). The adds are
+// (each stored with its queue row and put into the held lists by the change notice), with SQLite's
+// own share of the memory before and after. The adds are
 // removed afterwards so the cached file keeps its counts.
 void BM_ResidentAfterHundredAdds(benchmark::State& state) {
     for (auto _ : state) {
         auto started = startUntilFirstFrame();
         openCounter(*started);
         const double before = residentMegabytes();
+        const double sqliteBefore = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
         InventoryProvider& inventory = started->startup->context().get<InventoryProvider>();
         const qint64 rowid =
             DatabaseHelper::instance().database().execAndGet("SELECT COALESCE(MAX(rowid), 0) FROM medicines").getInt64();
@@ -177,6 +180,9 @@ void BM_ResidentAfterHundredAdds(benchmark::State& state) {
         const double after = residentMegabytes();
         state.counters["rss_after_start_mb"] = before;
         state.counters["rss_after_100_adds_mb"] = after;
+        // How much of the growth is SQLite's own (its page cache fills up to the cache_size limit).
+        state.counters["sqlite_before_mb"] = sqliteBefore;
+        state.counters["sqlite_after_mb"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
         DatabaseHelper::instance().database().exec("DELETE FROM medicines WHERE rowid > " + std::to_string(rowid));
         DatabaseHelper::instance().database().exec("DELETE FROM sync_queue WHERE rowid > " +
                                                    std::to_string(queueRowid));
