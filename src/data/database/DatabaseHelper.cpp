@@ -25,16 +25,17 @@
 
 #include <QHash>
 #include <QtDebug>
-#include <map>
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
 using StoreGuard::guarded;
+using StoreReads::ftsPhrase;
 using StoreReads::likePattern;
 using StoreReads::readable;
 using StoreReads::readAll;
@@ -520,8 +521,7 @@ void DatabaseHelper::enqueueCurrentRow(const QString& table, const QString& enti
 QList<SyncRecordModel> DatabaseHelper::getPendingSyncRecords() {
     return guarded([&] {
         // The order of writing (rowid), not created_at: a clock set back must not reorder changes.
-        Query query(database(),
-                    "SELECT * FROM sync_queue WHERE status = 'pending' ORDER BY rowid ASC");
+        Query query(database(), "SELECT * FROM sync_queue WHERE status = 'pending' ORDER BY rowid ASC");
         return readAll(query, "sync_queue", &SyncRecordModel::fromRow);
     });
 }
@@ -770,12 +770,6 @@ namespace {
 // Above this many invoices holding the text, walking the newest first finds a page of them sooner
 // than collecting and sorting them all.
 constexpr int kIndexedSearchLimit = 2000;
-
-// The text as one FTS5 phrase: with the trigram tokenizer, "contains it anywhere".
-QString ftsPhrase(const QString& text) {
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
 
 } // namespace
 

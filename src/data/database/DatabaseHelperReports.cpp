@@ -22,12 +22,6 @@ QString dayStart(const QDate& day) {
     return DateTimeText::write(day.startOfDay());
 }
 
-// The text as one FTS5 phrase: with the trigram tokenizer, "contains it anywhere".
-QString ftsPhrase(const QString& text) {
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 // The FROM and WHERE clauses of a register filter and the values they bind, in order.
 struct NrxWhere {
     std::string sql;
@@ -61,7 +55,7 @@ NrxWhere nrxWhere(const DatabaseHelper::NrxFilter& filter) {
     // JOIN keeps them the outer loop); the LIKE test above still decides, so the rows are exactly
     // those of a plain scan. Shorter texts have no trigram and keep the scan.
     if (text.toUcs4().size() >= 3) {
-        where.values << ftsPhrase(text);
+        where.values << StoreReads::ftsPhrase(text);
         where.sql = " FROM (SELECT rowid AS hit FROM nrx_search WHERE nrx_search MATCH ?" +
                     std::to_string(where.values.size()) + ") AS hits CROSS JOIN nrx_register";
         conditions << QStringLiteral("nrx_register.rowid = hits.hit");

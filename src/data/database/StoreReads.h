@@ -57,4 +57,10 @@ inline QString likePattern(const QString& text) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// The text as one FTS5 phrase: with the trigram tokenizer, "contains it anywhere".
+inline QString ftsPhrase(const QString& text) {
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
 } // namespace StoreReads
