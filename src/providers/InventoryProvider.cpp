@@ -94,7 +94,8 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
                 _heldBatches.remove(id);
             for (const BatchModel& batch : std::as_const(fresh)) {
                 const auto held = before.constFind(batch.id);
-                expiriesChanged = expiriesChanged || held == before.constEnd() || held->expiryDate != batch.expiryDate;
+                expiriesChanged =
+                    expiriesChanged || held == before.constEnd() || held->expiryDate != batch.expiryDate;
                 _heldBatches.insert(batch.id, {batch.medicineId, batch.expiryDate});
             }
             const auto probe = [&before](const QString& id) -> std::optional<BatchModel> {
@@ -354,8 +355,8 @@ std::optional<MedicineModel> InventoryProvider::barcodeOwner(const std::optional
 
 void InventoryProvider::_refuseTakenBarcode(const MedicineModel& medicine) const {
     if (const auto owner = barcodeOwner(medicine.barcode, medicine.id))
-        throw AppError(QStringLiteral("Barcode %1 already belongs to %2").arg(medicine.barcode->trimmed(),
-                                                                             owner->name));
+        throw AppError(
+            QStringLiteral("Barcode %1 already belongs to %2").arg(medicine.barcode->trimmed(), owner->name));
 }
 
 // The store's change notice puts each write's rows in place; no whole reload.

@@ -13,7 +13,8 @@ namespace ListPatchDetail {
 
 // The rest of a patch once the held rows of the notice's ids are found (`places`: id -> index).
 template <typename Record, typename Less>
-bool apply(QList<Record>& list, QHash<QString, qsizetype> places, QList<Record> fresh, Less less, bool* moved) {
+bool apply(QList<Record>& list, QHash<QString, qsizetype> places, QList<Record> fresh, Less less,
+           bool* moved) {
     // Replaced in place where the order allows: moving thousands of rows for a stock change would
     // cost more than all the rest.
     QList<Record> toInsert;

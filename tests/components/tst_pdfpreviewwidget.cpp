@@ -109,7 +109,8 @@ void TestPdfPreviewWidget::fitsAReadableWidth() {
     QCOMPARE(preview.pageCount(), 1);
     // The page size is kept in whole points, so the printed width may be a pixel off the millimetres.
     const int printedWidth = thermal ? printed(roll) : printed(210);
-    QVERIFY2(qAbs(preview.printedWidth() - printedWidth) <= 1, qPrintable(QString::number(preview.printedWidth())));
+    QVERIFY2(qAbs(preview.printedWidth() - printedWidth) <= 1,
+             qPrintable(QString::number(preview.printedWidth())));
     for (const int width : {widgetWidth, widgetWidth + 150}) {
         preview.resize(width, 700);
         preview.show();
@@ -122,7 +123,8 @@ void TestPdfPreviewWidget::fitsAReadableWidth() {
                  qPrintable(QStringLiteral("%1 for %2").arg(preview.pageWidth()).arg(want)));
         QTRY_VERIFY(pageDrawn(view));
         if (want <= room)
-            QVERIFY2(qAbs(shownPageWidth(view) - want) <= 2, qPrintable(QString::number(shownPageWidth(view))));
+            QVERIFY2(qAbs(shownPageWidth(view) - want) <= 2,
+                     qPrintable(QString::number(shownPageWidth(view))));
     }
 }
 
@@ -149,7 +151,8 @@ void TestPdfPreviewWidget::zooms() {
     QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
     QVERIFY(qAbs(preview.pageWidth() - 320) <= 1);
     // A new document starts at its fitted size again.
-    preview.setDocument(PdfService::generateInvoicePdf(sale(1), false, shop()), PdfPreviewWidget::Fit::PageWidth);
+    preview.setDocument(PdfService::generateInvoicePdf(sale(1), false, shop()),
+                        PdfPreviewWidget::Fit::PageWidth);
     QCOMPARE(preview.zoom(), 1.0);
 }
 
@@ -158,7 +161,8 @@ void TestPdfPreviewWidget::showsEveryPage() {
     preview.resize(900, 600);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
-    preview.setDocument(PdfService::generateInvoicePdf(sale(60), false, shop()), PdfPreviewWidget::Fit::PageWidth);
+    preview.setDocument(PdfService::generateInvoicePdf(sale(60), false, shop()),
+                        PdfPreviewWidget::Fit::PageWidth);
     QVERIFY(preview.pageCount() > 1);
     auto* view = preview.findChild<QPdfView*>(QStringLiteral("pdfPreviewView"));
     // The pages stand one under the other: the view scrolls through more than one page's height.
@@ -175,8 +179,8 @@ void TestPdfPreviewWidget::showsEveryPage() {
 void TestPdfPreviewWidget::refusesBytesThatAreNoPdf() {
     PdfPreviewWidget preview;
     preview.setDocument(PdfService::generateInvoicePdf(sale(1), true, shop()), PdfPreviewWidget::Fit::Roll);
-    QVERIFY_THROWS_EXCEPTION(AppError,
-                             preview.setDocument(QByteArrayLiteral("not a document"), PdfPreviewWidget::Fit::Roll));
+    QVERIFY_THROWS_EXCEPTION(
+        AppError, preview.setDocument(QByteArrayLiteral("not a document"), PdfPreviewWidget::Fit::Roll));
     QCOMPARE(preview.pageCount(), 0);
     QCOMPARE(preview.pageWidth(), 0);
 }

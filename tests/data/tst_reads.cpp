@@ -401,7 +401,8 @@ private slots:
             return numbersOf(store().getInvoices(200, filter));
         };
         const auto agrees = [] {
-            store().database().exec("INSERT INTO invoices_search(invoices_search) VALUES ('integrity-check')");
+            store().database().exec(
+                "INSERT INTO invoices_search(invoices_search) VALUES ('integrity-check')");
         };
         addInvoices();
         agrees();
@@ -435,16 +436,18 @@ private slots:
         // A file from before the index (at the step before it, so without the later steps' tables
         // and triggers either): opened again, it gets the index with its invoices in it.
         const auto& steps = Schema::upgradeSteps();
-        const auto indexStep = std::find_if(steps.cbegin(), steps.cend(), [](const Schema::UpgradeStep& step) {
-            return !step.statements.empty() &&
-                   QString::fromUtf8(step.statements.front()).contains(QLatin1String("invoices_search"));
-        });
+        const auto indexStep =
+            std::find_if(steps.cbegin(), steps.cend(), [](const Schema::UpgradeStep& step) {
+                return !step.statements.empty() &&
+                       QString::fromUtf8(step.statements.front()).contains(QLatin1String("invoices_search"));
+            });
         QVERIFY(indexStep != steps.cend());
         store().database().exec("DROP TABLE invoices_search");
         store().database().exec("DROP TABLE nrx_search");
-        for (const char* trigger : {"invoices_search_insert", "invoices_search_delete", "invoices_search_update",
-                                    "nrx_search_insert", "nrx_search_delete", "nrx_search_update",
-                                    "invoices_total_in", "invoices_total_out", "invoices_total_changed"})
+        for (const char* trigger :
+             {"invoices_search_insert", "invoices_search_delete", "invoices_search_update",
+              "nrx_search_insert", "nrx_search_delete", "nrx_search_update", "invoices_total_in",
+              "invoices_total_out", "invoices_total_changed"})
             store().database().exec(std::string("DROP TRIGGER ") + trigger);
         store().database().exec("DELETE FROM store_counters WHERE name = 'invoice_paise'");
         store().database().exec("PRAGMA user_version = " + std::to_string(indexStep->version - 1));
@@ -675,9 +678,10 @@ private slots:
         store().database().exec("UPDATE invoices SET total_amount = total_amount + 0.35 "
                                 "WHERE invoice_number = 'INV-2025-0001'");
         QCOMPARE(store().getDashboardFigures().salesTotal, 555.85);
-        store().database().exec("INSERT OR REPLACE INTO invoices (id, invoice_number, subtotal, total_amount, "
-                                "paid_amount) SELECT id, invoice_number, subtotal, 10.1, 10.1 FROM invoices "
-                                "WHERE invoice_number = 'INV-2025-0002'");
+        store().database().exec(
+            "INSERT OR REPLACE INTO invoices (id, invoice_number, subtotal, total_amount, "
+            "paid_amount) SELECT id, invoice_number, subtotal, 10.1, 10.1 FROM invoices "
+            "WHERE invoice_number = 'INV-2025-0002'");
         store().database().exec("DELETE FROM invoices WHERE invoice_number = 'INV-2025-0003'");
         figures = store().getDashboardFigures();
         QCOMPARE(figures.invoiceCount, 6);

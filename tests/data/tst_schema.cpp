@@ -1,6 +1,5 @@
-#include "data/database/DatabaseHelper.h"
-#include "data/database/Schema.h"
 #include "core/Errors.h"
+#include "data/database/DatabaseHelper.h"
 #include "data/database/Schema.h"
 #include "support/StoreRows.h"
 #include "support/TempStore.h"
@@ -204,9 +203,10 @@ private slots:
             names << QLatin1String(table.name);
         names << QStringLiteral("store_counters"); // the invoice counter of the second step
         // The two search indexes and their own tables are checked on their own.
-        QCOMPARE(queryColumn(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%' "
-                                                "ORDER BY rowid")),
+        QCOMPARE(queryColumn(db, QStringLiteral(
+                                     "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                     "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%' "
+                                     "ORDER BY rowid")),
                  names);
     }
 

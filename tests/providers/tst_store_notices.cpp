@@ -282,25 +282,27 @@ private slots:
         seed(patched, customers);
         for (int i = 0; i < 12; ++i) {
             const QString n = QString::number(i);
-            patched.addMedicine(medicine(QStringLiteral("m-") + n, QStringLiteral("Med %1").arg(i, 2, 10, QLatin1Char('0'))),
-                                batch(QStringLiteral("b-") + n, QStringLiteral("m-") + n,
-                                      i % 3 ? QStringLiteral("2029-06-30") : QStringLiteral("2028-01-31"), 5 + i));
+            patched.addMedicine(
+                medicine(QStringLiteral("m-") + n, QStringLiteral("Med %1").arg(i, 2, 10, QLatin1Char('0'))),
+                batch(QStringLiteral("b-") + n, QStringLiteral("m-") + n,
+                      i % 3 ? QStringLiteral("2029-06-30") : QStringLiteral("2028-01-31"), 5 + i));
         }
         const auto setBatch = [](const char* id, const char* column, const Json& value) {
             Json row = store().rowById(QStringLiteral("batches"), QString::fromLatin1(id));
             row[column] = value;
             store().updateRow(QStringLiteral("batches"), row);
         };
-        setBatch("b-4", "stock_quantity", 2);             // inside the run of 2029-06-30
-        setBatch("b-7", "stock_quantity", 0);             // sold out: leaves the list
-        setBatch("b-5", "expiry_date", "2027-12-31");     // to the front
-        setBatch("b-0", "expiry_date", "2029-06-30");     // into the long run
-        setBatch("b-7", "stock_quantity", 9);             // back in stock
+        setBatch("b-4", "stock_quantity", 2);         // inside the run of 2029-06-30
+        setBatch("b-7", "stock_quantity", 0);         // sold out: leaves the list
+        setBatch("b-5", "expiry_date", "2027-12-31"); // to the front
+        setBatch("b-0", "expiry_date", "2029-06-30"); // into the long run
+        setBatch("b-7", "stock_quantity", 9);         // back in stock
         MedicineModel renamed = *byId(patched.medicines(), QStringLiteral("m-3"));
         renamed.name = QStringLiteral("Zz Last");
         patched.updateMedicine(renamed);
-        patched.addMedicine(medicine(QStringLiteral("m-new"), QStringLiteral("Med 05")),
-                            batch(QStringLiteral("b-new"), QStringLiteral("m-new"), QStringLiteral("2029-06-30"), 1));
+        patched.addMedicine(
+            medicine(QStringLiteral("m-new"), QStringLiteral("Med 05")),
+            batch(QStringLiteral("b-new"), QStringLiteral("m-new"), QStringLiteral("2029-06-30"), 1));
 
         InventoryProvider fresh;
         fresh.loadInventory();
@@ -317,7 +319,10 @@ private slots:
                 return a.expiryDate != b.expiryDate ? a.expiryDate < b.expiryDate : a.id < b.id;
             });
             for (const BatchModel& b : list)
-                keys << QStringLiteral("%1 %2 %3 %4").arg(b.id, b.expiryDate).arg(b.stockQuantity).arg(*b.medicineName);
+                keys << QStringLiteral("%1 %2 %3 %4")
+                            .arg(b.id, b.expiryDate)
+                            .arg(b.stockQuantity)
+                            .arg(*b.medicineName);
             return keys;
         };
         QCOMPARE(ordered(patched.batches()), ordered(fresh.batches()));

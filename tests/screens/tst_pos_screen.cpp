@@ -324,8 +324,8 @@ private slots:
         _f->addBatch(longer, QStringLiteral("FP-1"), QStringLiteral("11/27"), 300, 5);
         const BatchModel main = _f->addBatch(dolo, QStringLiteral("DL-1"), QStringLiteral("11/27"), 30, 50);
         if (secondBatch)
-            _f->addBatch(dolo, QStringLiteral("DL-0"), secondExpired ? QStringLiteral("01/25") : QStringLiteral("06/27"),
-                         30, 10);
+            _f->addBatch(dolo, QStringLiteral("DL-0"),
+                         secondExpired ? QStringLiteral("01/25") : QStringLiteral("06/27"), 30, 10);
         openCounter();
         QLabel* badge = child<QLabel>(*_screen, "posScannerReady");
         QCOMPARE(badge->text(), QStringLiteral("Scanner Ready"));
@@ -359,7 +359,8 @@ private slots:
         seedCrocin();
         openCounter();
         QPushButton* chip = nullptr;
-        for (QPushButton* candidate : _screen->findChildren<QPushButton*>(QStringLiteral("posCategoryChip"))) {
+        for (QPushButton* candidate :
+             _screen->findChildren<QPushButton*>(QStringLiteral("posCategoryChip"))) {
             if (candidate->accessibleName() == QStringLiteral("Cough & Cold"))
                 chip = candidate;
         }

@@ -1,8 +1,8 @@
+#include "app/BusinessReload.h"
 #include "components/common/AppSidebar.h"
 #include "components/common/BottomNavBar.h"
 #include "components/common/SyncDetailsDialog.h"
 #include "components/common/SyncStatusBadge.h"
-#include "app/BusinessReload.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
@@ -270,9 +270,11 @@ void TestShell::refusedSessionShowsSignInAgainAndKeepsTheQueue() {
         const AuthUser user{.uid = uid,
                             .email = QStringLiteral("ravi@example.com"),
                             .displayName = QStringLiteral("Ravi"),
-                            .idToken = FirestoreStandIn::makeIdToken(uid, QStringLiteral("demo-kestora"),
-                                                                     QDateTime::currentDateTimeUtc().addSecs(-60))};
-        store.setValue(QString::fromLatin1(AuthService::savedSignInKey), QString::fromStdString(user.toMap().dump()));
+                            .idToken =
+                                FirestoreStandIn::makeIdToken(uid, QStringLiteral("demo-kestora"),
+                                                              QDateTime::currentDateTimeUtc().addSecs(-60))};
+        store.setValue(QString::fromLatin1(AuthService::savedSignInKey),
+                       QString::fromStdString(user.toMap().dump()));
     });
     QVERIFY(shell());
     _app->show();
@@ -294,13 +296,15 @@ void TestShell::refusedSessionShowsSignInAgainAndKeepsTheQueue() {
     auto* dialog = _app->root->findChild<SyncDetailsDialog*>();
     QVERIFY(dialog);
     QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("syncDialogSignInBox"))->isVisible());
-    QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("syncDialogSignIn")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("syncDialogSignIn")),
+                      Qt::LeftButton);
     QTRY_VERIFY(_app->root->authScreen());
 
     // The user's file keeps its rows and their queue for the next sign-in.
     QTRY_VERIFY(DatabaseHelper::instance().localId() != uid);
-    SQLite::Database file((_app->store.storeFolder() + QLatin1Char('/') + DatabaseHelper::dbFileName(uid)).toStdString(),
-                          SQLite::OPEN_READONLY);
+    SQLite::Database file(
+        (_app->store.storeFolder() + QLatin1Char('/') + DatabaseHelper::dbFileName(uid)).toStdString(),
+        SQLite::OPEN_READONLY);
     QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM customers").getInt(), 2);
     QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'pending'").getInt(), 2);
 }
@@ -311,11 +315,13 @@ void TestShell::unreadableRowIsLeftOutAndTold() {
         medicine.name = QString::fromLatin1(name);
         DatabaseHelper::instance().insertMedicine(medicine);
     }
-    DatabaseHelper::instance().database().exec("UPDATE medicines SET pack_size = 'ten' WHERE name = 'Crocin'");
+    DatabaseHelper::instance().database().exec(
+        "UPDATE medicines SET pack_size = 'ten' WHERE name = 'Crocin'");
     QCoro::waitFor(BusinessReload::run(_app->context(), {.pullFromCloud = false, .clearCart = false}));
     QCOMPARE(_app->get<InventoryProvider>().medicines().size(), 2);
-    QCOMPARE(BusinessReload::unreadableNotice(),
-             QStringLiteral("1 saved record could not be read and is left out of the lists (1 in medicines)."));
+    QCOMPARE(
+        BusinessReload::unreadableNotice(),
+        QStringLiteral("1 saved record could not be read and is left out of the lists (1 in medicines)."));
 
     // Mended, the next reload shows it and tells nothing.
     DatabaseHelper::instance().database().exec("UPDATE medicines SET pack_size = 10");

@@ -1,21 +1,21 @@
 #include "Accessibility.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QWindow>
-#include <QLineEdit>
 #include <QToolButton>
 #include <QVariant>
+#include <QWindow>
 
 namespace {
 
@@ -128,7 +128,9 @@ public:
     bool isValid() const override { return _view && _index.isValid(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(_view.data()); }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(_view.data());
+    }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -176,7 +178,8 @@ public:
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
@@ -305,7 +308,8 @@ namespace {
 // Qt keeps the first interface made for an object; one made before the mark (setting the button's
 // name makes one) would stand for ever. Drop it so the next query makes the marked one.
 void forgetEarlierInterface(QObject* object, QAccessible::Role wanted) {
-    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object); iface && iface->role() != wanted)
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+        iface && iface->role() != wanted)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 

@@ -106,8 +106,8 @@ int PdfPreviewWidget::pageWidth() const {
     if (pageCount() == 0)
         return 0;
     // Rounded, not cut: a page fitted to 400 pixels measures 399.99 after the scale's arithmetic.
-    return static_cast<int>(std::lround(_document->pagePointSize(0).width() * screenPixelsPerPoint() *
-                                        _view->zoomFactor()));
+    return static_cast<int>(
+        std::lround(_document->pagePointSize(0).width() * screenPixelsPerPoint() * _view->zoomFactor()));
 }
 
 int PdfPreviewWidget::printedWidth() const {

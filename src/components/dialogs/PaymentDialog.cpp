@@ -4,8 +4,8 @@
 #include "components/common/Accessibility.h"
 #include "core/AppTheme.h"
 #include "core/Config.h"
-#include "core/Errors.h"
 #include "core/Counted.h"
+#include "core/Errors.h"
 #include "core/Formatters.h"
 #include "providers/PosProvider.h"
 #include "services/SettingsService.h"
@@ -292,9 +292,9 @@ bool PaymentDialog::eventFilter(QObject* watched, QEvent* event) {
 void PaymentDialog::redraw() {
     const auto customer = _pos.selectedCustomer();
     const QString name = customer ? customer->name : _pos.customerName();
-    _billFor->setText(QStringLiteral("Bill for %1 (%2)")
-                          .arg(name, counted(_pos.items().size(), QStringLiteral("item"),
-                                                         QStringLiteral("items"))));
+    _billFor->setText(
+        QStringLiteral("Bill for %1 (%2)")
+            .arg(name, counted(_pos.items().size(), QStringLiteral("item"), QStringLiteral("items"))));
     const double net = payable();
     _totalPayable->setText(Formatters::currency(net));
 

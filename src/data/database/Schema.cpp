@@ -275,7 +275,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
              "batch_number, content='nrx_register', content_rowid='rowid', tokenize='trigram')",
              "CREATE TRIGGER nrx_search_insert AFTER INSERT ON nrx_register BEGIN "
              "INSERT INTO nrx_search(rowid, medicine_name, patient_name, doctor_name, batch_number) "
-             "VALUES (new.rowid, new.medicine_name, new.patient_name, new.doctor_name, new.batch_number); END",
+             "VALUES (new.rowid, new.medicine_name, new.patient_name, new.doctor_name, new.batch_number); "
+             "END",
              "CREATE TRIGGER nrx_search_delete AFTER DELETE ON nrx_register BEGIN "
              "INSERT INTO nrx_search(nrx_search, rowid, medicine_name, patient_name, doctor_name, "
              "batch_number) VALUES ('delete', old.rowid, old.medicine_name, old.patient_name, "
@@ -286,7 +287,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
              "batch_number) VALUES ('delete', old.rowid, old.medicine_name, old.patient_name, "
              "old.doctor_name, old.batch_number); "
              "INSERT INTO nrx_search(rowid, medicine_name, patient_name, doctor_name, batch_number) "
-             "VALUES (new.rowid, new.medicine_name, new.patient_name, new.doctor_name, new.batch_number); END",
+             "VALUES (new.rowid, new.medicine_name, new.patient_name, new.doctor_name, new.batch_number); "
+             "END",
              "INSERT INTO nrx_search(nrx_search) VALUES ('rebuild')",
              // The all-time sales total beside the invoice count, in whole paise so adding and
              // taking away never drifts: the dashboard reads it instead of summing every sale.
