@@ -3,6 +3,7 @@
 // "Ledgers & Khata" page offscreen: opening it and switching to each tab until drawn.
 
 #include "support/LargeShop.h"
+#include "support/ProgramServices.h"
 #include "support/TargetReporter.h"
 
 #include "app/AppContext.h"
@@ -140,19 +141,8 @@ BENCHMARK(BM_LoadLedgerDataAndDayFigures)
     ->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly();
 
-QString guest() {
-    return QStringLiteral("guest");
-}
-
 // The services and context a running program hands the accounts page.
-struct Accounts {
-    QTemporaryDir prefs;
-    MemoryCredentialStore credentials;
-    AuthService auth{credentials};
-    SettingsService settings{guest, credentials, prefs.filePath(QStringLiteral("prefs.ini"))};
-    SyncService sync{guest, settings};
-    AppContext ctx{auth, settings, sync};
-};
+using Accounts = ProgramServices;
 
 Accounts& accounts() {
     static Accounts instance;

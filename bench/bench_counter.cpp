@@ -3,6 +3,7 @@
 // its first frame is drawn.
 
 #include "support/LargeShop.h"
+#include "support/ProgramServices.h"
 #include "support/TargetReporter.h"
 
 #include "app/AppContext.h"
@@ -37,18 +38,8 @@ namespace {
 
 constexpr int kRepetitions = 5;
 
-QString guest() {
-    return QStringLiteral("guest");
-}
-
-// The services and the context a running program would hand the counter.
-struct Counter {
-    QTemporaryDir prefs;
-    MemoryCredentialStore credentials;
-    AuthService auth{credentials};
-    SettingsService settings{guest, credentials, prefs.filePath(QStringLiteral("prefs.ini"))};
-    SyncService sync{guest, settings};
-    AppContext ctx{auth, settings, sync};
+// The program's services and the counter page shown over them.
+struct Counter : ProgramServices {
     std::unique_ptr<PosScreen> screen;
 
     Counter() {

@@ -3,6 +3,7 @@
 // years (about 1,400 a month). Opening the dashboard to its first frame, the register page's load,
 // one search keystroke's query once typing pauses, and the Form 35 export of one month.
 
+#include "support/ProgramServices.h"
 #include "support/TargetReporter.h"
 
 #include "app/AppContext.h"
@@ -38,10 +39,6 @@ constexpr int kPurchases = 50'000;
 constexpr int kRegisterRows = 50'000;
 // The newest moment of the generated trade; every date counts back from it.
 const QDateTime kLatest(QDate(2026, 12, 14), QTime(20, 0), Qt::LocalTime);
-
-QString guest() {
-    return QStringLiteral("guest");
-}
 
 // Fills an empty store in one transaction per table, with the store's own row forms.
 void generate() {
@@ -129,12 +126,7 @@ void generate() {
 // The services and the context a running program would hand the pages.
 struct Pages {
     QTemporaryDir documents;
-    QTemporaryDir prefs;
-    MemoryCredentialStore credentials;
-    std::unique_ptr<AuthService> auth;
-    std::unique_ptr<SettingsService> settings;
-    std::unique_ptr<SyncService> sync;
-    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<ProgramServices> services; // made once the generated store is in place
 
     Pages() {
         qputenv("KESTORA_DOCUMENTS_DIR", documents.path().toUtf8());
@@ -143,11 +135,7 @@ struct Pages {
         timer.start();
         generate();
         std::printf("Generated the shop in %.1f s\n", double(timer.elapsed()) / 1000);
-        auth = std::make_unique<AuthService>(credentials);
-        settings = std::make_unique<SettingsService>(guest, credentials,
-                                                     prefs.filePath(QStringLiteral("prefs.ini")));
-        sync = std::make_unique<SyncService>(guest, *settings);
-        ctx = std::make_unique<AppContext>(*auth, *settings, *sync);
+        services = std::make_unique<ProgramServices>();
     }
 };
 
@@ -160,7 +148,7 @@ Pages& pages() {
 void BM_OpenDashboard(benchmark::State& state) {
     Pages& p = pages();
     for (auto _ : state) {
-        auto screen = std::make_unique<DashboardScreen>(*p.ctx, [](int) {});
+        auto screen = std::make_unique<DashboardScreen>(p.services->ctx, [](int) {});
         screen->resize(1280, 720);
         screen->show();
         benchmark::DoNotOptimize(screen->grab());
@@ -179,7 +167,7 @@ BENCHMARK(BM_OpenDashboard)
 
 NrxRegisterScreen& registerPage() {
     static std::unique_ptr<NrxRegisterScreen> screen = [] {
-        auto made = std::make_unique<NrxRegisterScreen>(*pages().ctx);
+        auto made = std::make_unique<NrxRegisterScreen>(pages().services->ctx);
         made->resize(1280, 720);
         made->show();
         QCoreApplication::processEvents();
@@ -196,7 +184,7 @@ void BM_RegisterPage(benchmark::State& state) {
         screen.show();
         benchmark::DoNotOptimize(screen.grab());
     }
-    state.counters["rows"] = static_cast<double>(pages().ctx->get<NrxProvider>().totalRecords());
+    state.counters["rows"] = static_cast<double>(pages().services->ctx.get<NrxProvider>().totalRecords());
 }
 BENCHMARK(BM_RegisterPage)
     ->Unit(benchmark::kMillisecond)
@@ -215,7 +203,7 @@ void BM_RegisterSearch(benchmark::State& state) {
         search->setText(words[step++ % 4]);
         screen.applySearch();
         benchmark::DoNotOptimize(screen.grab());
-        found += pages().ctx->get<NrxProvider>().totalRecords();
+        found += pages().services->ctx.get<NrxProvider>().totalRecords();
     }
     state.counters["rows found (mean)"] = static_cast<double>(found) / static_cast<double>(step);
     search->clear();
@@ -233,9 +221,9 @@ void BM_Form35ExportMonth(benchmark::State& state) {
     const QDate to(2026, 11, 30);
     qsizetype rows = 0;
     for (auto _ : state) {
-        const QList<NrxRecordModel> month = p.ctx->get<NrxProvider>().recordsForPeriod(from, to);
+        const QList<NrxRecordModel> month = p.services->ctx.get<NrxProvider>().recordsForPeriod(from, to);
         const QByteArray pdf =
-            PdfService::generateInspectionRegisterPdf(month, p.settings->shopDetails(), from, to);
+            PdfService::generateInspectionRegisterPdf(month, p.services->settings.shopDetails(), from, to);
         rows = month.size();
         benchmark::DoNotOptimize(pdf.constData());
     }

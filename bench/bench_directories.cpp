@@ -3,6 +3,7 @@
 // opening one customer's khata history (the ledger read and the sheet's first drawn frame).
 
 #include "support/LargeShop.h"
+#include "support/ProgramServices.h"
 #include "support/TargetReporter.h"
 
 #include "app/AppContext.h"
@@ -39,18 +40,8 @@ namespace {
 
 constexpr int kRepetitions = 5;
 
-QString guest() {
-    return QStringLiteral("guest");
-}
-
-// The services and context a running program would hand the directory pages.
-struct Directories {
-    QTemporaryDir prefs;
-    MemoryCredentialStore credentials;
-    AuthService auth{credentials};
-    SettingsService settings{guest, credentials, prefs.filePath(QStringLiteral("prefs.ini"))};
-    SyncService sync{guest, settings};
-    AppContext ctx{auth, settings, sync};
+// The program's services and the two directory pages shown over them.
+struct Directories : ProgramServices {
     std::unique_ptr<CustomerListScreen> customers;
     std::unique_ptr<SupplierListScreen> suppliers;
 

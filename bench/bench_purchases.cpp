@@ -3,6 +3,7 @@
 // drawn, and a 30-line purchase recorded (committed).
 
 #include "support/LargeShop.h"
+#include "support/ProgramServices.h"
 #include "support/TargetReporter.h"
 
 #include "app/AppContext.h"
@@ -38,19 +39,8 @@ namespace {
 
 constexpr int kRepetitions = 5;
 
-QString guest() {
-    return QStringLiteral("guest");
-}
-
-// The services and context a running program would hand the page, with the catalogue and the
-// suppliers loaded as start-up leaves them.
-struct Shop {
-    QTemporaryDir prefs;
-    MemoryCredentialStore credentials;
-    AuthService auth{credentials};
-    SettingsService settings{guest, credentials, prefs.filePath(QStringLiteral("prefs.ini"))};
-    SyncService sync{guest, settings};
-    AppContext ctx{auth, settings, sync};
+// The program's services, with the catalogue and the suppliers loaded as start-up leaves them.
+struct Shop : ProgramServices {
 
     Shop() {
         ctx.get<InventoryProvider>().loadInventory();
