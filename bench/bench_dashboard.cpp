@@ -165,15 +165,18 @@ BENCHMARK(BM_OpenDashboard)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
+// Made on first use and ended in main, while the application still runs: a widget left for the
+// static destructors would outlive it and crash the exit.
+std::unique_ptr<NrxRegisterScreen> shownRegisterPage;
+
 NrxRegisterScreen& registerPage() {
-    static std::unique_ptr<NrxRegisterScreen> screen = [] {
-        auto made = std::make_unique<NrxRegisterScreen>(pages().services->ctx);
-        made->resize(1280, 720);
-        made->show();
+    if (!shownRegisterPage) {
+        shownRegisterPage = std::make_unique<NrxRegisterScreen>(pages().services->ctx);
+        shownRegisterPage->resize(1280, 720);
+        shownRegisterPage->show();
         QCoreApplication::processEvents();
-        return made;
-    }();
-    return *screen;
+    }
+    return *shownRegisterPage;
 }
 
 // Showing the register page again: its first page and figures read and drawn.
@@ -237,11 +240,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return runBenchmarksWithTargets(argc, argv, "Cannot prepare the shop", [] { pages(); },
-                                    {
-                                        {"opening the dashboard (300,000 sales)", "BM_OpenDashboard", 50},
-                                        {"the register page (50,000 rows)", "BM_RegisterPage", 50},
-                                        {"a register search once typing pauses", "BM_RegisterSearch", 16},
-                                        {"Form 35 export of one month", "BM_Form35ExportMonth", 2000},
-                                    });
+    const int status =
+        runBenchmarksWithTargets(argc, argv, "Cannot prepare the shop", [] { pages(); },
+                                 {
+                                     {"opening the dashboard (300,000 sales)", "BM_OpenDashboard", 50},
+                                     {"the register page (50,000 rows)", "BM_RegisterPage", 50},
+                                     {"a register search once typing pauses", "BM_RegisterSearch", 16},
+                                     {"Form 35 export of one month", "BM_Form35ExportMonth", 2000},
+                                 });
+    shownRegisterPage.reset();
+    return status;
 }
