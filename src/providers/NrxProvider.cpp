@@ -27,15 +27,11 @@ void NrxProvider::loadRecords() {
     _isLoading = true;
     emit changed();
     try {
-        const DatabaseHelper::NrxFilter filter = _filter();
-        DatabaseHelper::NrxSummary summary = _db.getNrxSummary(filter);
-        // A page past the end (rows gone after a wipe) shows the last page there is.
-        const int lastPage = static_cast<int>(std::max<qint64>(0, (summary.rows - 1) / pageSize));
-        const int page = std::clamp(_page, 0, lastPage);
-        QList<NrxRecordModel> records = _db.getNrxRecords(filter, pageSize, page * pageSize);
-        _summary = summary;
-        _page = page;
-        _records = std::move(records);
+        // A page past the end (rows gone after a wipe) comes back as the last page there is.
+        DatabaseHelper::NrxPage read = _db.getNrxPage(_filter(), _page, pageSize);
+        _summary = read.summary;
+        _page = read.page;
+        _records = std::move(read.records);
         _loadError.reset();
         _loaded = true;
     } catch (const KestoraError& error) {

@@ -629,6 +629,78 @@ private slots:
         QCOMPARE(store().getFirstNrxDispensingDay(), std::nullopt);
     }
 
+    // The page and figures read together equal the figures and the page read apart, for a text
+    // (one pass over the matches) and without one; rows of one moment keep their rowid order.
+    void registerPageMatchesSeparateReads_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("schedule");
+        QTest::newRow("everything") << ""
+                                    << "All";
+        QTest::newRow("one schedule") << ""
+                                      << "Narcotic / NRX";
+        QTest::newRow("indexed text") << "ravi"
+                                      << "All";
+        QTest::newRow("indexed text and schedule") << "kumar"
+                                                   << "Schedule H1";
+        QTest::newRow("short text, scanned") << "ra"
+                                             << "All";
+        QTest::newRow("a batch") << "b-3"
+                                 << "All";
+        QTest::newRow("no match") << "nobody"
+                                  << "All";
+    }
+    void registerPageMatchesSeparateReads() {
+        QFETCH(QString, search);
+        QFETCH(QString, schedule);
+        const char* patients[] = {"Ravi Kumar", "ravi kumar", "Sita Devi", "Meena Ravichandran"};
+        for (int i = 0; i < 23; ++i) {
+            NrxRecordModel record;
+            record.id = QStringLiteral("r%1").arg(i);
+            record.invoiceId = QStringLiteral("inv");
+            record.invoiceNumber = QStringLiteral("INV-2025-0001");
+            record.medicineId = QStringLiteral("med");
+            record.medicineName = i % 2 ? QStringLiteral("Tramadol 50") : QStringLiteral("Alprazolam 0.5");
+            record.scheduleType = i % 3 ? QStringLiteral("Schedule H1") : QStringLiteral("Narcotic / NRX");
+            record.batchNumber = QStringLiteral("B-%1").arg(i % 5);
+            record.quantity = 1 + i % 4;
+            record.patientName = QString::fromUtf8(patients[i % 4]);
+            record.doctorName = QStringLiteral("Dr. Rao %1").arg(i % 3);
+            record.doctorRegNo = QStringLiteral("REG-1");
+            // Groups of three rows share one moment, out of insertion order.
+            const QString moment =
+                QStringLiteral("2025-02-%1T10:00:00.000").arg(10 + (i * 7 % 23) / 3, 2, 10, QLatin1Char('0'));
+            record.prescriptionDate = at(moment.toUtf8().constData());
+            record.dispensingDate = record.prescriptionDate;
+            record.createdAt = record.prescriptionDate;
+            store().insertRow(QStringLiteral("nrx_register"), record.toMap());
+        }
+        const DatabaseHelper::NrxFilter filter{.search = search, .scheduleFilter = schedule};
+        const DatabaseHelper::NrxSummary expected = store().getNrxSummary(filter);
+        const auto idsOf = [](const QList<NrxRecordModel>& records) {
+            QStringList ids;
+            for (const NrxRecordModel& record : records)
+                ids << record.id;
+            return ids;
+        };
+        for (const int size : {4, 7, 100}) {
+            const int last = static_cast<int>(std::max<qint64>(0, (expected.rows - 1) / size));
+            for (const int page : {-1, 0, 1, last, last + 1}) {
+                const DatabaseHelper::NrxPage read = store().getNrxPage(filter, page, size);
+                const int shown = std::clamp(page, 0, last);
+                QCOMPARE(read.page, shown);
+                QCOMPARE(read.summary.rows, expected.rows);
+                QCOMPARE(read.summary.units, expected.units);
+                QCOMPARE(read.summary.patients, expected.patients);
+                QCOMPARE(read.summary.doctors, expected.doctors);
+                QCOMPARE(idsOf(read.records), idsOf(store().getNrxRecords(filter, size, shown * size)));
+            }
+        }
+        if (search == QLatin1String("ravi")) {
+            QCOMPARE(expected.rows, qint64(17)); // "Meena Ravichandran" matches inside the word
+            QCOMPARE(expected.patients, 3);      // "Ravi Kumar" and "ravi kumar" count twice
+        }
+    }
+
     void ledgerFilters_data() {
         QTest::addColumn<std::optional<QString>>("partyType");
         QTest::addColumn<std::optional<QString>>("partyId");

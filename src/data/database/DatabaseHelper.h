@@ -177,6 +177,13 @@ public:
     QList<NrxRecordModel> getNrxRecords(const NrxFilter& filter, int limit = -1, int offset = 0);
     // The figures over every row the filter keeps (not one page).
     NrxSummary getNrxSummary(const NrxFilter& filter);
+    struct NrxPage {
+        NrxSummary summary;
+        int page = 0; // the page asked for, or the last there is when it lies past the end
+        QList<NrxRecordModel> records;
+    };
+    // The figures and one page of `pageSize` rows, newest dispensing first, read together.
+    NrxPage getNrxPage(const NrxFilter& filter, int page, int pageSize);
     // The day of the oldest register row; none when the register is empty.
     std::optional<QDate> getFirstNrxDispensingDay();
 

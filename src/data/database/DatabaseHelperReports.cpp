@@ -11,6 +11,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 using StoreGuard::guarded;
 
@@ -65,6 +69,39 @@ NrxWhere nrxWhere(const DatabaseHelper::NrxFilter& filter) {
     return where;
 }
 
+// One matching row's place in the register's order: its dispensing date (a slice of a shared text)
+// and its rowid, which breaks ties between rows of one moment.
+struct NrxPlace {
+    std::size_t at;
+    std::size_t length;
+    std::int64_t rowid;
+};
+
+// Distinct names are counted on their stored bytes, as COUNT(DISTINCT) does; looked up without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+std::string_view columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view();
+}
+
+void countDistinct(TextSet& seen, sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return;
+    const std::string_view text = columnText(statement, column);
+    if (seen.find(text) == seen.end())
+        seen.emplace(text);
+}
+
+int lastPage(qint64 rows, int pageSize) {
+    return static_cast<int>(std::max<qint64>(0, (rows - 1) / pageSize));
+}
+
 } // namespace
 
 QList<NrxRecordModel> DatabaseHelper::getNrxRecords(const NrxFilter& filter, int limit, int offset) {
@@ -100,6 +137,72 @@ DatabaseHelper::NrxSummary DatabaseHelper::getNrxSummary(const NrxFilter& filter
             summary.doctors = sqlite3_column_int(query.handle(), 3);
         }
         return summary;
+    });
+}
+
+DatabaseHelper::NrxPage DatabaseHelper::getNrxPage(const NrxFilter& filter, int page, int pageSize) {
+    const int size = std::max(pageSize, 1);
+    NrxPage result;
+    if (filter.search.trimmed().isEmpty()) {
+        // Without a text the date index hands over the page at once; the figures are one aggregate.
+        result.summary = getNrxSummary(filter);
+        result.page = std::clamp(page, 0, lastPage(result.summary.rows, size));
+        result.records = getNrxRecords(filter, size, result.page * size);
+        return result;
+    }
+    return guarded([&] {
+        // A text's figures need every match read anyway, so one pass over the matches gives the
+        // figures and their order; only the page's own rows are then read whole.
+        const NrxWhere where = nrxWhere(filter);
+        Query matches(database(), "SELECT nrx_register.rowid, dispensing_date, quantity, patient_name, "
+                                  "doctor_name" +
+                                      where.sql);
+        for (int i = 0; i < where.values.size(); ++i)
+            matches.bind(i + 1, where.values[i]);
+        std::string dates;
+        std::vector<NrxPlace> places;
+        TextSet patients;
+        TextSet doctors;
+        sqlite3_stmt* row = matches.handle();
+        while (matches.step()) {
+            const std::string_view date = columnText(row, 1);
+            places.push_back({dates.size(), date.size(), sqlite3_column_int64(row, 0)});
+            dates.append(date);
+            result.summary.units += sqlite3_column_int64(row, 2);
+            countDistinct(patients, row, 3);
+            countDistinct(doctors, row, 4);
+        }
+        result.summary.rows = static_cast<qint64>(places.size());
+        result.summary.patients = static_cast<int>(patients.size());
+        result.summary.doctors = static_cast<int>(doctors.size());
+        result.page = std::clamp(page, 0, lastPage(result.summary.rows, size));
+
+        const auto first = static_cast<std::size_t>(result.page) * static_cast<std::size_t>(size);
+        const std::size_t last = std::min(first + static_cast<std::size_t>(size), places.size());
+        if (first >= last)
+            return result;
+        // Newest dispensing first, then the later rowid: the order of getNrxRecords.
+        const auto newerFirst = [&dates](const NrxPlace& a, const NrxPlace& b) {
+            const std::string_view left(dates.data() + a.at, a.length);
+            const std::string_view right(dates.data() + b.at, b.length);
+            if (left != right)
+                return left > right;
+            return a.rowid > b.rowid;
+        };
+        std::nth_element(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(first), places.end(),
+                         newerFirst);
+        std::partial_sort(places.begin() + static_cast<std::ptrdiff_t>(first),
+                          places.begin() + static_cast<std::ptrdiff_t>(last), places.end(), newerFirst);
+
+        std::string sql = "SELECT * FROM nrx_register WHERE rowid IN (";
+        for (std::size_t i = first; i < last; ++i)
+            sql += i == first ? "?" : ", ?";
+        sql += ") ORDER BY dispensing_date DESC, rowid DESC";
+        Query pageRows(database(), sql);
+        for (std::size_t i = first; i < last; ++i)
+            pageRows.bind(static_cast<int>(i - first + 1), places[i].rowid);
+        result.records = StoreReads::readAll(pageRows, "nrx_register", &NrxRecordModel::fromRow);
+        return result;
     });
 }
 
