@@ -170,6 +170,8 @@ QWidget* NrxRegisterScreen::buildRegister() {
     _table->verticalHeader()->setVisible(false);
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _table->verticalHeader()->setDefaultSectionSize(NrxRegisterDelegate::rowHeight);
+    // Columns fit the rows in view: measuring every row of a page cost more than the search itself.
+    _table->horizontalHeader()->setResizeContentsPrecision(0);
     _table->horizontalHeader()->setStretchLastSection(true);
     _table->horizontalHeader()->setMinimumSectionSize(60);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
