@@ -52,7 +52,7 @@ void TestStartup::firstStartShowsSignInOverANewSignedOutFile() {
     AppHarness app;
     const QString file = app.store.storeFolder() + QStringLiteral("/kestora_pharmacy.db");
     QVERIFY(QFile::exists(file));
-    QCOMPARE(tableCount(file), 13); // the twelve and the invoice counter
+    QCOMPARE(tableCount(file), 14); // the twelve, the invoice counter and the register's copy
     QVERIFY(!DatabaseHelper::instance().localId());
     QVERIFY(app.root->authScreen());
     QVERIFY(!app.root->shell());

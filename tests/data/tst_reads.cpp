@@ -444,10 +444,12 @@ private slots:
         QVERIFY(indexStep != steps.cend());
         store().database().exec("DROP TABLE invoices_search");
         store().database().exec("DROP TABLE nrx_search");
+        store().database().exec("DROP TABLE nrx_figures");
         for (const char* trigger :
              {"invoices_search_insert", "invoices_search_delete", "invoices_search_update",
               "nrx_search_insert", "nrx_search_delete", "nrx_search_update", "invoices_total_in",
-              "invoices_total_out", "invoices_total_changed"})
+              "invoices_total_out", "invoices_total_changed", "nrx_figures_insert", "nrx_figures_delete",
+              "nrx_figures_update"})
             store().database().exec(std::string("DROP TRIGGER ") + trigger);
         store().database().exec("DELETE FROM store_counters WHERE name = 'invoice_paise'");
         store().database().exec("PRAGMA user_version = " + std::to_string(indexStep->version - 1));
@@ -562,10 +564,18 @@ private slots:
     // The search index follows edits and deletions of register rows.
     void registerSearchFollowsChanges() {
         addRegister();
+        // Both reads: the plain one, and the page read through the narrow copy, which must agree.
         const auto found = [this](const char* text) {
+            const DatabaseHelper::NrxFilter filter{.search = QString::fromUtf8(text)};
             QStringList ids;
-            for (const NrxRecordModel& record : store().getNrxRecords({.search = QString::fromUtf8(text)}))
+            for (const NrxRecordModel& record : store().getNrxRecords(filter))
                 ids << record.id;
+            QStringList paged;
+            const DatabaseHelper::NrxPage page = store().getNrxPage(filter, 0, 10);
+            for (const NrxRecordModel& record : page.records)
+                paged << record.id;
+            if (paged != ids || page.summary.rows != ids.size())
+                return QStringList{QStringLiteral("the page read differs: ") + paged.join(QLatin1Char(','))};
             return ids;
         };
         QCOMPARE(found("sita"), QStringList{QStringLiteral("n2")});
@@ -576,6 +586,11 @@ private slots:
         QCOMPARE(found("gita"), QStringList{});
         QCOMPARE(found("kumar"), (QStringList{QStringLiteral("n3"), QStringLiteral("n1")}));
         store().database().exec("INSERT INTO nrx_search(nrx_search) VALUES ('integrity-check')");
+        QCOMPARE(store().database().execAndGet("SELECT COUNT(*) FROM nrx_figures").getInt(),
+                 store().database().execAndGet("SELECT COUNT(*) FROM nrx_register").getInt());
+        // A changed quantity reaches the figures.
+        store().database().exec("UPDATE nrx_register SET quantity = 7 WHERE id = 'n3'");
+        QCOMPARE(store().getNrxPage({.search = QStringLiteral("kumar")}, 0, 10).summary.units, qint64(8));
     }
 
     // A period takes whole days (the last one to its final millisecond); pages split the same order.
@@ -648,6 +663,18 @@ private slots:
                                  << "All";
         QTest::newRow("no match") << "nobody"
                                   << "All";
+        // The index reads the Kelvin sign as k and the long s as s, LIKE does not: LIKE decides.
+        QTest::newRow("a Kelvin sign") << "kamal"
+                                       << "All";
+        QTest::newRow("a long s") << "yasmin"
+                                  << "All";
+        // Beyond English letters LIKE keeps letter case; it decides every hit.
+        QTest::newRow("other letters, other case") << QString::fromUtf8("\xc3\xa7"
+                                                                        "elik")
+                                                   << "All";
+        QTest::newRow("other letters, same case") << QString::fromUtf8("\xc3\x87"
+                                                                       "elik")
+                                                  << "All";
     }
     void registerPageMatchesSeparateReads() {
         QFETCH(QString, search);
@@ -674,6 +701,30 @@ private slots:
             record.createdAt = record.prescriptionDate;
             store().insertRow(QStringLiteral("nrx_register"), record.toMap());
         }
+        // Names the index folds into English letters, or holding other letters.
+        const char* others[] = {"\xe2\x84\xaa"
+                                "amal Nath",
+                                "Ya\xc5\xbfmin",
+                                "\xc3\x87"
+                                "elik Ravi"};
+        for (const char* name : others) {
+            NrxRecordModel record;
+            record.id = QString::fromUtf8(name);
+            record.invoiceId = QStringLiteral("inv");
+            record.invoiceNumber = QStringLiteral("INV-2025-0002");
+            record.medicineId = QStringLiteral("med");
+            record.medicineName = QStringLiteral("Codeine Syrup");
+            record.scheduleType = QStringLiteral("Narcotic / NRX");
+            record.batchNumber = QStringLiteral("C-1");
+            record.quantity = 2;
+            record.patientName = QString::fromUtf8(name);
+            record.doctorName = QStringLiteral("Dr. Iyer");
+            record.doctorRegNo = QStringLiteral("REG-2");
+            record.prescriptionDate = at("2025-02-20T09:00:00.000");
+            record.dispensingDate = record.prescriptionDate;
+            record.createdAt = record.prescriptionDate;
+            store().insertRow(QStringLiteral("nrx_register"), record.toMap());
+        }
         const DatabaseHelper::NrxFilter filter{.search = search, .scheduleFilter = schedule};
         const DatabaseHelper::NrxSummary expected = store().getNrxSummary(filter);
         const auto idsOf = [](const QList<NrxRecordModel>& records) {
@@ -696,9 +747,21 @@ private slots:
             }
         }
         if (search == QLatin1String("ravi")) {
-            QCOMPARE(expected.rows, qint64(17)); // "Meena Ravichandran" matches inside the word
-            QCOMPARE(expected.patients, 3);      // "Ravi Kumar" and "ravi kumar" count twice
+            QCOMPARE(expected.rows, qint64(18)); // "Meena Ravichandran" matches inside the word
+            QCOMPARE(expected.patients, 4);      // "Ravi Kumar" and "ravi kumar" count twice
         }
+        if (search == QLatin1String("kamal") || search == QLatin1String("yasmin")) {
+            // The index does hold the row; the register's own test leaves it out.
+            SQLite::Statement hits(store().database(),
+                                   "SELECT COUNT(*) FROM nrx_search WHERE nrx_search MATCH ?1");
+            hits.bind(1, ('"' + search + '"').toStdString());
+            QVERIFY(hits.executeStep());
+            QCOMPARE(hits.getColumn(0).getInt(), 1);
+            QCOMPARE(expected.rows, qint64(0));
+        }
+        if (search == QString::fromUtf8("\xc3\x87"
+                                        "elik"))
+            QCOMPARE(expected.rows, qint64(1));
     }
 
     void ledgerFilters_data() {

@@ -202,6 +202,7 @@ private slots:
         for (const ExpectedTable& table : expectedTables())
             names << QLatin1String(table.name);
         names << QStringLiteral("store_counters"); // the invoice counter of the second step
+        names << QStringLiteral("nrx_figures");    // the register's narrow copy of the seventh
         // The two search indexes and their own tables are checked on their own.
         QCOMPARE(queryColumn(db, QStringLiteral(
                                      "SELECT name FROM sqlite_master WHERE type = 'table' "
@@ -279,8 +280,9 @@ private slots:
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
 
         const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
-        // The twelve tables, the counters, and the four that hold each search index.
-        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 21);
+        // The twelve tables, the counters, the register's narrow copy, and the four that hold
+        // each search index.
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 22);
         QCOMPARE(schema.count(QLatin1String("CREATE TABLE IF NOT EXISTS 'invoices_search_")), 4);
         QCOMPARE(schema.count(QLatin1String("CREATE TABLE IF NOT EXISTS 'nrx_search_")), 4);
         for (const ExpectedTable& table : expectedTables())
@@ -345,6 +347,10 @@ private slots:
         DatabaseHelper::NrxFilter byPatient;
         byPatient.search = QStringLiteral("avi ku");
         QCOMPARE(DatabaseHelper::instance().getNrxSummary(byPatient).rows, 1);
+        const DatabaseHelper::NrxPage page = DatabaseHelper::instance().getNrxPage(byPatient, 0, 10);
+        QCOMPARE(page.summary.rows, 1);
+        QCOMPARE(page.summary.patients, 1);
+        QCOMPARE(page.records.size(), 1);
         const DatabaseHelper::DashboardFigures figures = DatabaseHelper::instance().getDashboardFigures();
         QCOMPARE(figures.invoiceCount, 2);
         QCOMPARE(figures.salesTotal, 2.25);

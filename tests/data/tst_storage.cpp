@@ -295,13 +295,14 @@ private slots:
         for (const QString& table : kTables)
             QVERIFY2(rowCount(table) == 0, qPrintable(table));
         QCOMPARE(store().getPendingSyncCount(), 0);
-        QCOMPARE(
-            store()
-                .database()
-                .execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                            "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%'")
-                .getInt(),
-            13); // the twelve and the invoice counter
+        QCOMPARE(store()
+                     .database()
+                     .execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                 "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%'")
+                     .getInt(),
+                 14); // the twelve, the invoice counter and the register's copy
+        // The register's narrow copy empties with the register.
+        QCOMPARE(store().database().execAndGet("SELECT COUNT(*) FROM nrx_figures").getInt(), 0);
         QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);
         // The store keeps working after the wipe.
         store().insertCustomer(customerNamed("After wipe"));

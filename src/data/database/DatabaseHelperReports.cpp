@@ -26,46 +26,108 @@ QString dayStart(const QDate& day) {
     return DateTimeText::write(day.startOfDay());
 }
 
-// The FROM and WHERE clauses of a register filter and the values they bind, in order.
+// The SQL of a register filter (its FROM and WHERE clauses, or a whole query) and the values it
+// binds, in order.
 struct NrxWhere {
     std::string sql;
     QStringList values;
 };
+
+// The schedule and period conditions of a register filter, on the columns both the register and its
+// narrow copy carry.
+void addScheduleAndPeriod(const DatabaseHelper::NrxFilter& filter, QStringList& conditions,
+                          QStringList& values) {
+    if (filter.scheduleFilter != QLatin1String("All")) {
+        conditions << QStringLiteral("schedule_type = ?%1").arg(values.size() + 1);
+        values << filter.scheduleFilter;
+    }
+    if (filter.from) {
+        conditions << QStringLiteral("dispensing_date >= ?%1").arg(values.size() + 1);
+        values << dayStart(*filter.from);
+    }
+    if (filter.to) {
+        conditions << QStringLiteral("dispensing_date < ?%1").arg(values.size() + 1);
+        values << dayStart(filter.to->addDays(1));
+    }
+}
+
+// The search test of the plain scan: the text inside any of the four columns, any English letter case.
+QString nrxLike(int valueIndex) {
+    return QStringLiteral("(medicine_name LIKE ?%1 ESCAPE '\\' OR patient_name LIKE ?%1 ESCAPE '\\' "
+                          "OR doctor_name LIKE ?%1 ESCAPE '\\' OR batch_number LIKE ?%1 ESCAPE '\\')")
+        .arg(valueIndex);
+}
+
+// Texts of three characters or more are looked up in the trigram index; shorter ones have no trigram.
+bool indexedText(const QString& text) {
+    return text.toUcs4().size() >= 3;
+}
+
+bool isAscii(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The hits of the trigram index, the outer loop of a join (CROSS JOIN keeps them there).
+std::string nrxHits(int valueIndex) {
+    return " FROM (SELECT rowid AS hit FROM nrx_search WHERE nrx_search MATCH ?" +
+           std::to_string(valueIndex) + ") AS hits CROSS JOIN ";
+}
 
 NrxWhere nrxWhere(const DatabaseHelper::NrxFilter& filter) {
     QStringList conditions;
     NrxWhere where;
     const QString text = filter.search.trimmed();
     if (!text.isEmpty()) {
-        conditions << QStringLiteral(
-            "(medicine_name LIKE ?1 ESCAPE '\\' OR patient_name LIKE ?1 ESCAPE '\\' "
-            "OR doctor_name LIKE ?1 ESCAPE '\\' OR batch_number LIKE ?1 ESCAPE '\\')");
+        conditions << nrxLike(1);
         where.values << StoreReads::likePattern(text);
     }
-    if (filter.scheduleFilter != QLatin1String("All")) {
-        conditions << QStringLiteral("schedule_type = ?%1").arg(where.values.size() + 1);
-        where.values << filter.scheduleFilter;
-    }
-    if (filter.from) {
-        conditions << QStringLiteral("dispensing_date >= ?%1").arg(where.values.size() + 1);
-        where.values << dayStart(*filter.from);
-    }
-    if (filter.to) {
-        conditions << QStringLiteral("dispensing_date < ?%1").arg(where.values.size() + 1);
-        where.values << dayStart(filter.to->addDays(1));
-    }
+    addScheduleAndPeriod(filter, conditions, where.values);
     where.sql = " FROM nrx_register";
-    // Texts of three characters or more are looked up in the trigram index, whose hits lead (CROSS
-    // JOIN keeps them the outer loop); the LIKE test above still decides, so the rows are exactly
-    // those of a plain scan. Shorter texts have no trigram and keep the scan.
-    if (text.toUcs4().size() >= 3) {
+    // The index's hits lead; the LIKE test above still decides, so the rows are exactly those of a
+    // plain scan.
+    if (indexedText(text)) {
         where.values << StoreReads::ftsPhrase(text);
-        where.sql = " FROM (SELECT rowid AS hit FROM nrx_search WHERE nrx_search MATCH ?" +
-                    std::to_string(where.values.size()) + ") AS hits CROSS JOIN nrx_register";
+        where.sql = nrxHits(static_cast<int>(where.values.size())) + "nrx_register";
         conditions << QStringLiteral("nrx_register.rowid = hits.hit");
     }
     if (!conditions.isEmpty())
         where.sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
+    return where;
+}
+
+// The whole query of one pass over the rows a filter keeps: each row's rowid, dispensing date, quantity,
+// patient and doctor, in no order.
+NrxWhere nrxMatches(const DatabaseHelper::NrxFilter& filter) {
+    const QString text = filter.search.trimmed();
+    if (text.isEmpty()) {
+        NrxWhere where;
+        QStringList conditions;
+        addScheduleAndPeriod(filter, conditions, where.values);
+        where.sql =
+            "SELECT register_rowid, dispensing_date, quantity, patient_name, doctor_name FROM nrx_figures";
+        if (!conditions.isEmpty())
+            where.sql += " WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
+        return where;
+    }
+    if (!indexedText(text)) {
+        NrxWhere where = nrxWhere(filter);
+        where.sql =
+            "SELECT nrx_register.rowid, dispensing_date, quantity, patient_name, doctor_name" + where.sql;
+        return where;
+    }
+    // The narrow copy answers for each hit. For a text of English letters, digits and signs the
+    // index finds exactly what LIKE finds, except in rows with a folding character, where LIKE on
+    // the register row decides; any other text is decided by LIKE on every hit.
+    NrxWhere where;
+    where.values << StoreReads::ftsPhrase(text) << StoreReads::likePattern(text);
+    const QString like = QStringLiteral("EXISTS (SELECT 1 FROM nrx_register WHERE nrx_register.rowid = "
+                                        "nrx_figures.register_rowid AND %1)")
+                             .arg(nrxLike(2));
+    QStringList conditions{QStringLiteral("nrx_figures.register_rowid = hits.hit"),
+                           isAscii(text) ? QStringLiteral("(nrx_figures.folds = 0 OR %1)").arg(like) : like};
+    addScheduleAndPeriod(filter, conditions, where.values);
+    where.sql = "SELECT register_rowid, dispensing_date, quantity, patient_name, doctor_name" + nrxHits(1) +
+                "nrx_figures WHERE " + conditions.join(QStringLiteral(" AND ")).toStdString();
     return where;
 }
 
@@ -143,20 +205,13 @@ DatabaseHelper::NrxSummary DatabaseHelper::getNrxSummary(const NrxFilter& filter
 DatabaseHelper::NrxPage DatabaseHelper::getNrxPage(const NrxFilter& filter, int page, int pageSize) {
     const int size = std::max(pageSize, 1);
     NrxPage result;
-    if (filter.search.trimmed().isEmpty()) {
-        // Without a text the date index hands over the page at once; the figures are one aggregate.
-        result.summary = getNrxSummary(filter);
-        result.page = std::clamp(page, 0, lastPage(result.summary.rows, size));
-        result.records = getNrxRecords(filter, size, result.page * size);
-        return result;
-    }
     return guarded([&] {
-        // A text's figures need every match read anyway, so one pass over the matches gives the
-        // figures and their order; only the page's own rows are then read whole.
-        const NrxWhere where = nrxWhere(filter);
-        Query matches(database(), "SELECT nrx_register.rowid, dispensing_date, quantity, patient_name, "
-                                  "doctor_name" +
-                                      where.sql);
+        // The figures need every matching row read anyway, so one pass over the narrow columns gives
+        // the figures and the order; only the page's own rows are then read whole. Distinct names
+        // are counted in a hash set: SQL's COUNT(DISTINCT) sorts them into a b-tree, which took
+        // most of the register page's time.
+        const NrxWhere where = nrxMatches(filter);
+        Query matches(database(), where.sql);
         for (int i = 0; i < where.values.size(); ++i)
             matches.bind(i + 1, where.values[i]);
         std::string dates;

@@ -305,6 +305,36 @@ const std::vector<UpgradeStep>& upgradeSteps() {
              "AS INTEGER) + CAST(ROUND(COALESCE(new.total_amount, 0) * 100) AS INTEGER) "
              "WHERE name = 'invoice_paise'; END",
          }},
+        {7,
+         {
+             // What a register search reads for every match, kept narrow: the figures' columns,
+             // the order and the schedule, keyed by the register row's rowid. A common name
+             // matches thousands of rows, and reading these few columns costs far less than
+             // reading each whole row. `folds` marks rows whose searched text holds a character
+             // the search index reads as an English letter (the Kelvin sign, the long s): only
+             // those need the LIKE test to decide.
+             "CREATE TABLE nrx_figures (register_rowid INTEGER PRIMARY KEY, dispensing_date TEXT, "
+             "schedule_type TEXT, quantity INTEGER, patient_name TEXT, doctor_name TEXT, "
+             "folds INTEGER NOT NULL)",
+             "CREATE TRIGGER nrx_figures_insert AFTER INSERT ON nrx_register BEGIN "
+             "INSERT INTO nrx_figures VALUES (new.rowid, new.dispensing_date, new.schedule_type, "
+             "new.quantity, new.patient_name, new.doctor_name, (coalesce(new.medicine_name, '') || "
+             "coalesce(new.patient_name, '') || coalesce(new.doctor_name, '') || "
+             "coalesce(new.batch_number, '')) GLOB '*[\xE2\x84\xAA\xC5\xBF]*'); END",
+             "CREATE TRIGGER nrx_figures_delete AFTER DELETE ON nrx_register BEGIN "
+             "DELETE FROM nrx_figures WHERE register_rowid = old.rowid; END",
+             // Register rows are not edited by the program; any change rewrites the copy whole.
+             "CREATE TRIGGER nrx_figures_update AFTER UPDATE ON nrx_register BEGIN "
+             "DELETE FROM nrx_figures WHERE register_rowid = old.rowid; "
+             "INSERT INTO nrx_figures VALUES (new.rowid, new.dispensing_date, new.schedule_type, "
+             "new.quantity, new.patient_name, new.doctor_name, (coalesce(new.medicine_name, '') || "
+             "coalesce(new.patient_name, '') || coalesce(new.doctor_name, '') || "
+             "coalesce(new.batch_number, '')) GLOB '*[\xE2\x84\xAA\xC5\xBF]*'); END",
+             "INSERT INTO nrx_figures SELECT rowid, dispensing_date, schedule_type, quantity, patient_name, "
+             "doctor_name, (coalesce(medicine_name, '') || coalesce(patient_name, '') || "
+             "coalesce(doctor_name, '') || coalesce(batch_number, '')) GLOB "
+             "'*[\xE2\x84\xAA\xC5\xBF]*' FROM nrx_register",
+         }},
     };
     return steps;
 }
