@@ -175,7 +175,7 @@ public:
     };
     // Newest dispensing first; `limit` rows from `offset`. A limit below 0 reads every row.
     QList<NrxRecordModel> getNrxRecords(const NrxFilter& filter, int limit = -1, int offset = 0);
-    // The figures over every row the filter keeps (not one page).
+    // The figures over every row the filter keeps (not one page), in plain SQL over the register.
     NrxSummary getNrxSummary(const NrxFilter& filter);
     struct NrxPage {
         NrxSummary summary;

@@ -1,5 +1,6 @@
 // Bounded reads that grow with history: the register of scheduled-drug sales a page or a period at
-// a time, and the dashboard's monthly sales sums. Both read through indexes on their date columns.
+// a time, and the dashboard's monthly sales sums. A period and the monthly sums read through
+// indexes on their date columns; a page and its figures read the register's narrow copy.
 #include "DatabaseHelper.h"
 
 #include "Query.h"
