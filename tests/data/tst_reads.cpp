@@ -89,6 +89,26 @@ QStringList numbersOf(const QList<InvoiceModel>& invoices) {
     return numbers;
 }
 
+void addRegisterRow(const QString& id, const char* dispensed, const QString& medicine, const QString& patient,
+                    const QString& doctor, const QString& batch, const QString& schedule, int quantity = 1) {
+    NrxRecordModel record;
+    record.id = id;
+    record.invoiceId = QStringLiteral("inv");
+    record.invoiceNumber = QStringLiteral("INV-2025-0001");
+    record.medicineId = QStringLiteral("med");
+    record.medicineName = medicine;
+    record.scheduleType = schedule;
+    record.batchNumber = batch;
+    record.quantity = quantity;
+    record.patientName = patient;
+    record.doctorName = doctor;
+    record.doctorRegNo = QStringLiteral("REG-1");
+    record.prescriptionDate = at(dispensed);
+    record.dispensingDate = at(dispensed);
+    record.createdAt = at(dispensed);
+    store().insertRow(QStringLiteral("nrx_register"), record.toMap());
+}
+
 void addRegister() {
     struct Entry {
         const char* id;
@@ -108,24 +128,8 @@ void addRegister() {
          "Narcotic / NRX"},
         {"n4", "2025-02-04T10:00:00.000", "Zolpidem 10", "Priya", "Dr. Iqbal", "ZLP1", "Schedule H1"},
     };
-    for (const Entry& e : entries) {
-        NrxRecordModel record;
-        record.id = e.id;
-        record.invoiceId = "inv";
-        record.invoiceNumber = "INV-2025-0001";
-        record.medicineId = "med";
-        record.medicineName = e.medicine;
-        record.scheduleType = e.schedule;
-        record.batchNumber = e.batch;
-        record.quantity = 1;
-        record.patientName = e.patient;
-        record.doctorName = e.doctor;
-        record.doctorRegNo = "REG-1";
-        record.prescriptionDate = at(e.dispensed);
-        record.dispensingDate = at(e.dispensed);
-        record.createdAt = at(e.dispensed);
-        store().insertRow(QStringLiteral("nrx_register"), record.toMap());
-    }
+    for (const Entry& e : entries)
+        addRegisterRow(e.id, e.dispensed, e.medicine, e.patient, e.doctor, e.batch, e.schedule);
 }
 
 void addLedger() {
@@ -669,62 +673,31 @@ private slots:
         QTest::newRow("a long s") << "yasmin"
                                   << "All";
         // Beyond English letters LIKE keeps letter case; it decides every hit.
-        QTest::newRow("other letters, other case") << QString::fromUtf8("\xc3\xa7"
-                                                                        "elik")
-                                                   << "All";
-        QTest::newRow("other letters, same case") << QString::fromUtf8("\xc3\x87"
-                                                                       "elik")
-                                                  << "All";
+        QTest::newRow("other letters, other case") << QStringLiteral("\u00E7elik") << "All";
+        QTest::newRow("other letters, same case") << QStringLiteral("\u00C7elik") << "All";
     }
     void registerPageMatchesSeparateReads() {
         QFETCH(QString, search);
         QFETCH(QString, schedule);
         const char* patients[] = {"Ravi Kumar", "ravi kumar", "Sita Devi", "Meena Ravichandran"};
         for (int i = 0; i < 23; ++i) {
-            NrxRecordModel record;
-            record.id = QStringLiteral("r%1").arg(i);
-            record.invoiceId = QStringLiteral("inv");
-            record.invoiceNumber = QStringLiteral("INV-2025-0001");
-            record.medicineId = QStringLiteral("med");
-            record.medicineName = i % 2 ? QStringLiteral("Tramadol 50") : QStringLiteral("Alprazolam 0.5");
-            record.scheduleType = i % 3 ? QStringLiteral("Schedule H1") : QStringLiteral("Narcotic / NRX");
-            record.batchNumber = QStringLiteral("B-%1").arg(i % 5);
-            record.quantity = 1 + i % 4;
-            record.patientName = QString::fromUtf8(patients[i % 4]);
-            record.doctorName = QStringLiteral("Dr. Rao %1").arg(i % 3);
-            record.doctorRegNo = QStringLiteral("REG-1");
             // Groups of three rows share one moment, out of insertion order.
-            const QString moment =
-                QStringLiteral("2025-02-%1T10:00:00.000").arg(10 + (i * 7 % 23) / 3, 2, 10, QLatin1Char('0'));
-            record.prescriptionDate = at(moment.toUtf8().constData());
-            record.dispensingDate = record.prescriptionDate;
-            record.createdAt = record.prescriptionDate;
-            store().insertRow(QStringLiteral("nrx_register"), record.toMap());
+            const QByteArray moment = QStringLiteral("2025-02-%1T10:00:00.000")
+                                          .arg(10 + (i * 7 % 23) / 3, 2, 10, QLatin1Char('0'))
+                                          .toUtf8();
+            addRegisterRow(QStringLiteral("r%1").arg(i), moment.constData(),
+                           i % 2 ? QStringLiteral("Tramadol 50") : QStringLiteral("Alprazolam 0.5"),
+                           QString::fromUtf8(patients[i % 4]), QStringLiteral("Dr. Rao %1").arg(i % 3),
+                           QStringLiteral("B-%1").arg(i % 5),
+                           i % 3 ? QStringLiteral("Schedule H1") : QStringLiteral("Narcotic / NRX"),
+                           1 + i % 4);
         }
         // Names the index folds into English letters, or holding other letters.
-        const char* others[] = {"\xe2\x84\xaa"
-                                "amal Nath",
-                                "Ya\xc5\xbfmin",
-                                "\xc3\x87"
-                                "elik Ravi"};
-        for (const char* name : others) {
-            NrxRecordModel record;
-            record.id = QString::fromUtf8(name);
-            record.invoiceId = QStringLiteral("inv");
-            record.invoiceNumber = QStringLiteral("INV-2025-0002");
-            record.medicineId = QStringLiteral("med");
-            record.medicineName = QStringLiteral("Codeine Syrup");
-            record.scheduleType = QStringLiteral("Narcotic / NRX");
-            record.batchNumber = QStringLiteral("C-1");
-            record.quantity = 2;
-            record.patientName = QString::fromUtf8(name);
-            record.doctorName = QStringLiteral("Dr. Iyer");
-            record.doctorRegNo = QStringLiteral("REG-2");
-            record.prescriptionDate = at("2025-02-20T09:00:00.000");
-            record.dispensingDate = record.prescriptionDate;
-            record.createdAt = record.prescriptionDate;
-            store().insertRow(QStringLiteral("nrx_register"), record.toMap());
-        }
+        for (const QString& name : {QStringLiteral("\u212Aamal Nath"), QStringLiteral("Ya\u017Fmin"),
+                                    QStringLiteral("\u00C7elik Ravi")})
+            addRegisterRow(name, "2025-02-20T09:00:00.000", QStringLiteral("Codeine Syrup"), name,
+                           QStringLiteral("Dr. Iyer"), QStringLiteral("C-1"),
+                           QStringLiteral("Narcotic / NRX"), 2);
         const DatabaseHelper::NrxFilter filter{.search = search, .scheduleFilter = schedule};
         const DatabaseHelper::NrxSummary expected = store().getNrxSummary(filter);
         const auto idsOf = [](const QList<NrxRecordModel>& records) {
@@ -759,8 +732,7 @@ private slots:
             QCOMPARE(hits.getColumn(0).getInt(), 1);
             QCOMPARE(expected.rows, qint64(0));
         }
-        if (search == QString::fromUtf8("\xc3\x87"
-                                        "elik"))
+        if (search == QStringLiteral("\u00C7elik"))
             QCOMPARE(expected.rows, qint64(1));
     }
 
