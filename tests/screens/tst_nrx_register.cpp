@@ -228,7 +228,7 @@ private slots:
         table->scrollTo(action);
         const QRect cell = table->visualRect(action);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          NrxRegisterDelegate::voucherButtonRect(cell).center());
+                          RowButtonDelegate::buttonRect(cell).center());
         QCOMPARE(docName, QStringLiteral("NRX_Receipt_INV-Alp-0000.pdf"));
         QCOMPARE(PdfReader(readAll(target)).pageCount(), 1);
         QVERIFY(!BottomNotice::current(_screen.get()));

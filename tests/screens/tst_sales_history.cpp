@@ -407,8 +407,7 @@ void TestSalesHistory::printButtonOpensThePreview() {
     QCOMPARE(action.data(Qt::ToolTipRole).toString(), QStringLiteral("Reprint / Preview Bill"));
     table->scrollTo(action);
     const QRect cell = table->visualRect(action);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      SalesHistoryDelegate::printButtonRect(cell).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RowButtonDelegate::buttonRect(cell).center());
 
     InvoicePreviewScreen* preview = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {

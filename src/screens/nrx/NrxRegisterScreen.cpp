@@ -169,13 +169,13 @@ QWidget* NrxRegisterScreen::buildRegister() {
     _table->setWordWrap(false);
     _table->verticalHeader()->setVisible(false);
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->verticalHeader()->setDefaultSectionSize(NrxRegisterDelegate::rowHeight);
+    _table->verticalHeader()->setDefaultSectionSize(RowButtonDelegate::rowHeight);
     // Columns fit the rows in view: measuring every row of a page cost more than the search itself.
     _table->horizontalHeader()->setResizeContentsPrecision(0);
     _table->horizontalHeader()->setStretchLastSection(true);
     _table->horizontalHeader()->setMinimumSectionSize(60);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(delegate, &NrxRegisterDelegate::voucherRequested, this, &NrxRegisterScreen::printVoucher);
+    connect(delegate, &RowButtonDelegate::buttonClicked, this, &NrxRegisterScreen::printVoucher);
     connect(_table, &QTableView::activated, this,
             [this](const QModelIndex& index) { printVoucher(index.row()); });
 

@@ -187,11 +187,11 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
     _table->setWordWrap(false);
     _table->verticalHeader()->setVisible(false);
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->verticalHeader()->setDefaultSectionSize(SalesHistoryDelegate::rowHeight);
+    _table->verticalHeader()->setDefaultSectionSize(RowButtonDelegate::rowHeight);
     _table->horizontalHeader()->setStretchLastSection(true);
     _table->horizontalHeader()->setMinimumSectionSize(60);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(delegate, &SalesHistoryDelegate::previewRequested, this, &SalesHistoryScreen::openPreview);
+    connect(delegate, &RowButtonDelegate::buttonClicked, this, &SalesHistoryScreen::openPreview);
     connect(_table, &QTableView::activated, this,
             [this](const QModelIndex& index) { openPreview(index.row()); });
     _states->addWidget(spinnerBox);
