@@ -1,6 +1,7 @@
 #include "components/common/BottomNotice.h"
 #include "components/common/DocumentOutput.h"
 #include "components/common/MetricCard.h"
+#include "components/common/StatusPill.h"
 #include "providers/NrxProvider.h"
 #include "screens/CounterFixture.h"
 #include "screens/nrx/Form35ExportDialog.h"
@@ -208,6 +209,33 @@ private slots:
         QVERIFY(!next->isEnabled());
         QTest::mouseClick(previous, Qt::LeftButton);
         QCOMPARE(_screen->model()->recordAt(0).invoiceNumber, QStringLiteral("INV-Alp-0100"));
+    }
+
+    // The columns fit what is painted in the rows in view: the bold patient line and the schedule
+    // pill, not the plain display text; long addresses stop at the column's cap.
+    void columnsFitThePaintedRows() {
+        storeRows(3, pinnedNow(), QStringLiteral("Alprax"), QStringLiteral("Ravi Shankar Iyer"));
+        open();
+        QTableView* table = _screen->table();
+        QFont bold = table->font();
+        bold.setBold(true);
+        const QString patient = _screen->model()->index(0, NrxRegisterModel::PatientColumn).data().toString();
+        QVERIFY(patient.startsWith(QStringLiteral("Ravi Shankar Iyer")));
+        QVERIFY(table->columnWidth(NrxRegisterModel::PatientColumn) >=
+                QFontMetrics(bold).horizontalAdvance(patient) + 16);
+        const QString schedule = _screen->model()
+                                     ->index(0, NrxRegisterModel::ScheduleColumn)
+                                     .data(NrxRegisterModel::ScheduleTypeRole)
+                                     .toString();
+        QVERIFY(table->columnWidth(NrxRegisterModel::ScheduleColumn) >=
+                StatusPill::naturalSize(StatusPill::scheduleLook(schedule), table->font()).width() + 16);
+
+        // A patient's very long address does not widen the column past its cap.
+        store().database().exec(
+            "UPDATE nrx_register SET patient_address = 'Flat 12, Building 4, Very Long Housing Society "
+            "Name, Off The Main Road Near The Old Temple, Baner, Pune 411045'");
+        _fixture->context().get<NrxProvider>().loadRecords();
+        QCOMPARE(table->columnWidth(NrxRegisterModel::PatientColumn), 260);
     }
 
     void voucherGoesToThePrinter() {

@@ -52,8 +52,22 @@ void NrxRegisterDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 QSize NrxRegisterDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = RowButtonDelegate::sizeHint(option, index);
+    const int column = index.column();
+    if (column == NrxRegisterModel::ActionColumn)
+        return size;
+    // What is painted decides the width: the pill, or the text in its bold font and the second line
+    // in its smaller one, with the cell's insets.
+    int content = 0;
+    if (column == NrxRegisterModel::ScheduleColumn) {
+        content = StatusPill::naturalSize(scheduleLook(index), option.font).width();
+    } else {
+        content = QFontMetrics(cellFont(option.font, column)).horizontalAdvance(index.data().toString());
+        content =
+            std::max(content, QFontMetrics(secondLineFont(option.font)).horizontalAdvance(secondLine(index)));
+    }
+    size.setWidth(std::max(size.width(), content + 24));
     // Long addresses are cut; the column stays readable without pushing the rest away.
-    if (index.column() == NrxRegisterModel::PatientColumn || index.column() == NrxRegisterModel::DoctorColumn)
+    if (column == NrxRegisterModel::PatientColumn || column == NrxRegisterModel::DoctorColumn)
         size.setWidth(std::min(size.width(), 260));
     return size;
 }
