@@ -13,7 +13,7 @@ class RowButtonDelegate : public QStyledItemDelegate {
 public:
     static constexpr int rowHeight = 52;
 
-    RowButtonDelegate(int actionColumn, QObject* parent = nullptr);
+    explicit RowButtonDelegate(int actionColumn, QObject* parent = nullptr);
 
     // The button inside an action cell.
     static QRect buttonRect(const QRect& cell);
