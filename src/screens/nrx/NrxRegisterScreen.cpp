@@ -8,6 +8,7 @@
 #include "components/common/DocumentOutput.h"
 #include "components/common/Icons.h"
 #include "components/common/MetricCard.h"
+#include "components/common/RecordTable.h"
 #include "components/common/Spinner.h"
 #include "core/AppTheme.h"
 #include "core/Errors.h"
@@ -162,17 +163,9 @@ QWidget* NrxRegisterScreen::buildRegister() {
     _table->setModel(_model);
     auto* delegate = new NrxRegisterDelegate(_table);
     _table->setItemDelegate(delegate);
-    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    _table->setSelectionMode(QAbstractItemView::SingleSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setShowGrid(false);
-    _table->setWordWrap(false);
-    _table->verticalHeader()->setVisible(false);
-    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->verticalHeader()->setDefaultSectionSize(RowButtonDelegate::rowHeight);
+    RecordTable::configure(*_table, RowButtonDelegate::rowHeight);
     // Columns fit the rows in view: measuring every row of a page cost more than the search itself.
     _table->horizontalHeader()->setResizeContentsPrecision(0);
-    _table->horizontalHeader()->setStretchLastSection(true);
     _table->horizontalHeader()->setMinimumSectionSize(60);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(delegate, &RowButtonDelegate::buttonClicked, this, &NrxRegisterScreen::printVoucher);

@@ -7,6 +7,7 @@
 #include "components/common/Icons.h"
 #include "components/common/MetricCard.h"
 #include "components/common/OverlayScreen.h"
+#include "components/common/RecordTable.h"
 #include "components/common/Spinner.h"
 #include "core/AppTheme.h"
 #include "core/Clock.h"
@@ -180,15 +181,7 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
     _table->setModel(_model);
     auto* delegate = new SalesHistoryDelegate(_table);
     _table->setItemDelegate(delegate);
-    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    _table->setSelectionMode(QAbstractItemView::SingleSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setShowGrid(false);
-    _table->setWordWrap(false);
-    _table->verticalHeader()->setVisible(false);
-    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->verticalHeader()->setDefaultSectionSize(RowButtonDelegate::rowHeight);
-    _table->horizontalHeader()->setStretchLastSection(true);
+    RecordTable::configure(*_table, RowButtonDelegate::rowHeight);
     _table->horizontalHeader()->setMinimumSectionSize(60);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(delegate, &RowButtonDelegate::buttonClicked, this, &SalesHistoryScreen::openPreview);

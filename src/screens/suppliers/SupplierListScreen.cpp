@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "components/common/BottomNotice.h"
 #include "components/common/Icons.h"
+#include "components/common/RecordTable.h"
 #include "components/common/Spinner.h"
 #include "components/dialogs/ConfirmDialog.h"
 #include "components/dialogs/PaySupplierDialog.h"
@@ -141,15 +142,7 @@ QWidget* SupplierListScreen::makeStates() {
     _table->setModel(_model);
     auto* delegate = new SupplierTableDelegate(_table);
     _table->setItemDelegate(delegate);
-    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    _table->setSelectionMode(QAbstractItemView::SingleSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setShowGrid(false);
-    _table->setWordWrap(false);
-    _table->verticalHeader()->setVisible(false);
-    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    _table->verticalHeader()->setDefaultSectionSize(SupplierTableDelegate::rowHeight);
-    _table->horizontalHeader()->setStretchLastSection(true);
+    RecordTable::configure(*_table, SupplierTableDelegate::rowHeight);
     _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(delegate, &SupplierTableDelegate::actionRequested, this, &SupplierListScreen::runAction);

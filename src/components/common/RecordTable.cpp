@@ -1,0 +1,20 @@
+#include "RecordTable.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+namespace RecordTable {
+
+void configure(QTableView& table, int rowHeight) {
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.setSelectionMode(QAbstractItemView::SingleSelection);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setShowGrid(false);
+    table.setWordWrap(false);
+    table.verticalHeader()->setVisible(false);
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(rowHeight);
+    table.horizontalHeader()->setStretchLastSection(true);
+}
+
+} // namespace RecordTable
