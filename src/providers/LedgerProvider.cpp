@@ -59,16 +59,19 @@ void LedgerProvider::_apply(const StoreChanges& changes) {
 
         patchList(_entries, entryIds, std::move(listed), newestFirst);
         patchList(_entriesFromLoadDay, entryIds, std::move(fromLoadDay), newestFirst);
-        if (patchList(_expenses, expenseIds, std::move(expenses), latestDateFirst)) {
-            _expensesTotal = 0;
-            for (const ExpenseModel& expense : _expenses)
-                _expensesTotal += expense.amount;
-        }
+        if (patchList(_expenses, expenseIds, std::move(expenses), latestDateFirst))
+            _sumExpenses();
         _dayTotals = std::move(totals);
     } catch (const std::exception& error) {
         qWarning("The day book could not follow a store change: %s", error.what());
     }
     emit changed();
+}
+
+void LedgerProvider::_sumExpenses() {
+    _expensesTotal = 0;
+    for (const ExpenseModel& expense : std::as_const(_expenses))
+        _expensesTotal += expense.amount;
 }
 
 const QStringList& LedgerProvider::expenseCategories() {
@@ -168,9 +171,7 @@ void LedgerProvider::loadLedgerData() {
         _entriesFromLoadDay = std::move(fromToday);
         _dayTotals = std::move(totals);
         _expenses = std::move(expenses);
-        _expensesTotal = 0;
-        for (const ExpenseModel& expense : _expenses)
-            _expensesTotal += expense.amount;
+        _sumExpenses();
         _loadDay = today;
         _loaded = true;
     } catch (...) {

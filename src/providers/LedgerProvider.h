@@ -81,6 +81,8 @@ signals:
 private:
     const AccountStore::DayCashTotals* _today() const;
     void _apply(const StoreChanges& changes);
+    // Adds up every held expense into the total shown.
+    void _sumExpenses();
 
     DatabaseHelper& _db;
     // Nothing is followed until a load has succeeded: there is nothing shown to follow.
