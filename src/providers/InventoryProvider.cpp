@@ -96,7 +96,7 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
                 const auto held = before.constFind(batch.id);
                 expiriesChanged =
                     expiriesChanged || held == before.constEnd() || held->expiryDate != batch.expiryDate;
-                _heldBatches.insert(batch.id, {batch.medicineId, batch.expiryDate});
+                _heldBatches.insert(batch.id, HeldBatch::of(batch));
             }
             const auto probe = [&before](const QString& id) -> std::optional<BatchModel> {
                 const auto held = before.constFind(id);
@@ -123,8 +123,7 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
                 const auto held = _heldMedicines.constFind(id);
                 const MedicineModel* stored = now.value(id);
                 if ((held == _heldMedicines.constEnd()) != (stored == nullptr) ||
-                    (stored && (held->name != stored->name || held->genericName != stored->genericName ||
-                                held->barcode != stored->barcode)))
+                    (stored && *held != HeldMedicine::of(*stored)))
                     textsChanged = true;
                 if (held == _heldMedicines.constEnd())
                     continue;
@@ -140,7 +139,7 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
             for (const QString& id : std::as_const(medicineIds))
                 _heldMedicines.remove(id);
             for (const MedicineModel& medicine : std::as_const(fresh))
-                _heldMedicines.insert(medicine.id, {medicine.name, medicine.genericName, medicine.barcode});
+                _heldMedicines.insert(medicine.id, HeldMedicine::of(medicine));
             const auto probe = [&heldNames](const QString& id) -> std::optional<MedicineModel> {
                 const auto held = heldNames.constFind(id);
                 if (held == heldNames.constEnd())
@@ -166,7 +165,7 @@ void InventoryProvider::_setMedicines(QList<MedicineModel> medicines) {
     _heldMedicines.clear();
     _heldMedicines.reserve(_medicines.size());
     for (const MedicineModel& medicine : std::as_const(_medicines))
-        _heldMedicines.insert(medicine.id, {medicine.name, medicine.genericName, medicine.barcode});
+        _heldMedicines.insert(medicine.id, HeldMedicine::of(medicine));
     _indexMedicines();
 }
 
@@ -198,7 +197,7 @@ void InventoryProvider::_setBatches(QList<BatchModel> batches) {
     _heldBatches.clear();
     _heldBatches.reserve(_batches.size());
     for (const BatchModel& batch : std::as_const(_batches))
-        _heldBatches.insert(batch.id, {batch.medicineId, batch.expiryDate});
+        _heldBatches.insert(batch.id, HeldBatch::of(batch));
     _indexBatches();
 }
 

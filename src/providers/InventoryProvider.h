@@ -104,11 +104,16 @@ private:
     struct HeldBatch {
         QString medicineId;
         QString expiryDate;
+        static HeldBatch of(const BatchModel& batch) { return {batch.medicineId, batch.expiryDate}; }
     };
     struct HeldMedicine {
         QString name;
         QString genericName;
         std::optional<QString> barcode;
+        static HeldMedicine of(const MedicineModel& medicine) {
+            return {medicine.name, medicine.genericName, medicine.barcode};
+        }
+        bool operator==(const HeldMedicine&) const = default;
     };
     QHash<QString, HeldBatch> _heldBatches;
     QHash<QString, HeldMedicine> _heldMedicines;
