@@ -107,6 +107,16 @@ void removeRow(const QString& table, const QString& id) {
     remove.exec();
 }
 
+// The customer "Meera" (id c-1) owing `balance`.
+void addMeera(double balance) {
+    CustomerModel meera;
+    meera.id = QStringLiteral("c-1");
+    meera.name = QStringLiteral("Meera");
+    meera.phone = QStringLiteral("1");
+    meera.outstandingBalance = balance;
+    store().insertRow(QStringLiteral("customers"), meera.toMap());
+}
+
 QStringList idsOf(const QList<LedgerEntryModel>& entries) {
     QStringList ids;
     for (const LedgerEntryModel& entry : entries)
@@ -165,12 +175,7 @@ void TestLedger::emptyBookIsZero() {
 }
 
 void TestLedger::paymentsAndExpenseOfTheDay() {
-    CustomerModel meera;
-    meera.id = QStringLiteral("c-1");
-    meera.name = QStringLiteral("Meera");
-    meera.phone = QStringLiteral("1");
-    meera.outstandingBalance = 800;
-    store().insertRow(QStringLiteral("customers"), meera.toMap());
+    addMeera(800);
     SupplierModel shree;
     shree.id = QStringLiteral("s-1");
     shree.name = QStringLiteral("Shree");
@@ -370,12 +375,7 @@ void TestLedger::entryListFollowsTheStoreWithinItsPages() {
             QStringLiteral("led-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("payment_in"),
             QStringLiteral("Cash"), 1,
             QStringLiteral("2025-03-%1T10:00:00.000").arg(1 + i % 10, 2, 10, QLatin1Char('0')).toStdString());
-    CustomerModel meera;
-    meera.id = QStringLiteral("c-1");
-    meera.name = QStringLiteral("Meera");
-    meera.phone = QStringLiteral("1");
-    meera.outstandingBalance = 5000;
-    store().insertRow(QStringLiteral("customers"), meera.toMap());
+    addMeera(5000);
 
     LedgerProvider shown;
     shown.loadLedgerData();
