@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, in build-bench) and runs every one of them on the large shop's
-# store file, printing the figures and one PASS/FAIL line per speed target.
+# Builds the benchmarks (Release, in the shared build folder) and runs every one of them on the
+# large shop's store file, printing the figures and one PASS/FAIL line per speed target.
 # The large shop is generated on the first run and kept in $KESTORA_BENCH_DIR (default: a folder
 # under the system's temporary folder) for later runs. Extra arguments go to every benchmark, for
 # example --benchmark_filter=Catalogue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-bench
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-else
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+bash scripts/setup.sh
+# The build folder of the program and the tests: only the benchmarks' own sources are new here.
+bash scripts/configure.sh
+build=$(realpath -m "${KESTORA_BUILD_DIR:-build}")
 # The benchmark programs only: every bench_<name> target has helper targets (bench_<name>_autogen,
 # bench_<name>_autogen_timestamp_deps) that build no program and must not be run.
 targets=$(cmake --build "$build" --target help |

@@ -27,12 +27,14 @@ for arg in "$@"; do
 done
 
 bash scripts/setup.sh
-# The document-store stand-in is built with the test peers.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTORA_BUILD_TESTS=ON -DKESTORA_BUILD_BENCH=OFF
-cmake --build build --target kestora kestora_firestore_standin
+# The build folder the tests use too: after `scripts/test.sh` this compiles nothing. The
+# document-store stand-in is built with the test peers.
+bash scripts/configure.sh
+build=$(realpath -m "${KESTORA_BUILD_DIR:-build}")
+cmake --build "$build" --target kestora kestora_firestore_standin
 
 if [ "$production" = 1 ]; then
-  exec ./build/shell/kestora "${args[@]}"
+  exec "$build/shell/kestora" "${args[@]}"
 fi
 
 trial=${KESTORA_TRIAL_DIR:-$HOME/.local/share/kestora-trial}
@@ -85,7 +87,7 @@ echo "Starting the identity emulator on 127.0.0.1:$auth_port (accounts in $trial
 emulator_pid=$!
 
 echo "Starting the document store on 127.0.0.1:$store_port (documents in $trial/firestore.json)"
-./build/tests/peers/kestora_firestore_standin --data "$trial/firestore.json" --port "$store_port" \
+"$build/tests/peers/kestora_firestore_standin" --data "$trial/firestore.json" --port "$store_port" \
   --project "$project" --key "$key" --seed scripts/trial-cloud-seed.json > "$trial/firestore.log" 2>&1 &
 store_pid=$!
 
@@ -103,4 +105,4 @@ export KESTORA_FIRESTORE_ENDPOINT="http://127.0.0.1:$store_port"
 export KESTORA_PROJECT_ID="$project"
 export KESTORA_WEB_API_KEY="$key"
 export KESTORA_SYNC_ENDPOINT_LABEL="Local trial cloud (127.0.0.1)"
-./build/shell/kestora "${args[@]}"
+"$build/shell/kestora" "${args[@]}"

@@ -1,31 +1,30 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite through CTest:
-# first the Release build (warnings are errors), then the store tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# first the Release build (warnings are errors) in the build folder the program's run shares, then
+# the store tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 jobs=$(nproc)
-
-# A compiler cache, when the machine has one, makes a second build of the same sources (another
-# clone, another build folder) mostly a copy. Paths are taken relative to the checkout.
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_BASEDIR="$PWD"
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+build=$(realpath -m "${KESTORA_BUILD_DIR:-build}")
 
 echo "== Release build and tests"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTORA_WERROR=ON "${launcher[@]}"
-cmake --build build-test -j "$jobs"
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+bash scripts/configure.sh
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 echo "== Store tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTORA_WERROR=ON -DKESTORA_SANITIZE=ON \
-  -DKESTORA_BUILD_BENCH=OFF "${launcher[@]}"
-targets=$(cmake --build build-asan --target help | sed -n 's/^\(test_data_[A-Za-z0-9_]*\):.*/\1/p')
+# Only what those tests run is built: the store tests and the libraries under them. Line tables
+# (-g1) are enough for the sanitizers' reports and compile faster than full debug information.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKESTORA_WERROR=ON \
+  -DKESTORA_SANITIZE=ON -DKESTORA_BUILD_BENCH=OFF >/dev/null
+targets=$(ctest --test-dir build-asan -L data -N | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*\)$/test_\1/p')
+if [ -z "$targets" ]; then
+  echo "No store tests found" >&2
+  exit 1
+fi
 # shellcheck disable=SC2086
 cmake --build build-asan -j "$jobs" --target $targets
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -176,8 +176,9 @@ LedgerPage getLedgerPage(DatabaseHelper& store, int limit, const std::optional<L
     return guarded([&] {
         // Missing dates sort last (SQLite orders NULL below every text), as in a newest-first list.
         std::string sql = "SELECT * FROM ledger_entries";
+        // Appended in two steps: g++ 12 at -O3 warns falsely (array-bounds) on "literal" + string.
         if (after)
-            sql += " WHERE " + pastCursor(*after);
+            sql.append(" WHERE ").append(pastCursor(*after));
         sql += " ORDER BY created_at DESC, id DESC LIMIT ?3";
         Query query(store.database(), sql);
         if (after)
@@ -213,7 +214,7 @@ QList<LedgerEntryModel> getLedgerEntriesByIds(DatabaseHelper& store, const QStri
     return guarded([&] {
         std::string sql = "SELECT * FROM ledger_entries WHERE id = ?3";
         if (through)
-            sql += " AND NOT " + pastCursor(*through);
+            sql.append(" AND NOT ").append(pastCursor(*through));
         Query query(store.database(), sql);
         return readEntriesByIds(query, 3, ids, [&] {
             if (through)
