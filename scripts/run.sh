@@ -60,7 +60,8 @@ emulator_ready() {
   printf 'GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
   answer=$(cat <&3 2>/dev/null || true)
   exec 3<&- 3>&-
-  case "$answer" in *'"ready":true'*) return 0 ;; *) return 1 ;; esac
+  # The emulator prints its JSON with spaces ("ready": true).
+  grep -Eq '"ready": *true' <<<"$answer"
 }
 
 emulator_pid=""
@@ -91,13 +92,17 @@ echo "Starting the document store on 127.0.0.1:$store_port (documents in $trial/
   --project "$project" --key "$key" --seed scripts/trial-cloud-seed.json > "$trial/firestore.log" 2>&1 &
 store_pid=$!
 
+ready=0
 for _ in $(seq 1 600); do
-  if emulator_ready; then break; fi
+  if emulator_ready; then ready=1; break; fi
   if ! kill -0 "$emulator_pid" 2>/dev/null; then
     echo "The identity emulator stopped; see $trial/emulator/emulator.log" >&2; exit 1
   fi
   sleep 0.2
 done
+if [ "$ready" = 0 ]; then
+  echo "The identity emulator was not ready within 2 minutes; see $trial/emulator/emulator.log" >&2; exit 1
+fi
 
 export KESTORA_IDENTITY_ENDPOINT="http://127.0.0.1:$auth_port/identitytoolkit.googleapis.com"
 export KESTORA_SECURE_TOKEN_ENDPOINT="http://127.0.0.1:$auth_port/securetoken.googleapis.com"
