@@ -165,7 +165,10 @@ void BM_OpenLedgerScreen(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenLedgerScreen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_OpenLedgerScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
 
 // Switching to one tab (argument: its index) until it is drawn.
 void BM_SwitchLedgerTab(benchmark::State& state) {

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         const qint64 freeBytes = static_cast<qint64>(db.execAndGet("PRAGMA freelist_count").getInt64()) *
                                  db.execAndGet("PRAGMA page_size").getInt64();
-        std::printf("Compaction: %d rows removed in %d slices of %d, %.1f s (longest slice %lld ms)\n", removed,
-                    slices, SyncService::compactSlice, static_cast<double>(compactMs) / 1000.0,
+        std::printf("Compaction: %d rows removed in %d slices of %d, %.1f s (longest slice %lld ms)\n",
+                    removed, slices, SyncService::compactSlice, static_cast<double>(compactMs) / 1000.0,
                     static_cast<long long>(longestSliceMs));
         std::printf("After compaction: file %.0f MB, of which %.0f MB free for new rows\n",
                     megabytes(fileSize(copy)), megabytes(freeBytes));

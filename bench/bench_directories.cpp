@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
             directories();
         },
         {
-            {"customer search keystroke to the list laid out (5,000 customers)", "BM_CustomerSearchKeystroke", 16},
+            {"customer search keystroke to the list laid out (5,000 customers)", "BM_CustomerSearchKeystroke",
+             16},
             {"opening the busiest customer's khata history", "BM_OpenKhataHistory", 50},
         });
 }

@@ -173,14 +173,15 @@ void BM_SaleReachesTheLists(benchmark::State& state) {
     qint64 startedNs = 0;
     qint64 endedNs = 0;
     // Connected first and last, these two bracket every listener of the notice.
-    QObject::connect(&store().notifier(), &StoreNotifier::committed, [&] { startedNs = clock.nsecsElapsed(); });
+    QObject::connect(&store().notifier(), &StoreNotifier::committed,
+                     [&] { startedNs = clock.nsecsElapsed(); });
     InventoryProvider inventory;
     CustomerProvider customers;
     inventory.loadInventory();
     customers.loadCustomers();
     PosProvider pos;
-    const QMetaObject::Connection last = QObject::connect(
-        &store().notifier(), &StoreNotifier::committed, [&] { endedNs = clock.nsecsElapsed(); });
+    const QMetaObject::Connection last = QObject::connect(&store().notifier(), &StoreNotifier::committed,
+                                                          [&] { endedNs = clock.nsecsElapsed(); });
     clock.start();
     for (auto _ : state) {
         fillCart(pos, products, customer);
@@ -228,10 +229,10 @@ BENCHMARK(BM_BillAmounts10Lines)
 } // namespace
 
 int main(int argc, char** argv) {
-    return runBenchmarksWithTargets(argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
-                                    {
-                                        {"checkout of a 10-line sale, committed", "BM_Checkout10Lines", 10},
-                                        {"stock and balance on every list after that sale",
-                                         "BM_SaleReachesTheLists", 5},
-                                    });
+    return runBenchmarksWithTargets(
+        argc, argv, "Cannot prepare the large shop", [] { LargeShop::open(); },
+        {
+            {"checkout of a 10-line sale, committed", "BM_Checkout10Lines", 10},
+            {"stock and balance on every list after that sale", "BM_SaleReachesTheLists", 5},
+        });
 }

@@ -73,7 +73,10 @@ void BM_OpenPurchaseScreen(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenPurchaseScreen)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenPurchaseScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // Typing "para" and taking it back: each keystroke asks the catalogue for suggestions and lays out
 // and draws the open list.
@@ -104,7 +107,10 @@ void BM_PickerKeystroke(benchmark::State& state) {
     }
     state.counters["suggestions (mean)"] = static_cast<double>(shown) / static_cast<double>(step);
 }
-BENCHMARK(BM_PickerKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PickerKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 std::int64_t lastRowid(const char* table) {
     return DatabaseHelper::instance()
@@ -163,7 +169,10 @@ void BM_Save30LinePurchase(benchmark::State& state) {
     restore.bind(2, supplier.id.toStdString());
     restore.exec();
 }
-BENCHMARK(BM_Save30LinePurchase)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Save30LinePurchase)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

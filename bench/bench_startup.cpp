@@ -48,8 +48,7 @@ FirestoreStandIn& cloud() {
 void prepare() {
     const LargeShop& shop = LargeShop::open();
     DatabaseHelper::instance().resetForTesting();
-    const QString userFile =
-        QDir(DatabaseHelper::storeFolder()).filePath(DatabaseHelper::dbFileName(kUser));
+    const QString userFile = QDir(DatabaseHelper::storeFolder()).filePath(DatabaseHelper::dbFileName(kUser));
     QFile::remove(userFile);
     if (!QFile::link(shop.databasePath(), userFile))
         throw std::runtime_error("cannot link the large shop as the user's file");
@@ -67,9 +66,11 @@ std::unique_ptr<MemoryCredentialStore> savedSignIn() {
     const AuthUser user{.uid = kUser,
                         .email = QStringLiteral("owner@bench.shop"),
                         .displayName = QStringLiteral("Bench Owner"),
-                        .idToken = FirestoreStandIn::makeIdToken(kUser, QStringLiteral("demo-kestora"),
-                                                                 QDateTime::currentDateTimeUtc().addSecs(3600))};
-    store->setValue(QString::fromLatin1(AuthService::savedSignInKey), QString::fromStdString(user.toMap().dump()));
+                        .idToken =
+                            FirestoreStandIn::makeIdToken(kUser, QStringLiteral("demo-kestora"),
+                                                          QDateTime::currentDateTimeUtc().addSecs(3600))};
+    store->setValue(QString::fromLatin1(AuthService::savedSignInKey),
+                    QString::fromStdString(user.toMap().dump()));
     return store;
 }
 
@@ -89,8 +90,9 @@ double residentMegabytes() {
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
-                             : 0;
+    return fields.size() > 1
+               ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+               : 0;
 }
 
 struct Started {
@@ -139,7 +141,10 @@ void BM_StartupFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartupFirstFrame)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_StartupFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
 
 void BM_StartupCounterReady(benchmark::State& state) {
     double afterStart = 0;
@@ -153,7 +158,10 @@ void BM_StartupCounterReady(benchmark::State& state) {
     }
     state.counters["rss_mb"] = afterStart;
 }
-BENCHMARK(BM_StartupCounterReady)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_StartupCounterReady)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
 
 // Resident memory after start-up and after 100 medicines added from the catalogue's dialog path
 // (each stored with its queue row and put into the held lists by the change notice), with SQLite's
@@ -166,10 +174,14 @@ void BM_ResidentAfterHundredAdds(benchmark::State& state) {
         const double before = residentMegabytes();
         const double sqliteBefore = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
         InventoryProvider& inventory = started->startup->context().get<InventoryProvider>();
-        const qint64 rowid =
-            DatabaseHelper::instance().database().execAndGet("SELECT COALESCE(MAX(rowid), 0) FROM medicines").getInt64();
-        const qint64 queueRowid =
-            DatabaseHelper::instance().database().execAndGet("SELECT COALESCE(MAX(rowid), 0) FROM sync_queue").getInt64();
+        const qint64 rowid = DatabaseHelper::instance()
+                                 .database()
+                                 .execAndGet("SELECT COALESCE(MAX(rowid), 0) FROM medicines")
+                                 .getInt64();
+        const qint64 queueRowid = DatabaseHelper::instance()
+                                      .database()
+                                      .execAndGet("SELECT COALESCE(MAX(rowid), 0) FROM sync_queue")
+                                      .getInt64();
         for (int i = 0; i < 100; ++i) {
             MedicineModel medicine;
             medicine.name = QStringLiteral("Bench Added %1").arg(i);
@@ -183,7 +195,8 @@ void BM_ResidentAfterHundredAdds(benchmark::State& state) {
         // How much of the growth is SQLite's own (its page cache fills up to the cache_size limit).
         state.counters["sqlite_before_mb"] = sqliteBefore;
         state.counters["sqlite_after_mb"] = static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
-        DatabaseHelper::instance().database().exec("DELETE FROM medicines WHERE rowid > " + std::to_string(rowid));
+        DatabaseHelper::instance().database().exec("DELETE FROM medicines WHERE rowid > " +
+                                                   std::to_string(rowid));
         DatabaseHelper::instance().database().exec("DELETE FROM sync_queue WHERE rowid > " +
                                                    std::to_string(queueRowid));
         started.reset();
@@ -196,10 +209,10 @@ BENCHMARK(BM_ResidentAfterHundredAdds)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return runBenchmarksWithTargets(argc, argv, "Cannot prepare the large shop", prepare,
-                                    {
-                                        {"start-up, signed in, to the first frame", "BM_StartupFirstFrame", 300},
-                                        {"start-up to the counter ready over the catalogue",
-                                         "BM_StartupCounterReady", 600},
-                                    });
+    return runBenchmarksWithTargets(
+        argc, argv, "Cannot prepare the large shop", prepare,
+        {
+            {"start-up, signed in, to the first frame", "BM_StartupFirstFrame", 300},
+            {"start-up to the counter ready over the catalogue", "BM_StartupCounterReady", 600},
+        });
 }

@@ -98,9 +98,9 @@ BENCHMARK(BM_GetInvoices200Query)
 // What the sales history asks once typing pauses on a text few sales hold: part of one customer's
 // phone, and one customer's whole name, taken from the shop's own sales.
 QString fewSalesText(const char* column, int length) {
-    SQLite::Statement pick(store().database(),
-                           std::string("SELECT ") + column + " FROM invoices WHERE customer_phone <> '' "
-                           "ORDER BY rowid LIMIT 1 OFFSET 12345");
+    SQLite::Statement pick(store().database(), std::string("SELECT ") + column +
+                                                   " FROM invoices WHERE customer_phone <> '' "
+                                                   "ORDER BY rowid LIMIT 1 OFFSET 12345");
     if (!pick.executeStep())
         return {};
     const QString text = QString::fromStdString(pick.getColumn(0).getString());
@@ -111,7 +111,10 @@ void BM_SearchPhonePart(benchmark::State& state) {
     static const QString part = fewSalesText("customer_phone", 7);
     searchInvoices(state, part);
 }
-BENCHMARK(BM_SearchPhonePart)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->DisplayAggregatesOnly();
+BENCHMARK(BM_SearchPhonePart)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly();
 
 void BM_SearchCustomerName(benchmark::State& state) {
     static const QString name = fewSalesText("customer_name", 0);

@@ -3,5 +3,7 @@
 #include <QUuid>
 
 namespace Uuid {
-QString v4() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+QString v4() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
 } // namespace Uuid

@@ -32,7 +32,8 @@ QString noMoreTablets(const BatchModel& batch, const MedicineModel& medicine) {
     const qint64 tablets = batch.tabletsInStock(medicine.packSize);
     return QStringLiteral("Only %1 %2 of %3 batch %4 in stock.")
         .arg(tablets)
-        .arg(tablets == 1 ? QStringLiteral("tablet") : QStringLiteral("tablets"), medicine.name, batch.batchNumber);
+        .arg(tablets == 1 ? QStringLiteral("tablet") : QStringLiteral("tablets"), medicine.name,
+             batch.batchNumber);
 }
 
 std::optional<QString> unlessEmpty(const QString& text) {

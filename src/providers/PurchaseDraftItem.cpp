@@ -14,9 +14,11 @@ QString PurchaseDraftItem::unconfirmedText() const {
     static const struct {
         Field field;
         const char* name;
-    } names[] = {{Batch, "batch number"},    {Expiry, "expiry"},        {Quantity, "quantity"},
-                 {FreeQuantity, "free quantity"}, {PurchaseRate, "purchase rate"}, {Mrp, "MRP"},
-                 {SaleRate, "sale rate"},     {Gst, "GST"},              {Schedule, "schedule"}};
+    } names[] = {{Batch, "batch number"},         {Expiry, "expiry"},
+                 {Quantity, "quantity"},          {FreeQuantity, "free quantity"},
+                 {PurchaseRate, "purchase rate"}, {Mrp, "MRP"},
+                 {SaleRate, "sale rate"},         {Gst, "GST"},
+                 {Schedule, "schedule"}};
     QStringList parts;
     for (const auto& entry : names) {
         if (unconfirmed & entry.field)

@@ -106,7 +106,8 @@ PurchaseProvider::RateWatch PurchaseProvider::rateWatch(const PurchaseDraftItem&
     if (!item.newMedicine) {
         auto cached = _lastPurchases.find(item.medicine.id);
         if (cached == _lastPurchases.end())
-            cached = _lastPurchases.insert(item.medicine.id, PurchaseRecording::lastPurchaseItem(_db, item.medicine.id));
+            cached = _lastPurchases.insert(item.medicine.id,
+                                           PurchaseRecording::lastPurchaseItem(_db, item.medicine.id));
         watch.last = *cached;
     }
     // Rates compared to the paisa: what a typed figure can tell apart.
@@ -141,7 +142,8 @@ PurchaseModel PurchaseProvider::submitPurchase() {
                                .arg(item.medicine.name, item.unconfirmedText()));
         if (item.quantity < 0 || item.freeQuantity < 0 || item.purchaseRate < 0 || item.mrp < 0 ||
             item.saleRate < 0 || item.gstPercent < 0)
-            throw AppError(QStringLiteral("Line %1 (%2): values cannot be below 0").arg(i + 1).arg(item.medicine.name));
+            throw AppError(
+                QStringLiteral("Line %1 (%2): values cannot be below 0").arg(i + 1).arg(item.medicine.name));
     }
 
     const QDateTime now = Clock::now();

@@ -48,8 +48,8 @@ public:
     // payable", the same on the first print and on every reprint.
     double payableBeforePayment(const LedgerEntryModel& payment);
     // Returns the ledger entry as stored (its voucher reference included).
-    LedgerEntryModel makeSupplierPayment(const SupplierModel& supplier, double amount, const QString& paymentMode,
-                                         const QString& notes,
+    LedgerEntryModel makeSupplierPayment(const SupplierModel& supplier, double amount,
+                                         const QString& paymentMode, const QString& notes,
                                          const std::optional<QDateTime>& paymentDate = std::nullopt);
 
     // The supplier's ledger entries, newest first.

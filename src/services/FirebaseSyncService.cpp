@@ -419,8 +419,8 @@ QCoro::Task<bool> FirebaseSyncService::addNestedDocument(Json record, QString pa
     co_return co_await write("POST", path, std::move(record), "addNestedDocument");
 }
 
-QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::list(QString path, const char* operation,
-                                                                          std::vector<RejectedDocument>* rejected) {
+QCoro::Task<std::optional<std::vector<Json>>>
+FirebaseSyncService::list(QString path, const char* operation, std::vector<RejectedDocument>* rejected) {
     std::vector<Json> records;
     QString pageToken;
     for (;;) {
@@ -530,7 +530,8 @@ QString fieldPath(const QString& name) {
     if (plain.match(name).hasMatch())
         return name;
     QString escaped = name;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('`'), QStringLiteral("\\`"));
     return QLatin1Char('`') + escaped + QLatin1Char('`');
 }
 
@@ -751,8 +752,10 @@ FirebaseSyncService::batchWrite(std::vector<DocumentWrite> writes, QString userI
         Json list = Json::array();
         for (const DocumentWrite& write : writes) {
             const std::string name = userDocumentName(write, userId).toStdString();
-            Json entry = write.record ? Json{{"update", {{"name", name}, {"fields", convertToFirestoreFields(*write.record)}}}}
-                                      : Json{{"delete", name}};
+            Json entry =
+                write.record
+                    ? Json{{"update", {{"name", name}, {"fields", convertToFirestoreFields(*write.record)}}}}
+                    : Json{{"delete", name}};
             if (write.precondition == DocumentWrite::Precondition::MustNotExist)
                 entry["currentDocument"] = Json{{"exists", false}};
             else if (write.precondition == DocumentWrite::Precondition::UpdateTime)
@@ -761,7 +764,8 @@ FirebaseSyncService::batchWrite(std::vector<DocumentWrite> writes, QString userI
         }
         body = QByteArray::fromStdString(Json{{"writes", list}}.dump());
     } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1").arg(QString::fromUtf8(error.what())));
+        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1")
+                    .arg(QString::fromUtf8(error.what())));
         result.outcomes.assign(writes.size(), WriteOutcome{.kind = WriteOutcome::Kind::Refused,
                                                            .updateTime = std::nullopt,
                                                            .error = QString::fromUtf8(error.what()),
@@ -797,11 +801,14 @@ FirebaseSyncService::batchWrite(std::vector<DocumentWrite> writes, QString userI
                             .arg(writes[i].collection, writes[i].documentId, outcome.error));
             result.outcomes.push_back(std::move(outcome));
         }
-        logLine(QStringLiteral("[FirebaseSync] Synced %1 of %2 writes in one batch.").arg(applied).arg(writes.size()));
+        logLine(QStringLiteral("[FirebaseSync] Synced %1 of %2 writes in one batch.")
+                    .arg(applied)
+                    .arg(writes.size()));
     } catch (const std::exception& error) {
         // An answer that cannot be read tells nothing of what was applied: every write goes again,
         // and its precondition keeps a repeat from replacing anything newer.
-        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1").arg(QString::fromUtf8(error.what())));
+        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1")
+                    .arg(QString::fromUtf8(error.what())));
         result.outcomes.assign(writes.size(), WriteOutcome{.kind = WriteOutcome::Kind::Retry,
                                                            .updateTime = std::nullopt,
                                                            .error = QString::fromUtf8(error.what()),
@@ -817,7 +824,8 @@ FirebaseSyncService::readDocumentVersion(QString collection, QString documentId,
     try {
         path = userDocumentPath(collection, documentId, userId);
     } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1").arg(QString::fromUtf8(error.what())));
+        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
+                    .arg(QString::fromUtf8(error.what())));
         co_return version;
     }
     const CloudReply reply = co_await send("GET", path, {}, {});
@@ -835,7 +843,8 @@ FirebaseSyncService::readDocumentVersion(QString collection, QString documentId,
         version.updateTime = QString::fromStdString(answer.at("updateTime").get<std::string>());
         version.outcome = DocumentRead::Outcome::Found;
     } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1").arg(QString::fromUtf8(error.what())));
+        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
+                    .arg(QString::fromUtf8(error.what())));
     }
     co_return version;
 }

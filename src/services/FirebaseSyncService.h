@@ -67,7 +67,7 @@ public:
         bool slowDown = false; // the store asked for less traffic (RESOURCE_EXHAUSTED)
     };
     struct BatchWriteResult {
-        int status = 0; // the request's HTTP status; 0 when no answer came
+        int status = 0;                     // the request's HTTP status; 0 when no answer came
         std::vector<WriteOutcome> outcomes; // one per write, in order
     };
     // Every write applied or refused on its own, each document at most once, at most 500 writes.

@@ -104,7 +104,8 @@ QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
                     bytes += size;
                 } catch (const std::exception& error) {
                     const QString reason = QString::fromUtf8(error.what());
-                    logLine(QStringLiteral("[SyncService] Row %1 not sent: %2").arg(document.newest.id, reason));
+                    logLine(
+                        QStringLiteral("[SyncService] Row %1 not sent: %2").arg(document.newest.id, reason));
                     store.noteSyncFailure(document.rowIds, reason, true);
                 }
             }
@@ -123,7 +124,8 @@ QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
                     // (Built by hand: GCC 12 cannot keep an initializer list across co_await.)
                     std::vector<DocumentWrite> single;
                     single.push_back(write);
-                    FirebaseSyncService::BatchWriteResult alone = co_await cloud.batchWrite(std::move(single), userId);
+                    FirebaseSyncService::BatchWriteResult alone =
+                        co_await cloud.batchWrite(std::move(single), userId);
                     if (mustStop())
                         co_return false;
                     result.outcomes.push_back(alone.outcomes.front());
@@ -164,13 +166,15 @@ QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
         // late (the local state is still the newest). Learn each version and write over it.
         due.clear();
         for (PendingDocument& document : conflicts) {
-            const auto version = co_await cloud.readDocumentVersion(document.entityType, document.entityId, userId);
+            const auto version =
+                co_await cloud.readDocumentVersion(document.entityType, document.entityId, userId);
             if (mustStop())
                 co_return false;
             using Outcome = FirebaseSyncService::DocumentRead::Outcome;
             if (version.outcome == Outcome::Failed || round == conflictRounds) {
                 delayDocument(keyOf(document.entityType, document.entityId), false);
-                store.noteSyncFailure(document.rowIds, QStringLiteral("The cloud copy changed meanwhile"), false);
+                store.noteSyncFailure(document.rowIds, QStringLiteral("The cloud copy changed meanwhile"),
+                                      false);
                 continue;
             }
             document.cloudUpdateTime =
@@ -186,6 +190,7 @@ void SyncService::compactQueue() {
     try {
         DatabaseHelper::instance().compactSyncQueue(Clock::now().addDays(-compactAfterDays), compactSlice);
     } catch (const std::exception& error) {
-        logLine(QStringLiteral("[SyncService] queue compaction error: %1").arg(QString::fromUtf8(error.what())));
+        logLine(
+            QStringLiteral("[SyncService] queue compaction error: %1").arg(QString::fromUtf8(error.what())));
     }
 }

@@ -299,15 +299,12 @@ const std::vector<RestoreRule>& restoreRules() {
     return rules;
 }
 
-
 // The purchases a pass writes (the restore's named collections hold none).
 const RestoreRule& purchaseRule() {
-    static const RestoreRule rule{"purchase",
-                                  "purchase",
-                                  "purchases",
-                                  {"id", "invoice_number"},
-                                  purchaseColumns(),
-                                  [](const Json& row) { (void)PurchaseModel::fromMap(row); }};
+    static const RestoreRule rule{
+        "purchase",        "purchase",
+        "purchases",       {"id", "invoice_number"},
+        purchaseColumns(), [](const Json& row) { (void)PurchaseModel::fromMap(row); }};
     return rule;
 }
 
@@ -316,7 +313,8 @@ QString rowProblem(const Json& row, void (*check)(const Json&)) {
     for (const auto& [column, value] : row.items()) {
         if (value.is_object() || value.is_array())
             return QStringLiteral("column %1 holds a %2, not a value")
-                .arg(QString::fromStdString(column), value.is_object() ? QStringLiteral("map") : QStringLiteral("list"));
+                .arg(QString::fromStdString(column),
+                     value.is_object() ? QStringLiteral("map") : QStringLiteral("list"));
     }
     try {
         check(row);
@@ -348,7 +346,8 @@ Lines linesOf(const Json& document, const std::vector<Column>& columns, void (*c
         }
         Json row = buildRow(columns, line, nowText, document["id"]);
         if (const QString problem = rowProblem(row, check); !problem.isEmpty()) {
-            lines.problem = QStringLiteral("line %1: %2").arg(QString::fromStdString(line["id"].dump()), problem);
+            lines.problem =
+                QStringLiteral("line %1: %2").arg(QString::fromStdString(line["id"].dump()), problem);
             return lines;
         }
         lines.rows.push_back(std::move(row));
@@ -379,7 +378,9 @@ void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::
             if (rule.onlyOfKnownMedicines) {
                 const Json& medicineId = document["medicine_id"];
                 if (!medicineId.is_string() ||
-                    store.rowById(QStringLiteral("medicines"), QString::fromStdString(medicineId.get<std::string>()))
+                    store
+                        .rowById(QStringLiteral("medicines"),
+                                 QString::fromStdString(medicineId.get<std::string>()))
                         .is_null())
                     continue; // stock of a deleted medicine: not an error, just not restored
             }
@@ -396,19 +397,21 @@ void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::
             }
             Lines lines;
             if (invoiceLines)
-                lines = linesOf(document, invoiceItemColumns(),
-                                [](const Json& r) { (void)InvoiceItemModel::fromMap(r); }, nowText);
+                lines = linesOf(
+                    document, invoiceItemColumns(), [](const Json& r) { (void)InvoiceItemModel::fromMap(r); },
+                    nowText);
             else if (purchaseLines)
-                lines = linesOf(document, purchaseItemColumns(),
-                                [](const Json& r) { (void)PurchaseItemModel::fromMap(r); }, nowText);
+                lines = linesOf(
+                    document, purchaseItemColumns(),
+                    [](const Json& r) { (void)PurchaseItemModel::fromMap(r); }, nowText);
             if (!lines.problem.isEmpty()) {
                 refuse(lines.problem);
                 continue;
             }
             store.insertOrReplaceRow(table, row);
             for (const Json& line : lines.rows)
-                store.insertOrReplaceRow(invoiceLines ? QStringLiteral("invoice_items") : QStringLiteral("purchase_items"),
-                                         line);
+                store.insertOrReplaceRow(
+                    invoiceLines ? QStringLiteral("invoice_items") : QStringLiteral("purchase_items"), line);
             ++report.written;
         }
     });

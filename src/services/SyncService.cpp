@@ -167,4 +167,3 @@ bool SyncService::userChangedDuring(const QString& startedFor, const char* work)
     Q_EMIT changed();
     return true;
 }
-

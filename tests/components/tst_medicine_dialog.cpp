@@ -514,11 +514,13 @@ void TestMedicineDialog::barcodeIsStoredAndAScannersEnterMovesOn() {
     const struct {
         QString typed;
         std::optional<QString> stored;
-    } edits[] = {{QStringLiteral(" 8909999000011 "), QStringLiteral("8909999000011")}, {QString(), std::nullopt}};
+    } edits[] = {{QStringLiteral(" 8909999000011 "), QStringLiteral("8909999000011")},
+                 {QString(), std::nullopt}};
     for (const auto& edit : edits) {
         AddMedicineDialog dialog(*_inventory, storedMedicine());
         dialog.show();
-        QCOMPARE(field<QLineEdit>(dialog, "barcodeField")->text(), storedMedicine().barcode.value_or(QString()));
+        QCOMPARE(field<QLineEdit>(dialog, "barcodeField")->text(),
+                 storedMedicine().barcode.value_or(QString()));
         type(dialog, "barcodeField", edit.typed);
         pressSave(dialog);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));

@@ -139,9 +139,12 @@ private slots:
             Qt::Key key;
             const char* mode;
             const char* tile;
-        } presses[] = {{Qt::Key_4, "Credit (Khata)", "payMode4"}, {Qt::Key_2, "UPI / QR", "payMode2"},
-                       {Qt::Key_1, "Cash", "payMode1"},           {Qt::Key_4, "Credit (Khata)", "payMode4"},
-                       {Qt::Key_Right, "Cash", "payMode1"},       {Qt::Key_Left, "Credit (Khata)", "payMode4"},
+        } presses[] = {{Qt::Key_4, "Credit (Khata)", "payMode4"},
+                       {Qt::Key_2, "UPI / QR", "payMode2"},
+                       {Qt::Key_1, "Cash", "payMode1"},
+                       {Qt::Key_4, "Credit (Khata)", "payMode4"},
+                       {Qt::Key_Right, "Cash", "payMode1"},
+                       {Qt::Key_Left, "Credit (Khata)", "payMode4"},
                        {Qt::Key_1, "Cash", "payMode1"}};
         for (const auto& press : presses) {
             QTest::keyClick(QApplication::focusWidget(), press.key);

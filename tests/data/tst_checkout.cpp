@@ -143,9 +143,9 @@ private slots:
                           batch(QStringLiteral("orphan"), QStringLiteral("gone"), 10).toMap());
         const InvoiceModel sale = invoice(QStringLiteral("INV-2025-0001"), 0, std::nullopt);
         QVERIFY_THROWS_EXCEPTION(
-            StorageError,
-            store().createInvoiceTransaction(
-                sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("orphan"), 4)}, QList<NrxRecordModel>{}));
+            StorageError, store().createInvoiceTransaction(
+                              sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("orphan"), 4)},
+                              QList<NrxRecordModel>{}));
         QCOMPARE(count("invoices"), 0);
         QCOMPARE(count("invoice_items"), 0);
         QCOMPARE(count("sync_queue"), 0);
@@ -156,7 +156,8 @@ private slots:
     void deletedMedicineStillSells() {
         const InvoiceModel sale = invoice(QStringLiteral("INV-2025-0001"), 0, std::nullopt);
         store().createInvoiceTransaction(
-            sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("gone-batch"), 4)}, QList<NrxRecordModel>{});
+            sale, {tabletLine(sale, QStringLiteral("gone"), QStringLiteral("gone-batch"), 4)},
+            QList<NrxRecordModel>{});
         QCOMPARE(count("invoice_items"), 1);
         QCOMPARE(count("sync_queue"), 1); // the sale only: no batch to queue
     }

@@ -369,8 +369,8 @@ private slots:
         QStringList order;
         for (const SyncRecordModel& record : store().getPendingSyncRecords())
             order << record.entityType + ' ' + record.operation;
-        QCOMPARE(order, (QStringList{"supplier INSERT", "customer INSERT", "customer UPDATE", "expense INSERT",
-                                     "expense DELETE"}));
+        QCOMPARE(order, (QStringList{"supplier INSERT", "customer INSERT", "customer UPDATE",
+                                     "expense INSERT", "expense DELETE"}));
     }
 
     void markRecordSynced() {

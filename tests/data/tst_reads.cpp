@@ -605,11 +605,12 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("one day") << QDate(2025, 2, 2) << QDate(2025, 2, 2) << -1 << 0 << QStringList{"n3"};
-        QTest::newRow("two days, both ends in") << QDate(2025, 2, 3) << QDate(2025, 2, 4) << -1 << 0
-                                                << QStringList{"n4", "n2"};
+        QTest::newRow("two days, both ends in")
+            << QDate(2025, 2, 3) << QDate(2025, 2, 4) << -1 << 0 << QStringList{"n4", "n2"};
         QTest::newRow("a month") << QDate(2025, 2, 1) << QDate(2025, 2, 28) << -1 << 0
                                  << QStringList{"n4", "n2", "n3", "n1"};
-        QTest::newRow("an empty month") << QDate(2025, 3, 1) << QDate(2025, 3, 31) << -1 << 0 << QStringList{};
+        QTest::newRow("an empty month")
+            << QDate(2025, 3, 1) << QDate(2025, 3, 31) << -1 << 0 << QStringList{};
         QTest::newRow("first page") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << 3 << 0
                                     << QStringList{"n4", "n2", "n3"};
         QTest::newRow("second page") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << 3 << 3

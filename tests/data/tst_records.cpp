@@ -285,10 +285,10 @@ void TestRecords::rowFormColumnOrder_data() {
                                                                        "created_at",
                                                                        "updated_at"};
     QTest::newRow("batches") << newBatch().toMap()
-                             << QStringList{"id",          "medicine_id",   "batch_number",
-                                            "expiry_date", "purchase_rate", "mrp",
-                                            "sale_rate",   "gst_percent",   "stock_quantity",
-                                            "supplier_id", "created_at",    "updated_at",
+                             << QStringList{"id",           "medicine_id",   "batch_number",
+                                            "expiry_date",  "purchase_rate", "mrp",
+                                            "sale_rate",    "gst_percent",   "stock_quantity",
+                                            "supplier_id",  "created_at",    "updated_at",
                                             "loose_tablets"};
     QTest::newRow("customers") << newCustomer().toMap()
                                << QStringList{"id",      "name",        "phone",        "email",
@@ -347,19 +347,20 @@ void TestRecords::rowFormColumnOrder_data() {
                                            "batch_number", "expiry_date", "purchase_rate", "mrp",
                                            "sale_rate",    "gst_percent", "quantity",      "free_quantity",
                                            "total_amount"};
-    QTest::newRow("ledger_entries") << newLedgerEntry().toMap() << QStringList{"id",
-                                                                               "party_type",
-                                                                               "party_id",
-                                                                               "party_name",
-                                                                               "transaction_type",
-                                                                               "amount",
-                                                                               "reference_type",
-                                                                               "reference_id",
-                                                                               "payment_mode",
-                                                                               "notes",
-                                                                               "balance_after",
-                                                                               "created_at",
-                                                                               "balance_before"};
+    QTest::newRow("ledger_entries") << newLedgerEntry().toMap()
+                                    << QStringList{"id",
+                                                   "party_type",
+                                                   "party_id",
+                                                   "party_name",
+                                                   "transaction_type",
+                                                   "amount",
+                                                   "reference_type",
+                                                   "reference_id",
+                                                   "payment_mode",
+                                                   "notes",
+                                                   "balance_after",
+                                                   "created_at",
+                                                   "balance_before"};
     QTest::newRow("expenses") << newExpense().toMap()
                               << QStringList{"id",           "category", "title", "amount",
                                              "payment_mode", "notes",    "date",  "created_at"};

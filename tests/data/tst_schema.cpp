@@ -112,8 +112,7 @@ const QList<ExpectedTable>& expectedTables() {
          {"id TEXT PRIMARY KEY", "party_type TEXT NOT NULL", "party_id TEXT NOT NULL",
           "party_name TEXT NOT NULL", "transaction_type TEXT NOT NULL", "amount REAL NOT NULL",
           "reference_type TEXT NOT NULL", "reference_id TEXT", "payment_mode TEXT", "notes TEXT",
-          "balance_after REAL NOT NULL", "created_at TEXT",
-          "v3 balance_before REAL"}},
+          "balance_after REAL NOT NULL", "created_at TEXT", "v3 balance_before REAL"}},
         {"expenses",
          {"id TEXT PRIMARY KEY", "category TEXT NOT NULL", "title TEXT NOT NULL", "amount REAL NOT NULL",
           "payment_mode TEXT", "notes TEXT", "date TEXT NOT NULL", "created_at TEXT"}},
@@ -276,7 +275,8 @@ private slots:
         DatabaseHelper::instance().database();
         const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
         QVERIFY(QFile::exists(file));
-        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")), QString::number(Schema::kVersion));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")),
+                 QString::number(Schema::kVersion));
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
 
         const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
@@ -427,9 +427,13 @@ private slots:
     void invoiceCounterFollowsTheTable() {
         DatabaseHelper& db = DatabaseHelper::instance();
         const auto counter = [&] {
-            return db.database().execAndGet("SELECT value FROM store_counters WHERE name = 'invoices'").getInt();
+            return db.database()
+                .execAndGet("SELECT value FROM store_counters WHERE name = 'invoices'")
+                .getInt();
         };
-        const auto stored = [&] { return db.database().execAndGet("SELECT COUNT(*) FROM invoices").getInt(); };
+        const auto stored = [&] {
+            return db.database().execAndGet("SELECT COUNT(*) FROM invoices").getInt();
+        };
         db.database().exec("INSERT INTO invoices (id, invoice_number, subtotal, total_amount, paid_amount) "
                            "VALUES ('a', 'A', 1, 1, 1), ('b', 'B', 1, 1, 1)");
         QCOMPARE(counter(), 2);

@@ -313,7 +313,8 @@ StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
             404,
             QStringLiteral("The database %1 does not exist for project %2").arg(segments[4], _projectId));
     if (segments.size() == 6 && request.method == "POST" &&
-        (segments[5] == QLatin1String("documents:commit") || segments[5] == QLatin1String("documents:batchWrite"))) {
+        (segments[5] == QLatin1String("documents:commit") ||
+         segments[5] == QLatin1String("documents:batchWrite"))) {
         if (_rules && !caller.hasToken)
             return error(403, QStringLiteral("Missing or insufficient permissions."));
         try {
@@ -321,8 +322,8 @@ StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
         } catch (const BadRequest& problem) {
             return error(400, QString::fromUtf8(problem.what()));
         } catch (const Json::exception& problem) {
-            return error(400,
-                         QStringLiteral("Invalid JSON payload received. ") + QString::fromUtf8(problem.what()));
+            return error(400, QStringLiteral("Invalid JSON payload received. ") +
+                                  QString::fromUtf8(problem.what()));
         }
     }
     if (segments[5].startsWith(QLatin1String("documents:")))
@@ -331,8 +332,8 @@ StandInResponse FirestoreStandIn::answer(const RecordedRequest& request) {
         return error(404, QStringLiteral("Not found."));
     QStringList path = segments.mid(6);
     // POST {parent document}:runQuery queries a sub-collection of that document.
-    const bool query = request.method == "POST" && !path.isEmpty() &&
-                       path.last().endsWith(QLatin1String(":runQuery"));
+    const bool query =
+        request.method == "POST" && !path.isEmpty() && path.last().endsWith(QLatin1String(":runQuery"));
     if (query)
         path.last().chop(static_cast<qsizetype>(qstrlen(":runQuery")));
     if (path.isEmpty())
@@ -629,7 +630,8 @@ std::string fieldName(const Json& reference) {
     QString path = QString::fromStdString(reference.at("fieldPath").get<std::string>());
     if (path.size() >= 2 && path.startsWith(QLatin1Char('`')) && path.endsWith(QLatin1Char('`'))) {
         path = path.mid(1, path.size() - 2);
-        path.replace(QStringLiteral("\\`"), QStringLiteral("`")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        path.replace(QStringLiteral("\\`"), QStringLiteral("`"))
+            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     } else if (path.contains(QLatin1Char('.'))) {
         throw BadRequest("the stand-in takes top-level field paths only");
     }
@@ -660,8 +662,8 @@ void collectConditions(const Json& filter, std::vector<FieldCondition>& conditio
         return;
     }
     if (auto field = filter.find("fieldFilter"); field != filter.end()) {
-        static const std::set<std::string> ops{"LESS_THAN",    "LESS_THAN_OR_EQUAL",    "GREATER_THAN",
-                                               "GREATER_THAN_OR_EQUAL", "EQUAL", "NOT_EQUAL"};
+        static const std::set<std::string> ops{
+            "LESS_THAN", "LESS_THAN_OR_EQUAL", "GREATER_THAN", "GREATER_THAN_OR_EQUAL", "EQUAL", "NOT_EQUAL"};
         const std::string op = field->value("op", std::string());
         if (!ops.count(op))
             throw BadRequest("the stand-in does not take the filter operator \"" + op + "\"");
@@ -783,7 +785,8 @@ StandInResponse FirestoreStandIn::runQuery(const QStringList& parent, const Reco
 
     const QStringList prefix = parent + QStringList{collection};
     std::vector<std::pair<QStringList, const Stored*>> found;
-    for (auto it = _documents.lower_bound(prefix); it != _documents.end() && startsWith(it->first, prefix); ++it) {
+    for (auto it = _documents.lower_bound(prefix); it != _documents.end() && startsWith(it->first, prefix);
+         ++it) {
         if (it->first.size() != prefix.size() + 1)
             continue;
         const Json& fields = it->second.fields;
@@ -797,9 +800,10 @@ StandInResponse FirestoreStandIn::runQuery(const QStringList& parent, const Reco
     }
     std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
         for (const auto& [field, descending] : order) {
-            const int result = field == "__name__"
-                                   ? (a.first.last() < b.first.last() ? -1 : (b.first.last() < a.first.last()))
-                                   : compareValues(a.second->fields.at(field), b.second->fields.at(field));
+            const int result =
+                field == "__name__"
+                    ? (a.first.last() < b.first.last() ? -1 : (b.first.last() < a.first.last()))
+                    : compareValues(a.second->fields.at(field), b.second->fields.at(field));
             if (result != 0)
                 return descending ? result > 0 : result < 0;
         }
@@ -833,17 +837,20 @@ QStringList FirestoreStandIn::pathOfName(const std::string& name) const {
 
 FirestoreStandIn::WriteOutcome FirestoreStandIn::applyWrite(std::map<QStringList, Stored>& documents,
                                                             const PlannedWrite& write, const Caller& caller) {
-    if (_rules && write.path.size() >= 2 && write.path[0] == QLatin1String("users") && write.path[1] != caller.uid)
+    if (_rules && write.path.size() >= 2 && write.path[0] == QLatin1String("users") &&
+        write.path[1] != caller.uid)
         return {codePermissionDenied, QStringLiteral("Missing or insufficient permissions."), {}};
     if (write.tooLarge)
-        return {codeInvalidArgument,
-                QStringLiteral("Document %1 exceeds the maximum size of 1 MiB.").arg(documentName(write.path)),
-                {}};
+        return {
+            codeInvalidArgument,
+            QStringLiteral("Document %1 exceeds the maximum size of 1 MiB.").arg(documentName(write.path)),
+            {}};
     const auto it = documents.find(write.path);
     if (write.exists && *write.exists && it == documents.end())
         return {codeNotFound, QStringLiteral("No document to update: %1").arg(documentName(write.path)), {}};
     if (write.exists && !*write.exists && it != documents.end())
-        return {codeAlreadyExists, QStringLiteral("Document already exists: %1").arg(documentName(write.path)),
+        return {codeAlreadyExists,
+                QStringLiteral("Document already exists: %1").arg(documentName(write.path)),
                 {}};
     if (write.updateTime && (it == documents.end() || !sameInstant(it->second.updateTime, *write.updateTime)))
         return {codeFailedPrecondition, QStringLiteral("The update time does not match."), {}};
@@ -859,7 +866,8 @@ FirestoreStandIn::WriteOutcome FirestoreStandIn::applyWrite(std::map<QStringList
     return {codeOk, {}, moment};
 }
 
-StandInResponse FirestoreStandIn::writeMany(const RecordedRequest& request, const Caller& caller, bool atomic) {
+StandInResponse FirestoreStandIn::writeMany(const RecordedRequest& request, const Caller& caller,
+                                            bool atomic) {
     if (request.body.size() > maximumRequestBytes)
         throw BadRequest("the request exceeds the maximum size of 10 MiB");
     const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size());

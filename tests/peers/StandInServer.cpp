@@ -206,7 +206,8 @@ bool StandInServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     if (fault.kind == RequestFault::Kind::Status)
         response = StandInResponse{.status = fault.status, .body = faultBody(fault.status)};
     else if (fault.kind == RequestFault::Kind::Answer)
-        response = StandInResponse{.status = fault.status, .body = fault.body, .contentType = fault.contentType};
+        response =
+            StandInResponse{.status = fault.status, .body = fault.body, .contentType = fault.contentType};
     else
         response = answer(recorded);
     recorded.status = response.status;
@@ -242,7 +243,8 @@ void StandInServer::answerLater(QTcpSocket* socket, const StandInResponse& respo
 }
 
 void StandInServer::applyHeld(quint64 serial) {
-    const auto it = std::find_if(_held.begin(), _held.end(), [&](const Held& held) { return held.serial == serial; });
+    const auto it =
+        std::find_if(_held.begin(), _held.end(), [&](const Held& held) { return held.serial == serial; });
     if (it == _held.end())
         return;
     const Held held = *it;

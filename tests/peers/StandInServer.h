@@ -5,9 +5,9 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QUrl>
 #include <chrono>
 #include <functional>
@@ -65,8 +65,8 @@ struct RequestFault {
 // Base of the local HTTP stand-ins: listens on a free loopback port, records every request, and can
 // inject faults — an error status for the next N requests, a delay before every answer, or a dropped
 // connection for the next N requests; or, per request, any RequestFault (queued for the next
-// requests in order, or chosen by a plan for every request). Lives in the thread that made it (tests: the test's own thread,
-// served while the test waits on its coroutine).
+// requests in order, or chosen by a plan for every request). Lives in the thread that made it (tests: the
+// test's own thread, served while the test waits on its coroutine).
 class StandInServer : public QAbstractHttpServer {
     Q_OBJECT
 

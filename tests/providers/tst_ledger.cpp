@@ -228,7 +228,8 @@ void TestLedger::whatCountsToday_data() {
     entry("missing created_at", "payment_out", "Cash", "null", 0, 0);
 
     const auto sale = [](const char* name, const char* mode, const char* when, double in) {
-        QTest::newRow(name) << "sale" << "" << mode << when << "" << in << 0.0;
+        QTest::newRow(name) << "sale"
+                            << "" << mode << when << "" << in << 0.0;
     };
     sale("cash sale at the counter", "Cash", "2025-03-15T10:00:00.000", 450);
     sale("UPI sale", "UPI / QR", "2025-03-15T23:59:59.999", 450);
@@ -479,10 +480,13 @@ void TestLedger::listsAreOrdered() {
 
 void TestLedger::counterSalesByPaymentMode() {
     addSale(QStringLiteral("s1"), QStringLiteral("Cash"), 218, QStringLiteral("2025-03-15T09:10:00.000"));
-    addSale(QStringLiteral("s2"), QStringLiteral("UPI / QR"), 90.5, QStringLiteral("2025-03-15T10:00:00.000"));
+    addSale(QStringLiteral("s2"), QStringLiteral("UPI / QR"), 90.5,
+            QStringLiteral("2025-03-15T10:00:00.000"));
     addSale(QStringLiteral("s3"), QStringLiteral("Cash"), 32, QStringLiteral("2025-03-15T13:00:00.000"));
-    addSale(QStringLiteral("s4"), QStringLiteral("Credit (Khata)"), 500, QStringLiteral("2025-03-15T13:05:00.000"));
-    addSale(QStringLiteral("s5"), QStringLiteral("Card / POS"), 1000, QStringLiteral("2025-03-14T19:00:00.000"));
+    addSale(QStringLiteral("s4"), QStringLiteral("Credit (Khata)"), 500,
+            QStringLiteral("2025-03-15T13:05:00.000"));
+    addSale(QStringLiteral("s5"), QStringLiteral("Card / POS"), 1000,
+            QStringLiteral("2025-03-14T19:00:00.000"));
     addEntry(QStringLiteral("led-1"), QStringLiteral("payment_in"), QStringLiteral("Cash"), 300,
              "2025-03-15T11:00:00.000");
     addEntry(QStringLiteral("led-2"), QStringLiteral("payment_out"), QStringLiteral("Cheque"), 120,
@@ -511,7 +515,8 @@ void TestLedger::ledgerIsReadAPageAtATime() {
                  QStringLiteral("2025-03-%1T10:00:00.000").arg(11 + i % 5).toStdString());
     addEntry(QStringLiteral("led-undated"), QStringLiteral("payment_in"), QStringLiteral("Cash"), 1, nullptr);
     QStringList expected;
-    for (const Json& row : rows("SELECT id FROM ledger_entries ORDER BY created_at IS NULL, created_at DESC, id DESC"))
+    for (const Json& row :
+         rows("SELECT id FROM ledger_entries ORDER BY created_at IS NULL, created_at DESC, id DESC"))
         expected << text(row["id"]);
 
     LedgerProvider ledger;

@@ -156,8 +156,9 @@ void TestLedgerPayments::paymentFollowsLedgerConventions() {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1700000012345);
     Clock::setNowForTesting(now);
 
-    const LedgerEntryModel returned = AccountStore::recordPartyPayment(
-        store(), partyId, QStringLiteral("Name As Passed"), partyType, amount, QStringLiteral("UPI / QR"), QString());
+    const LedgerEntryModel returned =
+        AccountStore::recordPartyPayment(store(), partyId, QStringLiteral("Name As Passed"), partyType,
+                                         amount, QStringLiteral("UPI / QR"), QString());
 
     // The balance moved and nothing else on the party changed.
     const Json party = store().rowById(table, partyId);
@@ -351,12 +352,15 @@ void TestLedgerPayments::paymentsInSameMillisecondAllApply() {
     Clock::setNowForTesting(QDateTime::fromMSecsSinceEpoch(1700000012345));
 
     // A customer payment and a supplier payment in one millisecond, then the same customer again.
-    const LedgerEntryModel first = AccountStore::recordPartyPayment(
-        store(), QStringLiteral("c-1"), QStringLiteral("C"), QStringLiteral("customer"), 100, QStringLiteral("Cash"), {});
-    const LedgerEntryModel second = AccountStore::recordPartyPayment(
-        store(), QStringLiteral("s-1"), QStringLiteral("S"), QStringLiteral("supplier"), 700, QStringLiteral("Cash"), {});
-    const LedgerEntryModel third = AccountStore::recordPartyPayment(
-        store(), QStringLiteral("c-1"), QStringLiteral("C"), QStringLiteral("customer"), 250, QStringLiteral("Cash"), {});
+    const LedgerEntryModel first =
+        AccountStore::recordPartyPayment(store(), QStringLiteral("c-1"), QStringLiteral("C"),
+                                         QStringLiteral("customer"), 100, QStringLiteral("Cash"), {});
+    const LedgerEntryModel second =
+        AccountStore::recordPartyPayment(store(), QStringLiteral("s-1"), QStringLiteral("S"),
+                                         QStringLiteral("supplier"), 700, QStringLiteral("Cash"), {});
+    const LedgerEntryModel third =
+        AccountStore::recordPartyPayment(store(), QStringLiteral("c-1"), QStringLiteral("C"),
+                                         QStringLiteral("customer"), 250, QStringLiteral("Cash"), {});
 
     QCOMPARE(QSet<QString>({first.id, second.id, third.id}).size(), 3);
     QCOMPARE(store()
@@ -377,7 +381,8 @@ void TestLedgerPayments::balanceBeforePayment_data() {
     QTest::addColumn<double>("before");
 
     QTest::newRow("leaves a balance") << 2000.0 << QList<double>{700} << 2000.0;
-    QTest::newRow("owed 500, paid 700, after an earlier payment") << 1200.0 << QList<double>{700, 700} << 500.0;
+    QTest::newRow("owed 500, paid 700, after an earlier payment")
+        << 1200.0 << QList<double>{700, 700} << 500.0;
     QTest::newRow("settles exactly after an earlier payment") << 1000.0 << QList<double>{400, 600} << 600.0;
     QTest::newRow("second payment to a settled account") << 300.0 << QList<double>{300, 50} << 0.0;
     // No earlier entry tells what was owed (an opening balance): the payment keeps it.
@@ -397,8 +402,9 @@ void TestLedgerPayments::balanceBeforePayment() {
         Clock::setNowForTesting(QDateTime::fromMSecsSinceEpoch(millis += 1000));
         store().recordPartyPayment(QStringLiteral("s-1"), QStringLiteral("C"), QStringLiteral("customer"), 1,
                                    QStringLiteral("Cash"), {});
-        last = AccountStore::recordPartyPayment(store(), QStringLiteral("s-1"), QStringLiteral("S"), QStringLiteral("supplier"),
-                                          amount, QStringLiteral("Bank Transfer"), {});
+        last = AccountStore::recordPartyPayment(store(), QStringLiteral("s-1"), QStringLiteral("S"),
+                                                QStringLiteral("supplier"), amount,
+                                                QStringLiteral("Bank Transfer"), {});
     }
     QCOMPARE(AccountStore::balanceBeforePayment(store(), last), before);
     // Read back from the store, the entry gives the same figure (a reprint agrees with the first print).

@@ -549,9 +549,12 @@ private slots:
         QTest::addColumn<bool>("toAnother");      // false: walk-in
         QTest::addColumn<QString>("doctorAfter");
         QTest::addColumn<QString>("addressAfter");
-        QTest::newRow("walk-in") << "" << false << "" << "";
-        QTest::newRow("another customer without a doctor") << "" << true << "" << "Lake View";
-        QTest::newRow("doctor typed for this bill stays") << "Dr. Typed" << false << "Dr. Typed" << "";
+        QTest::newRow("walk-in") << "" << false << ""
+                                 << "";
+        QTest::newRow("another customer without a doctor") << "" << true << ""
+                                                           << "Lake View";
+        QTest::newRow("doctor typed for this bill stays") << "Dr. Typed" << false << "Dr. Typed"
+                                                          << "";
     }
 
     void changingCustomerTakesAwayWhatTheLastOneBrought() {

@@ -325,16 +325,22 @@ private slots:
         QTest::addColumn<QString>("chosenDay"); // "" when no day was picked
         QTest::addColumn<QString>("paidAt");
         QTest::addColumn<QString>("stamped");
-        QTest::newRow("minutes after the last bill")
-            << "2025-06-15T12:33:48.000" << "" << "2025-06-15T12:37:57.000" << "2025-06-15T12:37:57.000";
-        QTest::newRow("counter left open overnight")
-            << "2025-06-14T21:10:00.000" << "" << "2025-06-15T09:02:03.000" << "2025-06-15T09:02:03.000";
-        QTest::newRow("today picked in the date picker")
-            << "2025-06-15T12:00:00.000" << "2025-06-15T12:01:00.000" << "2025-06-15T12:37:57.000"
-            << "2025-06-15T12:37:57.000";
-        QTest::newRow("backdated")
-            << "2025-06-15T12:00:00.000" << "2025-03-03T12:01:00.000" << "2025-06-15T12:37:57.000"
-            << "2025-03-03T12:01:00.000";
+        QTest::newRow("minutes after the last bill") << "2025-06-15T12:33:48.000"
+                                                     << ""
+                                                     << "2025-06-15T12:37:57.000"
+                                                     << "2025-06-15T12:37:57.000";
+        QTest::newRow("counter left open overnight") << "2025-06-14T21:10:00.000"
+                                                     << ""
+                                                     << "2025-06-15T09:02:03.000"
+                                                     << "2025-06-15T09:02:03.000";
+        QTest::newRow("today picked in the date picker") << "2025-06-15T12:00:00.000"
+                                                         << "2025-06-15T12:01:00.000"
+                                                         << "2025-06-15T12:37:57.000"
+                                                         << "2025-06-15T12:37:57.000";
+        QTest::newRow("backdated") << "2025-06-15T12:00:00.000"
+                                   << "2025-03-03T12:01:00.000"
+                                   << "2025-06-15T12:37:57.000"
+                                   << "2025-03-03T12:01:00.000";
     }
 
     void invoiceStampedAtCheckout() {
@@ -555,7 +561,8 @@ private slots:
     void looseSalesOneAfterAnother() {
         QFETCH(int, strips);
         QFETCH(int, sales);
-        const Product p = addProduct(QStringLiteral("med"), 10, QStringLiteral("Strip"), kNormal, 50.00, 12, strips);
+        const Product p =
+            addProduct(QStringLiteral("med"), 10, QStringLiteral("Strip"), kNormal, 50.00, 12, strips);
         PosProvider pos;
         for (int i = 0; i < sales; ++i) {
             pos.addItem(p.medicine, p.batch, QStringLiteral("Tablet"));
@@ -567,7 +574,8 @@ private slots:
 
     // The cart never holds more loose tablets of a batch than it has, counting its strip lines.
     void looseLinesStopAtTheStock() {
-        const Product p = addProduct(QStringLiteral("med"), 10, QStringLiteral("Strip"), kNormal, 50.00, 12, 2);
+        const Product p =
+            addProduct(QStringLiteral("med"), 10, QStringLiteral("Strip"), kNormal, 50.00, 12, 2);
         store().database().exec("UPDATE batches SET stock_quantity = 1, loose_tablets = 3");
         const BatchModel batch = store().getBatchesByIds({p.batch.id}).first();
         PosProvider strips;

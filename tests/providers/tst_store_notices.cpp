@@ -58,8 +58,7 @@ CustomerModel customer(const QString& id, const QString& name, double balance, d
     return c;
 }
 
-template <typename Record>
-const Record* byId(const QList<Record>& list, const QString& id) {
+template <typename Record> const Record* byId(const QList<Record>& list, const QString& id) {
     const auto found =
         std::find_if(list.cbegin(), list.cend(), [&](const Record& record) { return record.id == id; });
     return found == list.cend() ? nullptr : &*found;
@@ -81,12 +80,16 @@ class TestStoreNotices : public QObject {
 
     // Two medicines with one batch each, and a customer near her limit, loaded once.
     void seed(InventoryProvider& inventory, CustomerProvider& customers) {
-        store().insertRow(QStringLiteral("medicines"), medicine(QStringLiteral("m-para"), QStringLiteral("Paracetamol")).toMap());
-        store().insertRow(QStringLiteral("medicines"), medicine(QStringLiteral("m-zinc"), QStringLiteral("Zincovit")).toMap());
-        store().insertRow(QStringLiteral("batches"),
-                          batch(QStringLiteral("b-para"), QStringLiteral("m-para"), QStringLiteral("2030-01-31"), 2).toMap());
-        store().insertRow(QStringLiteral("batches"),
-                          batch(QStringLiteral("b-zinc"), QStringLiteral("m-zinc"), QStringLiteral("2029-06-30"), 5).toMap());
+        store().insertRow(QStringLiteral("medicines"),
+                          medicine(QStringLiteral("m-para"), QStringLiteral("Paracetamol")).toMap());
+        store().insertRow(QStringLiteral("medicines"),
+                          medicine(QStringLiteral("m-zinc"), QStringLiteral("Zincovit")).toMap());
+        store().insertRow(QStringLiteral("batches"), batch(QStringLiteral("b-para"), QStringLiteral("m-para"),
+                                                           QStringLiteral("2030-01-31"), 2)
+                                                         .toMap());
+        store().insertRow(QStringLiteral("batches"), batch(QStringLiteral("b-zinc"), QStringLiteral("m-zinc"),
+                                                           QStringLiteral("2029-06-30"), 5)
+                                                         .toMap());
         store().insertRow(QStringLiteral("customers"),
                           customer(QStringLiteral("c-00001"), QStringLiteral("Meera"), 4900, 5000).toMap());
         inventory.loadInventory();
@@ -110,9 +113,11 @@ private slots:
         store().updateMedicine(renamed);
         store().deleteMedicine(QStringLiteral("m-1"));
         QCOMPARE(spy.size(), 3);
-        QCOMPARE(spy.at(1).at(0).value<StoreChanges>().ids(QStringLiteral("medicines"), StoreChanges::Kind::Updated),
+        QCOMPARE(spy.at(1).at(0).value<StoreChanges>().ids(QStringLiteral("medicines"),
+                                                           StoreChanges::Kind::Updated),
                  QStringList{"m-1"});
-        QCOMPARE(spy.at(2).at(0).value<StoreChanges>().ids(QStringLiteral("medicines"), StoreChanges::Kind::Deleted),
+        QCOMPARE(spy.at(2).at(0).value<StoreChanges>().ids(QStringLiteral("medicines"),
+                                                           StoreChanges::Kind::Deleted),
                  QStringList{"m-1"});
     }
 
@@ -121,7 +126,8 @@ private slots:
         QSignalSpy spy(&store().notifier(), &StoreNotifier::committed);
         {
             SQLite::Transaction abandoned(store().database());
-            store().insertRow(QStringLiteral("medicines"), medicine(QStringLiteral("m-gone"), QStringLiteral("Gone")).toMap());
+            store().insertRow(QStringLiteral("medicines"),
+                              medicine(QStringLiteral("m-gone"), QStringLiteral("Gone")).toMap());
         }
         QCOMPARE(spy.size(), 0);
         // A checkout that fails part-way (an unknown medicine's tablets) rolls back too.
@@ -136,10 +142,13 @@ private slots:
         line.expiryDate = QStringLiteral("2030-01-01");
         line.quantity = 2;
         line.unit = QStringLiteral("Tablet");
-        store().insertRow(QStringLiteral("batches"),
-                          batch(QStringLiteral("b-orphan"), QStringLiteral("nobody"), QStringLiteral("2030-01-01"), 3).toMap());
+        store().insertRow(
+            QStringLiteral("batches"),
+            batch(QStringLiteral("b-orphan"), QStringLiteral("nobody"), QStringLiteral("2030-01-01"), 3)
+                .toMap());
         spy.clear();
-        QVERIFY_THROWS_EXCEPTION(StorageError, store().createInvoiceTransaction(sale, {line}, QList<NrxRecordModel>{}));
+        QVERIFY_THROWS_EXCEPTION(StorageError,
+                                 store().createInvoiceTransaction(sale, {line}, QList<NrxRecordModel>{}));
         QCOMPARE(spy.size(), 0);
 
         store().insertMedicine(medicine(QStringLiteral("m-kept"), QStringLiteral("Kept")));
@@ -179,7 +188,8 @@ private slots:
             pos.addItem(*para, *paraBatch, QStringLiteral("Strip"));
             pos.setPaymentMode(kCredit);
             pos.checkout();
-            QCOMPARE(byId(customers.customers(), QStringLiteral("c-00001"))->outstandingBalance, 4900.0 + 80 * sale);
+            QCOMPARE(byId(customers.customers(), QStringLiteral("c-00001"))->outstandingBalance,
+                     4900.0 + 80 * sale);
         }
         QVERIFY(inventoryChanged.size() >= 2);
         // Both strips sold: the batch is gone from the stock lists, the medicine stays at 0.
@@ -248,8 +258,9 @@ private slots:
         InventoryProvider inventory;
         CustomerProvider customers;
         seed(inventory, customers);
-        inventory.addMedicine(medicine(QStringLiteral("m-amox"), QStringLiteral("Amoxicillin")),
-                              batch(QStringLiteral("b-amox"), QStringLiteral("m-amox"), QStringLiteral("2027-03-31"), 4));
+        inventory.addMedicine(
+            medicine(QStringLiteral("m-amox"), QStringLiteral("Amoxicillin")),
+            batch(QStringLiteral("b-amox"), QStringLiteral("m-amox"), QStringLiteral("2027-03-31"), 4));
         QCOMPARE(idsOf(inventory.medicines()), (QStringList{"m-amox", "m-para", "m-zinc"}));
         QCOMPARE(inventory.batches().first().id, QStringLiteral("b-amox")); // soonest expiry first
         QCOMPARE(inventory.batches().first().medicineName, QStringLiteral("Amoxicillin"));

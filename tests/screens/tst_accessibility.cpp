@@ -183,7 +183,8 @@ private slots:
             QCOMPARE(shell()->currentPage(), item.page);
             QCoreApplication::processEvents();
             const QStringList faults = faultsOf(_app->root);
-            QVERIFY2(faults.isEmpty(), qPrintable(item.label + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(item.label + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
         }
         // Every page built so far but not shown, and everything on it, says so.
         for (const AppSidebar::NavItem& item : AppSidebar::items()) {
@@ -193,7 +194,8 @@ private slots:
             for (QWidget* widget : page->findChildren<QWidget*>()) {
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
                 if (iface && !iface->state().invisible)
-                    QFAIL(qPrintable(item.label + QStringLiteral(": showing while hidden: ") + describe(iface)));
+                    QFAIL(qPrintable(item.label + QStringLiteral(": showing while hidden: ") +
+                                     describe(iface)));
                 // The rows of its lists too.
                 for (int i = 0; iface && qobject_cast<QListView*>(widget) && i < iface->childCount(); ++i) {
                     if (!iface->child(i)->state().invisible)
@@ -241,8 +243,8 @@ private slots:
     void sidebarActionsNavigate() {
         _app->show(1280, 720);
         const QList<AppSidebar::NavItem>& items = AppSidebar::items();
-        for (const QString& action : {QAccessibleActionInterface::toggleAction(),
-                                      QAccessibleActionInterface::pressAction()}) {
+        for (const QString& action :
+             {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
             for (int round = 0; round < 2; ++round) {
                 for (const AppSidebar::NavItem& item : items) {
                     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(entry(item.page));
@@ -252,7 +254,8 @@ private slots:
                     QCOMPARE(shell()->currentPage(), item.page);
                     int ticked = 0;
                     for (const AppSidebar::NavItem& other : items) {
-                        const bool checked = QAccessible::queryAccessibleInterface(entry(other.page))->state().checked;
+                        const bool checked =
+                            QAccessible::queryAccessibleInterface(entry(other.page))->state().checked;
                         QCOMPARE(checked, other.page == item.page);
                         ticked += checked ? 1 : 0;
                     }
@@ -281,7 +284,8 @@ private slots:
                 // The panels stand in the order of the tiles.
                 QCOMPARE(panels->currentIndex(), i);
                 for (int j = 0; j < PaymentDialog::modes().size(); ++j)
-                    QCOMPARE(dialog.findChild<QAbstractButton*>(QStringLiteral("payMode%1").arg(j + 1))->isChecked(),
+                    QCOMPARE(dialog.findChild<QAbstractButton*>(QStringLiteral("payMode%1").arg(j + 1))
+                                 ->isChecked(),
                              i == j);
             }
         }
@@ -297,7 +301,8 @@ private slots:
         const struct {
             const char* choice;
             bool a4;
-        } steps[] = {{"previewA4", true}, {"previewThermal", false}, {"previewA4", true}, {"previewA4", true}};
+        } steps[] = {
+            {"previewA4", true}, {"previewThermal", false}, {"previewA4", true}, {"previewA4", true}};
         for (const auto& step : steps) {
             auto* choice = preview->findChild<QAbstractButton*>(QLatin1String(step.choice));
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(choice);
@@ -306,7 +311,8 @@ private slots:
             QVERIFY(iface->state().checked);
             // An A4 page is 210 mm wide, a roll 80 or 58 mm.
             QCOMPARE(document->printedWidth() > rollWidth * 2, step.a4);
-            QCOMPARE(preview->findChild<QAbstractButton*>(QStringLiteral("previewThermal"))->isChecked(), !step.a4);
+            QCOMPARE(preview->findChild<QAbstractButton*>(QStringLiteral("previewThermal"))->isChecked(),
+                     !step.a4);
         }
         preview->close();
     }
@@ -355,7 +361,8 @@ private slots:
                      product.contains(QStringLiteral("39 In Stock")),
                  qPrintable(product));
         const QString line = rowText("posCartLines", shell());
-        QVERIFY2(line.contains(QStringLiteral("₹30.00/strip")) && line.contains(QStringLiteral("Total ₹33.60")),
+        QVERIFY2(line.contains(QStringLiteral("₹30.00/strip")) &&
+                     line.contains(QStringLiteral("Total ₹33.60")),
                  qPrintable(line));
     }
 };

@@ -133,7 +133,8 @@ void TestCustomerList::searchNarrowsTheList() {
     auto* states = _screen->findChild<QStackedWidget*>();
     if (expected.isEmpty()) {
         QCOMPARE(states->currentWidget()->objectName(), QStringLiteral("customersEmpty"));
-        QCOMPARE(qobject_cast<QLabel*>(states->currentWidget())->text(), QStringLiteral("No customers found."));
+        QCOMPARE(qobject_cast<QLabel*>(states->currentWidget())->text(),
+                 QStringLiteral("No customers found."));
     } else {
         QCOMPARE(states->currentWidget(), _screen->list());
     }
@@ -155,7 +156,8 @@ void TestCustomerList::rowTexts() {
     QCOMPARE(CustomerDirectoryModel::limitText(asha), QStringLiteral("Limit: ") + Formatters::currency(5000));
     const CustomerModel& bina = model->customerAt(1);
     QVERIFY(CustomerDirectoryModel::owes(bina));
-    QCOMPARE(CustomerDirectoryModel::detailText(bina), QStringLiteral("Phone: 9000000002 • Doctor: Dr. Kulkarni"));
+    QCOMPARE(CustomerDirectoryModel::detailText(bina),
+             QStringLiteral("Phone: 9000000002 • Doctor: Dr. Kulkarni"));
     const QString spoken = model->index(1).data(Qt::AccessibleTextRole).toString();
     QVERIFY2(spoken.contains(Formatters::currency(1200)) && spoken.contains(QStringLiteral("Dr. Kulkarni")),
              qPrintable(spoken));
@@ -222,8 +224,12 @@ void TestCustomerList::blankNameOrPhoneSavesNothing_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("marked");
-    QTest::newRow("phone of spaces") << "Kavya" << "   " << "profilePhoneError";
-    QTest::newRow("no name") << "" << "9822011223" << "profileNameError";
+    QTest::newRow("phone of spaces") << "Kavya"
+                                     << "   "
+                                     << "profilePhoneError";
+    QTest::newRow("no name") << ""
+                             << "9822011223"
+                             << "profileNameError";
 }
 
 void TestCustomerList::blankNameOrPhoneSavesNothing() {
@@ -308,9 +314,8 @@ void TestCustomerList::failedSaveIsShownAndKeepsTheDialog() {
 }
 
 void TestCustomerList::sheetShowsTheKhataHistory() {
-    const CustomerModel meera =
-        stored(QStringLiteral("Meera Iyer"), QStringLiteral("9876543210"), 1200, QStringLiteral("Dr. Rao"),
-               QStringLiteral("Asthma"));
+    const CustomerModel meera = stored(QStringLiteral("Meera Iyer"), QStringLiteral("9876543210"), 1200,
+                                       QStringLiteral("Dr. Rao"), QStringLiteral("Asthma"));
     Clock::setNowForTesting(pinnedNow().addSecs(60));
     store().recordPartyPayment(meera.id, meera.name, "customer", 500, "Cash", "Part payment");
     Clock::setNowForTesting(pinnedNow().addSecs(120));
@@ -332,13 +337,15 @@ void TestCustomerList::sheetShowsTheKhataHistory() {
         auto* model = qobject_cast<PartyLedgerModel*>(sheet->history()->model());
         QCOMPARE(model->rowCount(), round == 0 ? 2 : 3);
         const LedgerEntryModel& newest = model->entryAt(0);
-        QCOMPARE(KhataEntryDelegate::titleText(newest), round == 0 ? QStringLiteral("payment_in")
-                                                                   : QStringLiteral("Khata debit"));
-        QCOMPARE(KhataEntryDelegate::titleText(model->entryAt(round == 0 ? 1 : 2)), QStringLiteral("Part payment"));
+        QCOMPARE(KhataEntryDelegate::titleText(newest),
+                 round == 0 ? QStringLiteral("payment_in") : QStringLiteral("Khata debit"));
+        QCOMPARE(KhataEntryDelegate::titleText(model->entryAt(round == 0 ? 1 : 2)),
+                 QStringLiteral("Part payment"));
         QCOMPARE(KhataEntryDelegate::amountText(model->entryAt(round == 0 ? 0 : 1)),
                  QStringLiteral("- ") + Formatters::currency(200));
         if (round == 1)
-            QCOMPARE(KhataEntryDelegate::amountText(newest), QStringLiteral("+ ") + Formatters::currency(100));
+            QCOMPARE(KhataEntryDelegate::amountText(newest),
+                     QStringLiteral("+ ") + Formatters::currency(100));
         sheet->setHeightFraction(0.95);
         QCOMPARE(sheet->heightFraction(), 0.9);
         sheet->setHeightFraction(0.2);
@@ -375,7 +382,8 @@ void TestCustomerList::sheetWithoutHistoryOrDoctor() {
     QVERIFY(!child<QWidget>(sheet, "sheetDoctor"));
     QVERIFY(!child<QWidget>(sheet, "sheetNotes"));
     QVERIFY(!sheet->history());
-    QCOMPARE(child<QLabel>(sheet, "sheetHistoryEmpty")->text(), QStringLiteral("No past credit transactions found."));
+    QCOMPARE(child<QLabel>(sheet, "sheetHistoryEmpty")->text(),
+             QStringLiteral("No past credit transactions found."));
     sheet->closeSheet();
 }
 
@@ -395,8 +403,9 @@ void TestCustomerList::sheetEditOpensTheProfile() {
 
 void TestCustomerList::sheetSharesTheStatement() {
     stored(QStringLiteral("Asha Rao"), QStringLiteral("9112543299"), 900);
-    store().recordPartyPayment(store().getCustomers()[0].id, QStringLiteral("Asha Rao"), QStringLiteral("customer"), 150,
-                               QStringLiteral("Cash"), QStringLiteral("Paid at the counter"));
+    store().recordPartyPayment(store().getCustomers()[0].id, QStringLiteral("Asha Rao"),
+                               QStringLiteral("customer"), 150, QStringLiteral("Cash"),
+                               QStringLiteral("Paid at the counter"));
     openScreen();
     CustomerSheet* sheet = _screen->openSheet(0);
     QTemporaryDir folder;

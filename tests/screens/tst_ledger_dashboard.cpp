@@ -185,7 +185,8 @@ void TestLedgerDashboard::collectAndPayThroughTheWidgets() {
         QCOMPARE(balanceOf("customers", QStringLiteral("c-1")), owed);
         QCOMPARE(_fixture->context().get<CustomerProvider>().customers().first().outstandingBalance, owed);
     }
-    const QList<LedgerEntryModel> khata = store().getLedgerEntries(QStringLiteral("customer"), QStringLiteral("c-1"));
+    const QList<LedgerEntryModel> khata =
+        store().getLedgerEntries(QStringLiteral("customer"), QStringLiteral("c-1"));
     QCOMPARE(khata.size(), 2);
     QCOMPARE(khata[0].amount, 200.0);
     QCOMPARE(khata[0].paymentMode, QStringLiteral("UPI / QR"));
@@ -205,7 +206,8 @@ void TestLedgerDashboard::collectAndPayThroughTheWidgets() {
              QStringLiteral("Bank Transfer"));
     QTest::mouseClick(pay->findChild<QPushButton*>(QStringLiteral("payConfirm")), Qt::LeftButton);
     QCOMPARE(balanceOf("suppliers", QStringLiteral("s-1")), 1300.0);
-    const QList<LedgerEntryModel> payments = store().getLedgerEntries(QStringLiteral("supplier"), QStringLiteral("s-1"));
+    const QList<LedgerEntryModel> payments =
+        store().getLedgerEntries(QStringLiteral("supplier"), QStringLiteral("s-1"));
     QCOMPARE(payments.size(), 1);
     const QString reference = payments[0].referenceId.value_or(QString());
     QVERIFY(reference.startsWith(QStringLiteral("VOUCH-")));
@@ -251,16 +253,21 @@ void TestLedgerDashboard::collectAndPayThroughTheWidgets() {
     QCOMPARE(_screen->daybookTab()->net()->value(), QStringLiteral("₹0.00"));
     QAbstractItemModel* daybook = _screen->daybookTab()->list()->view()->model();
     QCOMPARE(daybook->rowCount(), 3);
-    QCOMPARE(daybook->index(0, 0).data(AccountRowDelegate::TitleRole).toString(), QStringLiteral("Shree Distributors"));
-    QCOMPARE(daybook->index(0, 0).data(AccountRowDelegate::AmountRole).toString(), QStringLiteral("- ₹700.00"));
-    QCOMPARE(daybook->index(0, 0).data(AccountRowDelegate::CaptionRole).toString(), QStringLiteral("Bal: ₹1,300.00"));
-    QCOMPARE(daybook->index(1, 0).data(AccountRowDelegate::AmountRole).toString(), QStringLiteral("+ ₹200.00"));
+    QCOMPARE(daybook->index(0, 0).data(AccountRowDelegate::TitleRole).toString(),
+             QStringLiteral("Shree Distributors"));
+    QCOMPARE(daybook->index(0, 0).data(AccountRowDelegate::AmountRole).toString(),
+             QStringLiteral("- ₹700.00"));
+    QCOMPARE(daybook->index(0, 0).data(AccountRowDelegate::CaptionRole).toString(),
+             QStringLiteral("Bal: ₹1,300.00"));
+    QCOMPARE(daybook->index(1, 0).data(AccountRowDelegate::AmountRole).toString(),
+             QStringLiteral("+ ₹200.00"));
 
     // Each payment queued its entry and the party as it now stands.
     QStringList queued;
     for (const Json& row : queueRows())
         queued << text(row["entity_type"]);
-    QCOMPARE(queued, (QStringList{"ledger_entry", "customer", "ledger_entry", "customer", "ledger_entry", "supplier"}));
+    QCOMPARE(queued, (QStringList{"ledger_entry", "customer", "ledger_entry", "customer", "ledger_entry",
+                                  "supplier"}));
     const Json lastEntry = Json::parse(queueRows()[4]["payload_json"].get<std::string>());
     QCOMPARE(text(lastEntry["reference_id"]), reference);
 }
@@ -284,7 +291,8 @@ void TestLedgerDashboard::doubleClickedConfirmRecordsOnePayment() {
 void TestLedgerDashboard::failedPaymentKeepsTheDialogAndShowsTheError() {
     addSupplier(QStringLiteral("s-1"), QStringLiteral("Shree Distributors"), 2000);
     openScreen();
-    PaySupplierDialog* pay = _screen->openPay(_fixture->context().get<SupplierProvider>().suppliers().first());
+    PaySupplierDialog* pay =
+        _screen->openPay(_fixture->context().get<SupplierProvider>().suppliers().first());
     store().database().exec("DROP TABLE sync_queue");
     auto* confirm = pay->findChild<QPushButton*>(QStringLiteral("payConfirm"));
     QTest::mouseClick(confirm, Qt::LeftButton);
@@ -294,7 +302,8 @@ void TestLedgerDashboard::failedPaymentKeepsTheDialogAndShowsTheError() {
     BottomNotice* notice = BottomNotice::current(pay);
     QVERIFY(notice);
     QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
-    QVERIFY2(notice->text().startsWith(QStringLiteral("Could not record the payment: ")), qPrintable(notice->text()));
+    QVERIFY2(notice->text().startsWith(QStringLiteral("Could not record the payment: ")),
+             qPrintable(notice->text()));
     QVERIFY(notice->text().contains(QStringLiteral("sync_queue")));
     // Nothing half-written: the balance and the ledger are as they were.
     QCOMPARE(balanceOf("suppliers", QStringLiteral("s-1")), 2000.0);
@@ -312,10 +321,13 @@ void TestLedgerDashboard::khataRowsAndTheirButtons() {
     QCOMPARE(model->rowCount(), 4);
     const auto role = [model](int row, int role) { return model->index(row, 0).data(role); };
     QCOMPARE(role(0, AccountRowDelegate::RatioCaptionRole).toString(), QStringLiteral("Credit Utilized 84%"));
-    QCOMPARE(role(0, AccountRowDelegate::RatioColorRole).value<QColor>(), AppTheme::status(AppTheme::Status::Red));
+    QCOMPARE(role(0, AccountRowDelegate::RatioColorRole).value<QColor>(),
+             AppTheme::status(AppTheme::Status::Red));
     QCOMPARE(role(1, AccountRowDelegate::RatioCaptionRole).toString(), QStringLiteral("Credit Utilized 80%"));
-    QVERIFY(role(1, AccountRowDelegate::RatioColorRole).value<QColor>() != AppTheme::status(AppTheme::Status::Red));
-    QCOMPARE(role(3, AccountRowDelegate::RatioCaptionRole).toString(), QStringLiteral("Credit Utilized 100%"));
+    QVERIFY(role(1, AccountRowDelegate::RatioColorRole).value<QColor>() !=
+            AppTheme::status(AppTheme::Status::Red));
+    QCOMPARE(role(3, AccountRowDelegate::RatioCaptionRole).toString(),
+             QStringLiteral("Credit Utilized 100%"));
     // Owing 0.01 is no dues: no chip, and its button does nothing.
     QCOMPARE(role(2, AccountRowDelegate::ChipRole).toString(), QString());
     QCOMPARE(role(0, AccountRowDelegate::ChipRole).toString(), QStringLiteral("DUES PENDING"));
@@ -332,7 +344,8 @@ void TestLedgerDashboard::khataRowsAndTheirButtons() {
     _fixture->context().get<CustomerProvider>().setSearchQuery(QStringLiteral("Chitra"));
     QCOMPARE(model->rowCount(), 0);
     QVERIFY(_screen->khataTab()->list()->emptyLabel()->isVisible());
-    QCOMPARE(_screen->khataTab()->list()->emptyLabel()->text(), QStringLiteral("No customers found with dues."));
+    QCOMPARE(_screen->khataTab()->list()->emptyLabel()->text(),
+             QStringLiteral("No customers found with dues."));
 }
 
 void TestLedgerDashboard::khataFilterIsShownAndCleared() {
@@ -343,7 +356,9 @@ void TestLedgerDashboard::khataFilterIsShownAndCleared() {
     openScreen();
     auto* bar = _screen->findChild<QWidget*>(QStringLiteral("khataFilterBar"));
     QVERIFY(bar->isVisible());
-    QVERIFY(_screen->findChild<QLabel*>(QStringLiteral("khataFilterText"))->text().contains(QStringLiteral("meera")));
+    QVERIFY(_screen->findChild<QLabel*>(QStringLiteral("khataFilterText"))
+                ->text()
+                .contains(QStringLiteral("meera")));
     QCOMPARE(_screen->khataTab()->list()->view()->model()->rowCount(), 1);
 
     QTest::mouseClick(_screen->findChild<QPushButton*>(QStringLiteral("khataClearFilter")), Qt::LeftButton);
@@ -391,8 +406,10 @@ void TestLedgerDashboard::expensesAddEditDelete() {
     auto* dialog = visible<ExpenseDialog>();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Record Shop Expense"));
-    QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Shop Rent"));
-    dialog->findChild<QComboBox*>(QStringLiteral("expenseCategory"))->setCurrentText(QStringLiteral("Electricity & Utilities"));
+    QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("expenseCategory"))->currentText(),
+             QStringLiteral("Shop Rent"));
+    dialog->findChild<QComboBox*>(QStringLiteral("expenseCategory"))
+        ->setCurrentText(QStringLiteral("Electricity & Utilities"));
     dialog->findChild<QLineEdit*>(QStringLiteral("expenseTitle"))->setText(QStringLiteral("  March bill "));
     dialog->findChild<QLineEdit*>(QStringLiteral("expenseAmount"))->setText(QStringLiteral("1450.5"));
     dialog->findChild<QComboBox*>(QStringLiteral("expenseMode"))->setCurrentText(QStringLiteral("UPI / QR"));
@@ -444,7 +461,8 @@ void TestLedgerDashboard::expensesAddEditDelete() {
     QCOMPARE(asked, QStringLiteral("Are you sure you want to delete \"March bill\" of ₹1,500.00?"));
     QCOMPARE(store().getExpenses().size(), 1);
     ConfirmDialog::setNextAnswer([](const ConfirmDialog::Question& question) {
-        return question.title == QLatin1String("Delete Expense?") && question.confirmText == QLatin1String("Delete");
+        return question.title == QLatin1String("Delete Expense?") &&
+               question.confirmText == QLatin1String("Delete");
     });
     clickRowButton(tab->list(), 0, 1);
     QVERIFY(store().getExpenses().isEmpty());
@@ -461,7 +479,8 @@ void TestLedgerDashboard::expenseNeedsTitleAndAmount() {
     ExpenseDialog* dialog = _screen->openExpense();
     auto* title = dialog->findChild<QLineEdit*>(QStringLiteral("expenseTitle"));
     auto* amount = dialog->findChild<QLineEdit*>(QStringLiteral("expenseAmount"));
-    const QList<std::pair<QString, QString>> refused{{"   ", "100"}, {"Tea", "0"}, {"Tea", "abc"}, {"Tea", "-5"}};
+    const QList<std::pair<QString, QString>> refused{
+        {"   ", "100"}, {"Tea", "0"}, {"Tea", "abc"}, {"Tea", "-5"}};
     for (const auto& [titleText, amountText] : refused) {
         title->setText(titleText);
         amount->setText(amountText);
@@ -475,7 +494,8 @@ void TestLedgerDashboard::expenseNeedsTitleAndAmount() {
 void TestLedgerDashboard::datePickersRangeFromToday() {
     addSupplier(QStringLiteral("s-1"), QStringLiteral("Shree Distributors"), 0);
     openScreen();
-    PaySupplierDialog* pay = _screen->openPay(_fixture->context().get<SupplierProvider>().suppliers().first());
+    PaySupplierDialog* pay =
+        _screen->openPay(_fixture->context().get<SupplierProvider>().suppliers().first());
     QCOMPARE(pay->findChild<QLineEdit*>(QStringLiteral("payAmount"))->text(), QString()); // nothing owed
     QCOMPARE(pay->paymentDate(), pinnedNow());
     QCOMPARE(PaySupplierDialog::earliestDate(), pinnedNow().date().addYears(-5));
@@ -494,10 +514,12 @@ void TestLedgerDashboard::datePickersRangeFromToday() {
 void TestLedgerDashboard::shareStatementSavesTheCustomersKhata() {
     addCustomer(QStringLiteral("c-1"), QStringLiteral("Meera Iyer"), 1200);
     addCustomer(QStringLiteral("c-2"), QStringLiteral("Ravi Kumar"), 300);
-    store().recordPartyPayment(QStringLiteral("c-1"), QStringLiteral("Meera Iyer"), QStringLiteral("customer"), 450,
-                               QStringLiteral("Cash"), QStringLiteral("Paid at the counter"));
-    store().recordPartyPayment(QStringLiteral("c-2"), QStringLiteral("Ravi Kumar"), QStringLiteral("customer"), 100,
-                               QStringLiteral("Cash"), QStringLiteral("Ravi's payment"));
+    store().recordPartyPayment(QStringLiteral("c-1"), QStringLiteral("Meera Iyer"),
+                               QStringLiteral("customer"), 450, QStringLiteral("Cash"),
+                               QStringLiteral("Paid at the counter"));
+    store().recordPartyPayment(QStringLiteral("c-2"), QStringLiteral("Ravi Kumar"),
+                               QStringLiteral("customer"), 100, QStringLiteral("Cash"),
+                               QStringLiteral("Ravi's payment"));
     openScreen();
     auto& customers = _fixture->context().get<CustomerProvider>();
 
@@ -508,7 +530,8 @@ void TestLedgerDashboard::shareStatementSavesTheCustomersKhata() {
         suggested = path;
         return file;
     });
-    QVERIFY(KhataStatementShare::share(_screen.get(), customers, _fixture->settings(), customers.customers().first()));
+    QVERIFY(KhataStatementShare::share(_screen.get(), customers, _fixture->settings(),
+                                       customers.customers().first()));
     QVERIFY(suggested.endsWith(QStringLiteral("Khata_Statement_Meera Iyer_2025-03-14.pdf")));
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -520,7 +543,8 @@ void TestLedgerDashboard::shareStatementSavesTheCustomersKhata() {
 
     // Cancelled: nothing written, no notice of success.
     DocumentOutput::setNextSaveAnswer([](const QString&) { return QString(); });
-    QVERIFY(!KhataStatementShare::share(_screen.get(), customers, _fixture->settings(), customers.customers().first()));
+    QVERIFY(!KhataStatementShare::share(_screen.get(), customers, _fixture->settings(),
+                                        customers.customers().first()));
 }
 
 QTEST_MAIN(TestLedgerDashboard)

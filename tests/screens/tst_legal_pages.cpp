@@ -114,14 +114,15 @@ void TestLegalPages::markup() {
 }
 
 void TestLegalPages::cloudTextsWithBuiltInPerMissingField() {
-    _app->cloud->putDocument({"platform_config", "legal_content"},
-                             Json{{"about_us", text(QStringLiteral("### About Us\r\n\r\n- **Fast** billing\n1. First"))},
-                                  {"refund_policy", Json{{"integerValue", "7"}}}});
+    _app->cloud->putDocument(
+        {"platform_config", "legal_content"},
+        Json{{"about_us", text(QStringLiteral("### About Us\r\n\r\n- **Fast** billing\n1. First"))},
+             {"refund_policy", Json{{"integerValue", "7"}}}});
     LegalContentScreen* screen = openFromSettings(QStringLiteral("aboutEntry"));
     QVERIFY(screen);
     QCOMPARE(screen->currentTab(), 2);
-    QCOMPARE(drawn(screen, 2), (QStringList{"legalHeading: About Us", "legalGap", "legalBullet: • Fast billing",
-                                            "legalParagraph: 1. First"}));
+    QCOMPARE(drawn(screen, 2), (QStringList{"legalHeading: About Us", "legalGap",
+                                            "legalBullet: • Fast billing", "legalParagraph: 1. First"}));
     // A field that is missing, or not text, shows the built-in page.
     QCOMPARE(screen->pageText(0), LegalTexts::terms());
     QCOMPARE(screen->pageText(1), LegalTexts::refundPolicy());
@@ -147,7 +148,8 @@ void TestLegalPages::unreadableDocumentGivesAllThreeBuiltIn() {
     if (fault == 0)
         _app->cloud->removeDocument({"platform_config", "legal_content"});
     else
-        _app->cloud->putDocument({"platform_config", "legal_content"}, Json{{"terms", text(QStringLiteral("cloud"))}});
+        _app->cloud->putDocument({"platform_config", "legal_content"},
+                                 Json{{"terms", text(QStringLiteral("cloud"))}});
     // Every request fails until the screen has loaded, whatever else the program asks meanwhile.
     if (fault > 0)
         _app->cloud->failNext(1000, fault);
@@ -169,14 +171,15 @@ void TestLegalPages::unreadableDocumentGivesAllThreeBuiltIn() {
 void TestLegalPages::markupInCloudTextIsShownAsCharacters() {
     const QString hostile = QStringLiteral("<b>Bold</b> and <a href=\"https://evil.example\">a link</a>");
     _app->cloud->putDocument({"platform_config", "legal_content"},
-                             Json{{"terms", text(QStringLiteral("### ") + hostile + QStringLiteral("\n- ") + hostile +
-                                                 QStringLiteral("\n") + hostile)}});
+                             Json{{"terms", text(QStringLiteral("### ") + hostile + QStringLiteral("\n- ") +
+                                                 hostile + QStringLiteral("\n") + hostile)}});
     LegalContentScreen* screen = openFromSettings(QStringLiteral("termsEntry"));
     QVERIFY(screen);
     QCOMPARE(drawn(screen, 0), (QStringList{QStringLiteral("legalHeading: ") + hostile,
                                             QStringLiteral("legalBullet: • ") + hostile,
                                             QStringLiteral("legalParagraph: ") + hostile}));
-    const QList<QLabel*> labels = screen->findChild<QScrollArea*>(QStringLiteral("legalPage0"))->findChildren<QLabel*>();
+    const QList<QLabel*> labels =
+        screen->findChild<QScrollArea*>(QStringLiteral("legalPage0"))->findChildren<QLabel*>();
     QCOMPARE(labels.size(), 3);
     for (QLabel* label : labels) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -208,7 +211,8 @@ void TestLegalPages::settingsEntriesOpenTheirTab() {
 
     // Closing and opening another entry shows that one's tab.
     OverlayScreen::top(_app->root)->closeScreen();
-    LegalContentScreen* again = openFromSettings(tab == 0 ? QStringLiteral("aboutEntry") : QStringLiteral("termsEntry"));
+    LegalContentScreen* again =
+        openFromSettings(tab == 0 ? QStringLiteral("aboutEntry") : QStringLiteral("termsEntry"));
     QVERIFY(again);
     QCOMPARE(again->currentTab(), tab == 0 ? 2 : 0);
 }

@@ -91,16 +91,27 @@ void TestNotifications::fromMap_data() {
     QTest::addColumn<bool>("active");
     QTest::addColumn<bool>("dated");
     using S = BroadcastItem::Style;
-    QTest::newRow("all fields") << QByteArray(R"({"title":"Maintenance","priority":"warning","active":true,"created_at":"2026-12-01T10:00:00"})")
-                                << "Maintenance" << "WARNING" << int(S::Warning) << true << true;
-    QTest::newRow("no active key is shown") << QByteArray(R"({"title":"A"})") << "A" << "INFO" << int(S::Info) << true << false;
-    QTest::newRow("active false is hidden") << QByteArray(R"({"title":"A","active":false})") << "A" << "INFO" << int(S::Info) << false << false;
-    QTest::newRow("active as text false is shown") << QByteArray(R"({"title":"A","active":"false"})") << "A" << "INFO" << int(S::Info) << true << false;
-    QTest::newRow("no title") << QByteArray(R"({"priority":"success"})") << "Announcement" << "SUCCESS" << int(S::Success) << true << false;
-    QTest::newRow("title not text") << QByteArray(R"({"title":42})") << "Announcement" << "INFO" << int(S::Info) << true << false;
-    QTest::newRow("capital DANGER") << QByteArray(R"({"priority":"DANGER"})") << "Announcement" << "DANGER" << int(S::Danger) << true << false;
-    QTest::newRow("unknown priority") << QByteArray(R"({"priority":"news"})") << "Announcement" << "NEWS" << int(S::Info) << true << false;
-    QTest::newRow("malformed date") << QByteArray(R"({"created_at":"yesterday"})") << "Announcement" << "INFO" << int(S::Info) << true << false;
+    QTest::newRow("all fields")
+        << QByteArray(
+               R"({"title":"Maintenance","priority":"warning","active":true,"created_at":"2026-12-01T10:00:00"})")
+        << "Maintenance"
+        << "WARNING" << int(S::Warning) << true << true;
+    QTest::newRow("no active key is shown") << QByteArray(R"({"title":"A"})") << "A"
+                                            << "INFO" << int(S::Info) << true << false;
+    QTest::newRow("active false is hidden") << QByteArray(R"({"title":"A","active":false})") << "A"
+                                            << "INFO" << int(S::Info) << false << false;
+    QTest::newRow("active as text false is shown") << QByteArray(R"({"title":"A","active":"false"})") << "A"
+                                                   << "INFO" << int(S::Info) << true << false;
+    QTest::newRow("no title") << QByteArray(R"({"priority":"success"})") << "Announcement"
+                              << "SUCCESS" << int(S::Success) << true << false;
+    QTest::newRow("title not text") << QByteArray(R"({"title":42})") << "Announcement"
+                                    << "INFO" << int(S::Info) << true << false;
+    QTest::newRow("capital DANGER") << QByteArray(R"({"priority":"DANGER"})") << "Announcement"
+                                    << "DANGER" << int(S::Danger) << true << false;
+    QTest::newRow("unknown priority") << QByteArray(R"({"priority":"news"})") << "Announcement"
+                                      << "NEWS" << int(S::Info) << true << false;
+    QTest::newRow("malformed date") << QByteArray(R"({"created_at":"yesterday"})") << "Announcement"
+                                    << "INFO" << int(S::Info) << true << false;
 }
 
 void TestNotifications::fromMap() {
@@ -120,15 +131,19 @@ void TestNotifications::fromMap() {
 
 void TestNotifications::kindsShownNewestFirstWithTheirTexts() {
     FirestoreStandIn& cloud = *_app->cloud;
-    cloud.putDocument({"platform_broadcasts", "a"},
-                      broadcast("Server maintenance", "DANGER", "2026-12-10T09:00:00", "Sync pauses 02:00-03:00."));
-    cloud.putDocument({"platform_broadcasts", "b"}, broadcast("GST rates updated", "warning", "2026-12-12T18:30:00"));
-    cloud.putDocument({"platform_broadcasts", "c"}, broadcast("Backup restored", "success", "2026-12-11T08:15:00"));
+    cloud.putDocument(
+        {"platform_broadcasts", "a"},
+        broadcast("Server maintenance", "DANGER", "2026-12-10T09:00:00", "Sync pauses 02:00-03:00."));
+    cloud.putDocument({"platform_broadcasts", "b"},
+                      broadcast("GST rates updated", "warning", "2026-12-12T18:30:00"));
+    cloud.putDocument({"platform_broadcasts", "c"},
+                      broadcast("Backup restored", "success", "2026-12-11T08:15:00"));
     cloud.putDocument({"platform_broadcasts", "d"}, broadcast(QString(), QString(), QString(), "Welcome!"));
     Json hidden = broadcast("Old notice", "info", "2026-12-14T00:00:00");
     hidden["active"] = Json{{"booleanValue", false}};
     cloud.putDocument({"platform_broadcasts", "e"}, hidden);
-    cloud.putDocument({"platform_broadcasts", "f"}, broadcast("Dated before 2000", "info", "1999-06-01T00:00:00"));
+    cloud.putDocument({"platform_broadcasts", "f"},
+                      broadcast("Dated before 2000", "info", "1999-06-01T00:00:00"));
 
     NotificationsScreen* screen = openFromShell();
     QVERIFY(screen);
@@ -166,7 +181,8 @@ void TestNotifications::failedRefreshKeepsTheListAndTheNextOneUpdatesIt() {
     QVERIFY(screen);
     QCOMPARE(texts(screen, "broadcastTitle"), QStringList{"First"});
 
-    auto* refresh = OverlayScreen::top(_app->root)->findChild<QAbstractButton*>(QStringLiteral("notificationsRefreshButton"));
+    auto* refresh = OverlayScreen::top(_app->root)
+                        ->findChild<QAbstractButton*>(QStringLiteral("notificationsRefreshButton"));
     QVERIFY(refresh);
     QCOMPARE(refresh->toolTip(), QStringLiteral("Refresh"));
     QSignalSpy finished(screen, &NotificationsScreen::fetchFinished);

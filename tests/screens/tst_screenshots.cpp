@@ -1,16 +1,24 @@
 // Renders the screens to PNG files for a person to look at (scripts/screenshots.sh), and as a test
 // checks that each of them draws something. Add a screen with one row in shots().
+#include "ChatCompletionsStandIn.h"
 #include "components/common/AppSidebar.h"
 #include "components/common/OverlayScreen.h"
 #include "components/common/SyncDetailsDialog.h"
 #include "components/dialogs/AddMedicineDialog.h"
+#include "components/dialogs/CollectDuesDialog.h"
 #include "components/dialogs/NrxComplianceDialog.h"
+#include "components/dialogs/PaySupplierDialog.h"
 #include "components/dialogs/PaymentDialog.h"
 #include "components/dialogs/SaleSuccessDialog.h"
+#include "components/dialogs/SupplierPaymentReceiptDialog.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/CustomerProvider.h"
 #include "providers/InventoryProvider.h"
+#include "providers/InvoiceScanIntake.h"
+#include "providers/LedgerProvider.h"
 #include "providers/PosProvider.h"
+#include "providers/PurchaseProvider.h"
+#include "providers/SupplierProvider.h"
 #include "screens/auth/AuthScreen.h"
 #include "screens/customers/CustomerDirectoryModel.h"
 #include "screens/customers/CustomerListScreen.h"
@@ -20,14 +28,10 @@
 #include "screens/inventory/BatchDetailsDialog.h"
 #include "screens/inventory/DeleteMedicineDialog.h"
 #include "screens/inventory/InventoryScreen.h"
-#include "screens/legal/LegalContentScreen.h"
-#include "screens/notifications/NotificationsScreen.h"
-#include "components/dialogs/CollectDuesDialog.h"
-#include "components/dialogs/SupplierPaymentReceiptDialog.h"
 #include "screens/ledger/ExpenseDialog.h"
 #include "screens/ledger/LedgerDashboardScreen.h"
-#include "providers/LedgerProvider.h"
-#include "providers/SupplierProvider.h"
+#include "screens/legal/LegalContentScreen.h"
+#include "screens/notifications/NotificationsScreen.h"
 #include "screens/nrx/Form35ExportDialog.h"
 #include "screens/nrx/NrxRegisterScreen.h"
 #include "screens/pos/BatchSelectorDialog.h"
@@ -40,27 +44,21 @@
 #include "screens/purchases/AddSupplierDialog.h"
 #include "screens/purchases/EditLineDialog.h"
 #include "screens/purchases/PurchaseEntryScreen.h"
-#include "screens/support/SupportChatScreen.h"
 #include "screens/suppliers/SupplierDialog.h"
 #include "screens/suppliers/SupplierLedgerDialog.h"
 #include "screens/suppliers/SupplierListScreen.h"
 #include "screens/suppliers/SupplierTableModel.h"
-#include "components/dialogs/PaySupplierDialog.h"
-#include "providers/SupplierProvider.h"
+#include "screens/support/SupportChatScreen.h"
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
-#include "ChatCompletionsStandIn.h"
-#include "providers/InvoiceScanIntake.h"
-#include "providers/PurchaseProvider.h"
-#include "providers/SupplierProvider.h"
 #include <QTabWidget>
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -251,30 +249,31 @@ template <class Dialog> Dialog* shown(QWidget* parent) {
 QWidget* informationScreen(AppHarness& app, const char* which) {
     const auto text = [](const char* value) { return Json{{"stringValue", value}}; };
     FirestoreStandIn& cloud = *app.cloud;
-    cloud.putDocument({"platform_broadcasts", "a"},
-                      Json{{"title", text("Scheduled maintenance tonight")},
-                           {"message", text("Cloud backup pauses from 02:00 to 03:00. Billing keeps working offline.")},
-                           {"priority", text("warning")},
-                           {"created_at", text("2026-12-14T18:30:00")}});
+    cloud.putDocument(
+        {"platform_broadcasts", "a"},
+        Json{{"title", text("Scheduled maintenance tonight")},
+             {"message", text("Cloud backup pauses from 02:00 to 03:00. Billing keeps working offline.")},
+             {"priority", text("warning")},
+             {"created_at", text("2026-12-14T18:30:00")}});
     cloud.putDocument({"platform_broadcasts", "b"},
                       Json{{"title", text("New: Form 35 register export")},
                            {"message", text("Print the inspection register from the NRX page.")},
                            {"priority", text("success")},
                            {"created_at", text("2026-12-12T10:00:00")}});
-    cloud.putDocument({"platform_broadcasts", "c"},
-                      Json{{"title", text("GST portal outage")},
-                           {"message", text("Upload e-invoices after 6 pm.")},
-                           {"priority", text("danger")},
-                           {"created_at", text("2026-12-10T09:15:00")}});
+    cloud.putDocument({"platform_broadcasts", "c"}, Json{{"title", text("GST portal outage")},
+                                                         {"message", text("Upload e-invoices after 6 pm.")},
+                                                         {"priority", text("danger")},
+                                                         {"created_at", text("2026-12-10T09:15:00")}});
     cloud.putDocument({"support_chats", "uidShots1", "messages", "m1"},
                       Json{{"sender", text("user")},
                            {"text", text("The thermal receipt prints blank on the 58 mm roll.")},
                            {"timestamp", text("2026-12-15T04:30:00.000Z")}});
-    cloud.putDocument({"support_chats", "uidShots1", "messages", "m2"},
-                      Json{{"sender", text("admin")},
-                           {"text", text("Please choose 58mm under Settings > POS Thermal Receipt Roll Configuration "
-                                         "and print again.")},
-                           {"timestamp", text("2026-12-15T04:34:00.000Z")}});
+    cloud.putDocument(
+        {"support_chats", "uidShots1", "messages", "m2"},
+        Json{{"sender", text("admin")},
+             {"text", text("Please choose 58mm under Settings > POS Thermal Receipt Roll Configuration "
+                           "and print again.")},
+             {"timestamp", text("2026-12-15T04:34:00.000Z")}});
     // Each screen is photographed once it has read the cloud.
     if (qstrcmp(which, "notifications") == 0) {
         auto* screen = qobject_cast<NotificationsScreen*>(NotificationsScreen::open(app.root)->content());
@@ -284,7 +283,8 @@ QWidget* informationScreen(AppHarness& app, const char* which) {
             qobject_cast<SupportChatScreen*>(SupportChatScreen::open(app.context(), app.root)->content());
         QSignalSpy(screen, &SupportChatScreen::fetchFinished).wait(10000);
     } else {
-        auto* screen = qobject_cast<LegalContentScreen*>(LegalContentScreen::open(app.root, LegalPageType::about)->content());
+        auto* screen = qobject_cast<LegalContentScreen*>(
+            LegalContentScreen::open(app.root, LegalPageType::about)->content());
         QSignalSpy(screen, &LegalContentScreen::loaded).wait(10000);
     }
     return app.root;
@@ -298,11 +298,13 @@ LedgerDashboardScreen* ledgerPage(AppHarness& app, int tab) {
         const char* name;
         double owed;
         const char* doctor;
-    } customers[] = {{"Meera Iyer", 4200, "Dr. Rao"}, {"Ravi Kumar", 1200, ""}, {"Sunita Desai", 0, "Dr. Shah"}};
+    } customers[] = {
+        {"Meera Iyer", 4200, "Dr. Rao"}, {"Ravi Kumar", 1200, ""}, {"Sunita Desai", 0, "Dr. Shah"}};
     for (const auto& row : customers) {
         CustomerModel customer;
         customer.name = QString::fromUtf8(row.name);
-        customer.phone = QStringLiteral("9822011%1").arg(static_cast<int>(row.owed) % 1000, 3, 10, QLatin1Char('0'));
+        customer.phone =
+            QStringLiteral("9822011%1").arg(static_cast<int>(row.owed) % 1000, 3, 10, QLatin1Char('0'));
         customer.outstandingBalance = row.owed;
         if (*row.doctor)
             customer.doctorName = QString::fromUtf8(row.doctor);
@@ -319,10 +321,12 @@ LedgerDashboardScreen* ledgerPage(AppHarness& app, int tab) {
     paid.phone = QStringLiteral("0204111111");
     db.insertSupplier(paid);
     const QList<CustomerModel> all = db.getCustomers();
-    db.recordPartyPayment(all.first().id, all.first().name, QStringLiteral("customer"), 800, QStringLiteral("Cash"),
+    db.recordPartyPayment(all.first().id, all.first().name, QStringLiteral("customer"), 800,
+                          QStringLiteral("Cash"),
                           QStringLiteral("Payment Received from ") + all.first().name);
     db.recordPartyPayment(supplier.id, supplier.name, QStringLiteral("supplier"), 5000,
-                          QStringLiteral("Bank Transfer"), QStringLiteral("Payment Paid to ") + supplier.name);
+                          QStringLiteral("Bank Transfer"),
+                          QStringLiteral("Payment Paid to ") + supplier.name);
     ExpenseModel rent;
     rent.category = QStringLiteral("Shop Rent");
     rent.title = QStringLiteral("December rent");
@@ -381,8 +385,8 @@ SupplierListScreen* suppliersPage(AppHarness& app) {
         db.insertSupplier(supplier);
     }
     const SupplierModel first = db.getSuppliers().first();
-    db.recordPartyPayment(first.id, first.name, QStringLiteral("supplier"), 700, QStringLiteral("Bank Transfer"),
-                          QStringLiteral("Payment Paid to ") + first.name);
+    db.recordPartyPayment(first.id, first.name, QStringLiteral("supplier"), 700,
+                          QStringLiteral("Bank Transfer"), QStringLiteral("Payment Paid to ") + first.name);
     app.root->shell()->navigate(7);
     return app.root->findChild<SupplierListScreen*>();
 }
@@ -713,19 +717,37 @@ const QList<Shot>& shots() {
              dialog->setAnimationTime(SaleSuccessDialog::kAnimationMs);
              return dialog;
          }},
-        {"notifications", true, {1280, 720}, [](AppHarness& app) { return informationScreen(app, "notifications"); }},
-        {"notifications-narrow", true, {900, 720}, [](AppHarness& app) { return informationScreen(app, "notifications"); }},
-        {"support-chat", true, {1280, 720}, [](AppHarness& app) { return informationScreen(app, "support"); }},
-        {"support-chat-narrow", true, {900, 720}, [](AppHarness& app) { return informationScreen(app, "support"); }},
+        {"notifications",
+         true,
+         {1280, 720},
+         [](AppHarness& app) { return informationScreen(app, "notifications"); }},
+        {"notifications-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) { return informationScreen(app, "notifications"); }},
+        {"support-chat",
+         true,
+         {1280, 720},
+         [](AppHarness& app) { return informationScreen(app, "support"); }},
+        {"support-chat-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) { return informationScreen(app, "support"); }},
         {"legal-pages", true, {1280, 720}, [](AppHarness& app) { return informationScreen(app, "legal"); }},
-        {"legal-pages-narrow", true, {900, 720}, [](AppHarness& app) { return informationScreen(app, "legal"); }},
+        {"legal-pages-narrow",
+         true,
+         {900, 720},
+         [](AppHarness& app) { return informationScreen(app, "legal"); }},
         {"invoice-preview",
          true,
          {1280, 720},
          [](AppHarness& app) -> QWidget* {
              return InvoicePreviewScreen::open(app.context(), fillCounter(app).checkout(), app.root);
          }},
-        {"ledger-khata", true, {1280, 720}, [](AppHarness& app) -> QWidget* { return ledgerPage(app, 0), app.root; }},
+        {"ledger-khata",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return ledgerPage(app, 0), app.root; }},
         {"ledger-khata-narrow",
          true,
          {900, 720},
@@ -768,8 +790,8 @@ const QList<Shot>& shots() {
              const SupplierModel supplier = app.get<SupplierProvider>().suppliers().last();
              const LedgerEntryModel entry =
                  DatabaseHelper::instance().getLedgerEntries(QStringLiteral("supplier"), supplier.id).first();
-             return counterDialog(page->openReceipt(supplier, entry,
-                                                    app.get<SupplierProvider>().payableBeforePayment(entry)));
+             return counterDialog(
+                 page->openReceipt(supplier, entry, app.get<SupplierProvider>().payableBeforePayment(entry)));
          }},
         {"ledger-expense-add",
          true,
@@ -790,7 +812,10 @@ const QList<Shot>& shots() {
              page->setThermal(false);
              return page;
          }},
-        {"customers", true, {1280, 720}, [](AppHarness& app) -> QWidget* { return customersPage(app), app.root; }},
+        {"customers",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return customersPage(app), app.root; }},
         {"customers-narrow",
          true,
          {900, 720},
@@ -805,7 +830,9 @@ const QList<Shot>& shots() {
         {"customer-profile-add",
          true,
          {1280, 720},
-         [](AppHarness& app) -> QWidget* { return counterDialog(customersPage(app)->openProfile(std::nullopt)); }},
+         [](AppHarness& app) -> QWidget* {
+             return counterDialog(customersPage(app)->openProfile(std::nullopt));
+         }},
         {"customer-profile-edit",
          true,
          {1280, 720},
@@ -813,7 +840,10 @@ const QList<Shot>& shots() {
              CustomerListScreen* page = customersPage(app);
              return counterDialog(page->openProfile(page->model()->customerAt(0)));
          }},
-        {"suppliers", true, {1280, 720}, [](AppHarness& app) -> QWidget* { return suppliersPage(app), app.root; }},
+        {"suppliers",
+         true,
+         {1280, 720},
+         [](AppHarness& app) -> QWidget* { return suppliersPage(app), app.root; }},
         {"suppliers-narrow",
          true,
          {900, 720},
@@ -821,7 +851,9 @@ const QList<Shot>& shots() {
         {"supplier-dialog-add",
          true,
          {1280, 720},
-         [](AppHarness& app) -> QWidget* { return counterDialog(suppliersPage(app)->openEditor(std::nullopt)); }},
+         [](AppHarness& app) -> QWidget* {
+             return counterDialog(suppliersPage(app)->openEditor(std::nullopt));
+         }},
         {"supplier-dialog-edit",
          true,
          {1280, 720},

@@ -360,13 +360,14 @@ void TestShell::everyControlIsNamed() {
     const auto controls = _app->root->findChildren<QWidget*>();
     for (QWidget* widget : controls) {
         const bool interactive = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                                 qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget);
+                                 qobject_cast<QPlainTextEdit*>(widget) ||
+                                 qobject_cast<QAbstractSpinBox*>(widget);
         // The icons inside a text field are decorations of the field. Every page built so far is
         // checked, with the sidebar, drawer, top and bottom bars.
         // A table's corner button is Qt's own part of the table, named by it.
         // So is a spin box's or date field's text part: the field itself carries the name.
-        const bool tablePart = widget->inherits("QTableCornerButton") ||
-                               qobject_cast<QAbstractSpinBox*>(widget->parentWidget());
+        const bool tablePart =
+            widget->inherits("QTableCornerButton") || qobject_cast<QAbstractSpinBox*>(widget->parentWidget());
         if (!interactive || tablePart || qobject_cast<QLineEdit*>(widget->parentWidget()))
             continue;
         if (widget->objectName().isEmpty() || widget->accessibleName().isEmpty())

@@ -60,7 +60,8 @@ QString text(const Json& value) {
 }
 
 double balanceOf(const QString& id) {
-    return rows("SELECT outstanding_balance FROM suppliers WHERE id = ?", {id}).value(0)["outstanding_balance"]
+    return rows("SELECT outstanding_balance FROM suppliers WHERE id = ?", {id})
+        .value(0)["outstanding_balance"]
         .get<double>();
 }
 
@@ -143,11 +144,13 @@ void TestSupplierList::emptyTexts() {
     openScreen();
     auto* states = _screen->findChild<QStackedWidget*>();
     QCOMPARE(states->currentWidget()->objectName(), QStringLiteral("suppliersEmpty"));
-    QCOMPARE(child<QLabel>(_screen.get(), "suppliersEmptyText")->text(), QStringLiteral("No suppliers registered yet."));
+    QCOMPARE(child<QLabel>(_screen.get(), "suppliersEmptyText")->text(),
+             QStringLiteral("No suppliers registered yet."));
     auto* addFirst = child<QPushButton>(_screen.get(), "addFirstSupplierButton");
     QVERIFY(!addFirst->isHidden());
     QTest::keyClicks(_screen->searchField(), QStringLiteral("zz"));
-    QCOMPARE(child<QLabel>(_screen.get(), "suppliersEmptyText")->text(), QStringLiteral("No matching suppliers found."));
+    QCOMPARE(child<QLabel>(_screen.get(), "suppliersEmptyText")->text(),
+             QStringLiteral("No matching suppliers found."));
     QVERIFY(addFirst->isHidden());
     _screen->searchField()->clear();
     addFirst->click();
@@ -187,8 +190,10 @@ void TestSupplierList::tableRowsAndSearch() {
         QCOMPARE(cell(1, SupplierTableModel::GstinColumn), QStringLiteral("—"));
         QCOMPARE(cell(1, SupplierTableModel::LicenceColumn), QStringLiteral("—"));
         QCOMPARE(cell(0, SupplierTableModel::PayableColumn), Formatters::currency(1500));
-        QVERIFY(model->index(0, SupplierTableModel::PayableColumn).data(SupplierTableModel::OwedRole).toBool());
-        QVERIFY(!model->index(1, SupplierTableModel::PayableColumn).data(SupplierTableModel::OwedRole).toBool());
+        QVERIFY(
+            model->index(0, SupplierTableModel::PayableColumn).data(SupplierTableModel::OwedRole).toBool());
+        QVERIFY(
+            !model->index(1, SupplierTableModel::PayableColumn).data(SupplierTableModel::OwedRole).toBool());
         QCOMPARE(model->headerData(SupplierTableModel::PayableColumn, Qt::Horizontal).toString(),
                  QStringLiteral("Payable Due"));
         QCOMPARE(SupplierTableModel::avatarLetter(SupplierModel{}), QStringLiteral("S"));
@@ -238,7 +243,8 @@ void TestSupplierList::blankNameOrPhoneIsRefused() {
     child<QLineEdit>(dialog, "supplierPhone")->setText(QStringLiteral("  "));
     for (int press = 0; press < 2; ++press)
         QVERIFY(!dialog->save());
-    QCOMPARE(child<QLabel>(dialog, "supplierDialogError")->text(), QStringLiteral("Name and phone number are required"));
+    QCOMPARE(child<QLabel>(dialog, "supplierDialogError")->text(),
+             QStringLiteral("Name and phone number are required"));
     BottomNotice* notice = BottomNotice::current(dialog);
     QVERIFY(notice && notice->kind() == BottomNotice::Kind::Error);
     QCOMPARE(notice->text(), QStringLiteral("Name and phone number are required"));
@@ -285,9 +291,11 @@ void TestSupplierList::payThroughTheDialog() {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Make Payment to Alpha Pharma"));
         QCOMPARE(child<QLineEdit>(dialog, "payAmount")->text(), QString::number(expected, 'f', 2));
         QCOMPARE(child<QLabel>(dialog, "payBalance")->text(), Formatters::currency(expected));
-        QCOMPARE(child<QLineEdit>(dialog, "payRemarks")->text(), QStringLiteral("Payment Paid to Alpha Pharma"));
+        QCOMPARE(child<QLineEdit>(dialog, "payRemarks")->text(),
+                 QStringLiteral("Payment Paid to Alpha Pharma"));
         QCOMPARE(dialog->paymentMode(), QStringLiteral("Bank Transfer"));
-        QCOMPARE(child<QComboBox>(dialog, "payMode")->currentText(), QStringLiteral("Bank Transfer (NEFT/RTGS)"));
+        QCOMPARE(child<QComboBox>(dialog, "payMode")->currentText(),
+                 QStringLiteral("Bank Transfer (NEFT/RTGS)"));
         auto* amount = child<QLineEdit>(dialog, "payAmount");
         amount->clear();
         QTest::keyClicks(amount, QStringLiteral("700"));
@@ -426,12 +434,14 @@ void TestSupplierList::ledgerDialogListsEntries() {
     const LedgerEntryModel& payment = model->entryAt(0);
     QCOMPARE(SupplierLedgerDelegate::titleText(payment), QStringLiteral("Payment Out Voucher"));
     QCOMPARE(SupplierLedgerDelegate::amountText(payment), QStringLiteral("- ") + Formatters::currency(700));
-    QVERIFY(SupplierLedgerDelegate::detailText(payment).endsWith(payment.referenceId.value_or(QStringLiteral("?"))));
+    QVERIFY(SupplierLedgerDelegate::detailText(payment).endsWith(
+        payment.referenceId.value_or(QStringLiteral("?"))));
     const LedgerEntryModel& bill = model->entryAt(1);
     QCOMPARE(SupplierLedgerDelegate::titleText(bill), QStringLiteral("Purchase Bill / Invoice"));
     QCOMPARE(SupplierLedgerDelegate::amountText(bill), QStringLiteral("+ ") + Formatters::currency(2000));
-    QCOMPARE(SupplierLedgerDelegate::detailText(bill),
-             QStringLiteral("Date: ") + Formatters::dateTime(purchase.createdAt) + QStringLiteral("  •  PB-77"));
+    QCOMPARE(SupplierLedgerDelegate::detailText(bill), QStringLiteral("Date: ") +
+                                                           Formatters::dateTime(purchase.createdAt) +
+                                                           QStringLiteral("  •  PB-77"));
 
     // "Make Payment" closes the ledger and opens the pay dialog for the same supplier.
     child<QPushButton>(dialog, "ledgerPayButton")->click();
@@ -498,12 +508,13 @@ void TestSupplierList::deleteAsksFirst() {
         });
         QCOMPARE(_screen->deleteSupplier(_screen->model()->supplierAt(0)), confirm);
         QCOMPARE(asked.title, QStringLiteral("Delete Supplier?"));
-        QCOMPARE(asked.text, QStringLiteral("Are you sure you want to remove \"Alpha Pharma\"?\nOutstanding payable: ") +
-                                 Formatters::currency(1000));
+        QCOMPARE(asked.text,
+                 QStringLiteral("Are you sure you want to remove \"Alpha Pharma\"?\nOutstanding payable: ") +
+                     Formatters::currency(1000));
         QCOMPARE(asked.confirmText, QStringLiteral("Delete"));
         QCOMPARE(asked.cancelText, QStringLiteral("Cancel"));
-        const QStringList left = confirm ? QStringList{"Beta Distributors"}
-                                         : QStringList{"Alpha Pharma", "Beta Distributors"};
+        const QStringList left =
+            confirm ? QStringList{"Beta Distributors"} : QStringList{"Alpha Pharma", "Beta Distributors"};
         QCOMPARE(namesShown(), left);
     }
     // Its ledger stays.
@@ -539,8 +550,9 @@ void TestSupplierList::rowActionsFromMouseAndKeyboard() {
     QVERIFY(_screen->findChild<PaySupplierDialog*>());
     const QString spoken =
         _screen->model()->index(0, SupplierTableModel::ActionsColumn).data(Qt::AccessibleTextRole).toString();
-    QCOMPARE(spoken, QStringLiteral("Make Payment to Supplier, View Receipts & Ledger History, Edit Supplier, "
-                                    "Delete Supplier"));
+    QCOMPARE(spoken,
+             QStringLiteral("Make Payment to Supplier, View Receipts & Ledger History, Edit Supplier, "
+                            "Delete Supplier"));
 }
 
 QTEST_MAIN(TestSupplierList)

@@ -107,16 +107,20 @@ void TestSupportChat::sendWritesTheMessageAndUpdatesTheThread_data() {
     QTest::addColumn<QString>("shop");
     QTest::addColumn<QString>("senderName");
     QTest::addColumn<QString>("threadShop");
-    QTest::newRow("shop named") << "Sharma Medical" << "Sharma Medical" << "Sharma Medical";
-    QTest::newRow("shop name empty") << "" << "Pharmacist" << "Pharmacy Store";
+    QTest::newRow("shop named") << "Sharma Medical"
+                                << "Sharma Medical"
+                                << "Sharma Medical";
+    QTest::newRow("shop name empty") << ""
+                                     << "Pharmacist"
+                                     << "Pharmacy Store";
 }
 
 void TestSupportChat::sendWritesTheMessageAndUpdatesTheThread() {
     QFETCH(QString, shop);
     QFETCH(QString, senderName);
     QFETCH(QString, threadShop);
-    QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(shop, QStringLiteral("MG Road"),
-                                                                  QStringLiteral("9822000000"), {}, {}, {}, {}));
+    QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(
+        shop, QStringLiteral("MG Road"), QStringLiteral("9822000000"), {}, {}, {}, {}));
     // Support staff keep their own fields on the thread.
     _app->cloud->putDocument({"support_chats", uid}, Json{{"assigned_to", text(QStringLiteral("Ravi"))},
                                                           {"unread_admin", Json{{"integerValue", "0"}}}});
@@ -159,7 +163,8 @@ void TestSupportChat::sendWritesTheMessageAndUpdatesTheThread() {
     QCOMPARE(messagePaths().size(), 2);
     QCOMPARE(_screen->messages().size(), 2);
     QCOMPARE(_screen->messages().last().text, QStringLiteral("It is the 80 mm roll"));
-    QCOMPARE(field(*_app->cloud->fields({"support_chats", uid}), "last_message"), QStringLiteral("It is the 80 mm roll"));
+    QCOMPARE(field(*_app->cloud->fields({"support_chats", uid}), "last_message"),
+             QStringLiteral("It is the 80 mm roll"));
     QCOMPARE(field(*_app->cloud->fields({"support_chats", uid}), "assigned_to"), QStringLiteral("Ravi"));
 }
 
@@ -194,8 +199,9 @@ void TestSupportChat::replyAppearsWithinOnePoll() {
     QVERIFY(_screen->isPolling());
 
     _app->cloud->clearRequests();
-    _app->cloud->putDocument({"support_chats", uid, "messages", "r1"},
-                             reply(QStringLiteral("Yes, 12% for most syrups."), QStringLiteral("2026-12-15T08:03:00.000Z")));
+    _app->cloud->putDocument(
+        {"support_chats", uid, "messages", "r1"},
+        reply(QStringLiteral("Yes, 12% for most syrups."), QStringLiteral("2026-12-15T08:03:00.000Z")));
     QTRY_COMPARE_WITH_TIMEOUT(_screen->messages().size(), 2, 5000);
     const SupportMessage answer = _screen->messages().last();
     QVERIFY(!answer.fromPharmacy());
@@ -208,8 +214,9 @@ void TestSupportChat::replyAppearsWithinOnePoll() {
     QVERIFY2(firstPoll.endsWith("/support_chats/uidChat1:runQuery"), firstPoll.constData());
 
     // A second reply, even one whose clock runs a little behind, comes too.
-    _app->cloud->putDocument({"support_chats", uid, "messages", "r2"},
-                             reply(QStringLiteral("Which brand?"), QStringLiteral("2026-12-15T08:01:30.000Z")));
+    _app->cloud->putDocument(
+        {"support_chats", uid, "messages", "r2"},
+        reply(QStringLiteral("Which brand?"), QStringLiteral("2026-12-15T08:01:30.000Z")));
     QTRY_COMPARE_WITH_TIMEOUT(_screen->messages().size(), 3, 5000);
     QCOMPARE(_screen->messages()[1].text, QStringLiteral("Which brand?"));
     auto* list = _screen->findChild<QListView*>(QStringLiteral("supportMessages"));
@@ -237,7 +244,8 @@ void TestSupportChat::failedSendKeepsTheText() {
         BottomNotice* notice = BottomNotice::current(_screen);
         QVERIFY(notice);
         QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
-        QVERIFY2(notice->text().startsWith(QStringLiteral("Failed to send message: ")), qPrintable(notice->text()));
+        QVERIFY2(notice->text().startsWith(QStringLiteral("Failed to send message: ")),
+                 qPrintable(notice->text()));
     }
 
     // Sending the kept text again works.
@@ -249,8 +257,9 @@ void TestSupportChat::failedSendKeepsTheText() {
 }
 
 void TestSupportChat::failedPollKeepsTheConversation() {
-    _app->cloud->putDocument({"support_chats", uid, "messages", "m1"},
-                             reply(QStringLiteral("Welcome to support"), QStringLiteral("2026-12-15T08:00:00.000Z")));
+    _app->cloud->putDocument(
+        {"support_chats", uid, "messages", "m1"},
+        reply(QStringLiteral("Welcome to support"), QStringLiteral("2026-12-15T08:00:00.000Z")));
     QVERIFY(openFromShell());
     QCOMPARE(_screen->messages().size(), 1);
     QSignalSpy polled(_screen.data(), &SupportChatScreen::fetchFinished);
@@ -269,8 +278,9 @@ void TestSupportChat::failedPollKeepsTheConversation() {
     }
 
     // Polling goes on after the failures.
-    _app->cloud->putDocument({"support_chats", uid, "messages", "m2"},
-                             reply(QStringLiteral("Still there?"), QStringLiteral("2026-12-15T08:05:00.000Z")));
+    _app->cloud->putDocument(
+        {"support_chats", uid, "messages", "m2"},
+        reply(QStringLiteral("Still there?"), QStringLiteral("2026-12-15T08:05:00.000Z")));
     QTRY_COMPARE_WITH_TIMEOUT(_screen->messages().size(), 2, 5000);
 }
 
@@ -291,7 +301,8 @@ void TestSupportChat::timesAreLocal_data() {
 void TestSupportChat::timesAreLocal() {
     QFETCH(QString, timestamp);
     QFETCH(QString, shown);
-    _app->cloud->putDocument({"support_chats", uid, "messages", "m1"}, reply(QStringLiteral("Hi"), timestamp));
+    _app->cloud->putDocument({"support_chats", uid, "messages", "m1"},
+                             reply(QStringLiteral("Hi"), timestamp));
     QVERIFY(openFromShell());
     auto* list = _screen->findChild<QListView*>(QStringLiteral("supportMessages"));
     QCOMPARE(list->model()->index(0, 0).data(SupportChatModel::TimeRole).toString(), shown);
@@ -319,12 +330,17 @@ void TestSupportChat::messagesWithoutSenderOrTimeAndTheEmptyState() {
     QCOMPARE(_screen->messages().size(), 3);
     QCOMPARE(_screen->messages()[0].text, QStringLiteral("no sender"));
     QVERIFY(_screen->messages()[0].fromPharmacy());
-    QCOMPARE(_screen->messages()[1].text, QStringLiteral("<b>bold</b> <a href=\"https://x.example\">link</a>"));
+    QCOMPARE(_screen->messages()[1].text,
+             QStringLiteral("<b>bold</b> <a href=\"https://x.example\">link</a>"));
     QCOMPARE(_screen->messages()[2].text, QStringLiteral("bad time")); // an unreadable time counts as now
     QVERIFY(!_screen->messages()[2].fromPharmacy());
     auto* list = _screen->findChild<QListView*>(QStringLiteral("supportMessages"));
     QVERIFY(list->isVisible());
-    QVERIFY(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("Support, ")));
+    QVERIFY(list->model()
+                ->index(1, 0)
+                .data(Qt::AccessibleTextRole)
+                .toString()
+                .startsWith(QStringLiteral("Support, ")));
 }
 
 void TestSupportChat::pollStopsWhenHiddenOrClosed() {

@@ -166,7 +166,8 @@ private Q_SLOTS:
         // token carries it as the "name" claim too. Twice, as on the next start of the program.
         for (int pass = 0; pass < 2; ++pass) {
             AuthService later(*_credentials);
-            QVERIFY(QCoro::waitFor(later.signIn(QStringLiteral("asha@example.com"), QStringLiteral("secret1"))));
+            QVERIFY(
+                QCoro::waitFor(later.signIn(QStringLiteral("asha@example.com"), QStringLiteral("secret1"))));
             QCOMPARE(later.currentUser()->displayName, QStringLiteral("Asha Rao"));
             QCOMPARE(savedRecord(*_credentials), QString::fromStdString(later.currentUser()->toMap().dump()));
         }

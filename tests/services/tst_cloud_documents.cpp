@@ -143,13 +143,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("fields");
         QTest::newRow("integer with letters") << QByteArray(R"({"n":{"integerValue":"12abc"}})");
         QTest::newRow("integer as a word") << QByteArray(R"({"n":{"integerValue":"abc"}})");
-        QTest::newRow("kind not read") << QByteArray(R"({"g":{"geoPointValue":{"latitude":1,"longitude":2}}})");
+        QTest::newRow("kind not read")
+            << QByteArray(R"({"g":{"geoPointValue":{"latitude":1,"longitude":2}}})");
         QTest::newRow("double as text") << QByteArray(R"({"d":{"doubleValue":"NaN"}})");
-        QTest::newRow("inside a list") << QByteArray(R"({"l":{"arrayValue":{"values":[{"integerValue":"x"}]}}})");
+        QTest::newRow("inside a list")
+            << QByteArray(R"({"l":{"arrayValue":{"values":[{"integerValue":"x"}]}}})");
     }
     void unconvertibleValuesAreRefused() {
         QFETCH(QByteArray, fields);
-        QVERIFY_THROWS_EXCEPTION(std::exception, FirebaseSyncService::convertFromFirestoreFields(parsed(fields)));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 FirebaseSyncService::convertFromFirestoreFields(parsed(fields)));
     }
 
     void pushSendsTheDocumentAndReadsItBack() {

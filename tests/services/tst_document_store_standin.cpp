@@ -39,9 +39,9 @@ private:
             base = _store->baseUrl();
         // A path starting with ':' names a method of the database ("documents:batchWrite").
         const QByteArray separator = path.startsWith(QLatin1Char(':')) ? QByteArray() : QByteArray("/");
-        QNetworkRequest request(
-            QUrl::fromEncoded(base.toEncoded() + "/v1/projects/demo-kestora/databases/(default)/documents" +
-                              separator + path.toUtf8() + (query.isEmpty() ? QByteArray() : "?" + query.toUtf8())));
+        QNetworkRequest request(QUrl::fromEncoded(
+            base.toEncoded() + "/v1/projects/demo-kestora/databases/(default)/documents" + separator +
+            path.toUtf8() + (query.isEmpty() ? QByteArray() : "?" + query.toUtf8())));
         const QString bearer = token == QLatin1String("default") ? _token : token;
         if (!bearer.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
@@ -132,7 +132,8 @@ private Q_SLOTS:
     // batchWrite applies or refuses each write on its own, by its precondition; commit is all or
     // nothing. Every applied update gets a new updateTime, which a later write names.
     void manyWritesInOneRequest() {
-        const QString root = QStringLiteral("projects/demo-kestora/databases/(default)/documents/users/u1/c/");
+        const QString root =
+            QStringLiteral("projects/demo-kestora/databases/(default)/documents/users/u1/c/");
         const auto name = [&](const char* id) { return (root + QLatin1String(id)).toStdString(); };
         const auto update = [&](const char* id, const char* value, const Json& condition) {
             Json write{{"update", {{"name", name(id)}, {"fields", {{"v", {{"stringValue", value}}}}}}}};
@@ -142,7 +143,8 @@ private Q_SLOTS:
         };
         const auto valueOf = [&](const char* id) {
             const auto fields = _store->fields({"users", "u1", "c", QString::fromLatin1(id)});
-            return fields ? QString::fromStdString((*fields)["v"]["stringValue"].get<std::string>()) : QString();
+            return fields ? QString::fromStdString((*fields)["v"]["stringValue"].get<std::string>())
+                          : QString();
         };
         const std::string first =
             send("PATCH", QStringLiteral("users/u1/c/a"), QStringLiteral("key=test-key"),
@@ -151,18 +153,18 @@ private Q_SLOTS:
         send("PATCH", QStringLiteral("users/u1/c/z"), QStringLiteral("key=test-key"),
              R"({"fields":{"v":{"stringValue":"z1"}}})");
 
-        const Json writes = Json::array({update("a", "a2", {{"updateTime", first}}),
-                                         update("b", "b1", {{"exists", false}}),
-                                         update("missing", "m", {{"exists", true}}),
-                                         Json{{"delete", name("z")}, {"currentDocument", {{"updateTime", "2001-01-01T00:00:00Z"}}}}});
+        const Json writes = Json::array(
+            {update("a", "a2", {{"updateTime", first}}), update("b", "b1", {{"exists", false}}),
+             update("missing", "m", {{"exists", true}}),
+             Json{{"delete", name("z")}, {"currentDocument", {{"updateTime", "2001-01-01T00:00:00Z"}}}}});
         Answer answer = send("POST", QStringLiteral(":batchWrite"), QStringLiteral("key=test-key"),
                              QByteArray::fromStdString(Json{{"writes", writes}}.dump()));
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body["status"].size(), std::size_t{4});
         QCOMPARE(answer.body["status"][0].value("code", 0), 0);
         QCOMPARE(answer.body["status"][1].value("code", 0), 0);
-        QCOMPARE(answer.body["status"][2].value("code", 0), 5);  // NOT_FOUND
-        QCOMPARE(answer.body["status"][3].value("code", 0), 9);  // FAILED_PRECONDITION
+        QCOMPARE(answer.body["status"][2].value("code", 0), 5); // NOT_FOUND
+        QCOMPARE(answer.body["status"][3].value("code", 0), 9); // FAILED_PRECONDITION
         const std::string second = answer.body["writeResults"][0]["updateTime"];
         QVERIFY(second > first);
         QCOMPARE(valueOf("a"), QStringLiteral("a2"));
@@ -171,8 +173,9 @@ private Q_SLOTS:
         QCOMPARE(valueOf("z"), QStringLiteral("z1"));
 
         // The same request again, arriving late: every precondition now names an older state.
-        answer = send("POST", QStringLiteral(":batchWrite"), QStringLiteral("key=test-key"),
-                      QByteArray::fromStdString(Json{{"writes", Json::array({writes[0], writes[1]})}}.dump()));
+        answer =
+            send("POST", QStringLiteral(":batchWrite"), QStringLiteral("key=test-key"),
+                 QByteArray::fromStdString(Json{{"writes", Json::array({writes[0], writes[1]})}}.dump()));
         QCOMPARE(answer.body["status"][0].value("code", 0), 9);
         QCOMPARE(answer.body["status"][1].value("code", 0), 6); // ALREADY_EXISTS
         QCOMPARE(valueOf("a"), QStringLiteral("a2"));
@@ -199,8 +202,9 @@ private Q_SLOTS:
 
         // A batch writes each document once.
         answer = send("POST", QStringLiteral(":batchWrite"), QStringLiteral("key=test-key"),
-                      QByteArray::fromStdString(
-                          Json{{"writes", Json::array({update("d", "1", nullptr), update("d", "2", nullptr)})}}.dump()));
+                      QByteArray::fromStdString(Json{
+                          {"writes", Json::array({update("d", "1", nullptr), update("d", "2", nullptr)})}}
+                                                    .dump()));
         QCOMPARE(answer.status, 400);
         QCOMPARE(valueOf("d"), QString());
     }
@@ -220,7 +224,8 @@ private Q_SLOTS:
         held->abort(); // the client's time limit
         held->deleteLater();
 
-        QCOMPARE(send("PATCH", QStringLiteral("users/u1/c/d"), QStringLiteral("key=test-key"), "{}").status, 200);
+        QCOMPARE(send("PATCH", QStringLiteral("users/u1/c/d"), QStringLiteral("key=test-key"), "{}").status,
+                 200);
         QCOMPARE(_store->documentCount(), 1);
         _store->releaseHeld();
         QCOMPARE(_store->heldCount(), 0);

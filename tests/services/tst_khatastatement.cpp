@@ -8,9 +8,10 @@
 
 namespace {
 
-QByteArray statement(const CustomerModel& customer, const QList<LedgerEntryModel>& entries, const QDateTime& at,
-                     const ShopDetails& shop) {
-    return KhataStatementDocument(customer, entries, at, shop).build(KhataStatementDocument::documentName(customer, at));
+QByteArray statement(const CustomerModel& customer, const QList<LedgerEntryModel>& entries,
+                     const QDateTime& at, const ShopDetails& shop) {
+    return KhataStatementDocument(customer, entries, at, shop)
+        .build(KhataStatementDocument::documentName(customer, at));
 }
 
 const QDateTime kMadeAt(QDate(2025, 3, 14), QTime(16, 40), Qt::LocalTime);
@@ -43,7 +44,9 @@ QList<LedgerEntryModel> entries(int count) {
         entry.transactionType = payment ? QStringLiteral("credit") : QStringLiteral("debit");
         entry.referenceType = payment ? QStringLiteral("payment_in") : QStringLiteral("sale");
         entry.amount = 100 + i;
-        entry.notes = payment ? std::nullopt : std::optional<QString>(QStringLiteral("Bill #%1").arg(i, 4, 10, QLatin1Char('0')));
+        entry.notes =
+            payment ? std::nullopt
+                    : std::optional<QString>(QStringLiteral("Bill #%1").arg(i, 4, 10, QLatin1Char('0')));
         entry.balanceAfter = 1250.5 - i;
         entry.createdAt = kMadeAt.addDays(-i);
         list.append(entry);
@@ -72,15 +75,17 @@ void TestKhataStatement::duesAndEntries() {
     QCOMPARE(pdf.pageCount(), 1);
     QCOMPARE(pdf.pageSize(1), QSizeF(420, 595));
     const QString text = pdf.text();
-    for (const QString& expected : {QStringLiteral("Sri Sai Medicals"), QStringLiteral("KHATA STATEMENT"),
-                                    QStringLiteral("Credit Limit: INR 5000.00"), QStringLiteral("Phone: 9800011111"),
-                                    QStringLiteral("Recent Khata Entries")})
+    for (const QString& expected :
+         {QStringLiteral("Sri Sai Medicals"), QStringLiteral("KHATA STATEMENT"),
+          QStringLiteral("Credit Limit: INR 5000.00"), QStringLiteral("Phone: 9800011111"),
+          QStringLiteral("Recent Khata Entries")})
         QVERIFY2(text.contains(expected), qPrintable(text));
     QVERIFY(hasLine(text, QStringLiteral("Customer: Meera Iyer\\s+Date: 14 Mar 2025, 04:40 PM")));
     QVERIFY(hasLine(text, QStringLiteral("Outstanding Dues: INR 1250.50")));
     QVERIFY(hasLine(text, QStringLiteral("Date\\s+Details\\s+Debit\\s+Credit\\s+Balance")));
     // A sale raises the dues (debit), a payment lowers them (credit); without notes, the kind of entry.
-    QVERIFY2(hasLine(text, QStringLiteral("14 Mar 2025\\s+Bill #0000\\s+100.00\\s+1250.50")), qPrintable(text));
+    QVERIFY2(hasLine(text, QStringLiteral("14 Mar 2025\\s+Bill #0000\\s+100.00\\s+1250.50")),
+             qPrintable(text));
     QVERIFY(hasLine(text, QStringLiteral("12 Mar 2025\\s+payment_in\\s+102.00\\s+1248.50")));
     QVERIFY(!text.contains(QStringLiteral("earlier entries")));
     QCOMPARE(pdf.layoutFaults(24), QStringList());

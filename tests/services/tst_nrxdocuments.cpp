@@ -8,8 +8,8 @@
 #include "support/TempStore.h"
 
 #include <QRegularExpression>
-#include <nlohmann/json.hpp>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 // The NRX voucher and the Form 35 inspection register, read back with poppler.
 

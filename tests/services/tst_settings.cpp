@@ -194,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(settings->pharmacistName(), QString());
         QCoro::waitFor(settings->updateShopDetails(QStringLiteral("Shree Medicals"), {}, {}, {}, {}, {}, {},
                                                    QStringLiteral("K. Srinivas")));
-        QCoro::waitFor(settings->updateShopDetails(QStringLiteral("Shree Medicals 2"), {}, {}, {}, {}, {}, {}));
+        QCoro::waitFor(
+            settings->updateShopDetails(QStringLiteral("Shree Medicals 2"), {}, {}, {}, {}, {}, {}));
         QCOMPARE(settings->pharmacistName(), QStringLiteral("K. Srinivas"));
         QCOMPARE(settings->shopDetails().pharmacistName, QStringLiteral("K. Srinivas"));
         QCOMPARE(storedPreference("pharmacist_name").toString(), QStringLiteral("K. Srinivas"));
@@ -202,7 +203,8 @@ private Q_SLOTS:
         QCoro::waitFor(later->init());
         QCOMPARE(later->pharmacistName(), QStringLiteral("K. Srinivas"));
         QCOMPARE(later->shopDetails().name, QStringLiteral("Shree Medicals 2"));
-        QCoro::waitFor(later->updateShopDetails(QStringLiteral("Shree Medicals 2"), {}, {}, {}, {}, {}, {}, QString()));
+        QCoro::waitFor(
+            later->updateShopDetails(QStringLiteral("Shree Medicals 2"), {}, {}, {}, {}, {}, {}, QString()));
         QCOMPARE(later->pharmacistName(), QString());
     }
 

@@ -57,10 +57,12 @@ private Q_SLOTS:
     void listingsTellFailureFromEmptiness() {
         QFETCH(bool, nested);
         const auto list = [&] {
-            return QCoro::waitFor(nested ? cloud().listNestedCollectionDocuments(QStringLiteral("u1"))
-                                         : cloud().listRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
+            return QCoro::waitFor(
+                nested ? cloud().listNestedCollectionDocuments(QStringLiteral("u1"))
+                       : cloud().listRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
         };
-        const QStringList path = nested ? message(QStringLiteral("m1")) : QStringList{"platform_broadcasts", "b1"};
+        const QStringList path =
+            nested ? message(QStringLiteral("m1")) : QStringList{"platform_broadcasts", "b1"};
 
         const auto empty = list();
         QVERIFY(empty.has_value());
@@ -85,8 +87,10 @@ private Q_SLOTS:
         const struct {
             const char* id;
             const char* timestamp;
-        } rows[] = {{"a", "2026-12-15T08:00:00.000Z"}, {"b", "2026-12-15T09:30:00.000Z"},
-                    {"c", "2026-12-15T09:00:00.000Z"}, {"d", "2026-12-15T08:59:59.999Z"},
+        } rows[] = {{"a", "2026-12-15T08:00:00.000Z"},
+                    {"b", "2026-12-15T09:30:00.000Z"},
+                    {"c", "2026-12-15T09:00:00.000Z"},
+                    {"d", "2026-12-15T08:59:59.999Z"},
                     {"e", "2026-12-15T09:00:00.000Z"}};
         for (const auto& row : rows)
             _store->putDocument(message(QString::fromLatin1(row.id)),
@@ -95,7 +99,8 @@ private Q_SLOTS:
         _store->putDocument(message(QStringLiteral("f")), Json{{"text", text("f")}});
         _store->putDocument(message(QStringLiteral("g")), Json{{"timestamp", {{"integerValue", "5"}}}});
         // Another thread's message.
-        _store->putDocument({"support_chats", "u2", "messages", "x"}, Json{{"timestamp", text("2026-12-16")}});
+        _store->putDocument({"support_chats", "u2", "messages", "x"},
+                            Json{{"timestamp", text("2026-12-16")}});
 
         const auto found = QCoro::waitFor(cloud().queryNestedDocumentsFrom(
             QStringLiteral("u1"), QStringLiteral("timestamp"), Json("2026-12-15T09:00:00.000Z")));
@@ -105,8 +110,9 @@ private Q_SLOTS:
 
         const RecordedRequest& sent = _store->requests().last();
         QCOMPARE(sent.method, QByteArray("POST"));
-        QCOMPARE(sent.rawPath,
-                 QByteArray("/v1/projects/demo-kestora/databases/(default)/documents/support_chats/u1:runQuery"));
+        QCOMPARE(
+            sent.rawPath,
+            QByteArray("/v1/projects/demo-kestora/databases/(default)/documents/support_chats/u1:runQuery"));
 
         // Nothing that late: an empty result, not a failure.
         const auto none = QCoro::waitFor(cloud().queryNestedDocumentsFrom(
@@ -115,8 +121,8 @@ private Q_SLOTS:
         QVERIFY(none->empty());
 
         _store->failNext(1, 500);
-        QVERIFY(!QCoro::waitFor(cloud().queryNestedDocumentsFrom(QStringLiteral("u1"), QStringLiteral("timestamp"),
-                                                                 Json("2026")))
+        QVERIFY(!QCoro::waitFor(cloud().queryNestedDocumentsFrom(QStringLiteral("u1"),
+                                                                 QStringLiteral("timestamp"), Json("2026")))
                      .has_value());
     }
 
@@ -125,14 +131,15 @@ private Q_SLOTS:
         _store->putDocument(thread, Json{{"assigned_to", text("Ravi")},
                                          {"last_message", text("old")},
                                          {"unread_admin", {{"integerValue", "0"}}}});
-        const Json update{{"user_uid", "u1"}, {"last_message", "Invoice print is blank"}, {"unread_admin", 1}};
+        const Json update{
+            {"user_uid", "u1"}, {"last_message", "Invoice print is blank"}, {"unread_admin", 1}};
         QVERIFY(QCoro::waitFor(cloud().updateRootDocument(update, QStringLiteral("u1"))));
         QCOMPARE(QByteArray::fromStdString(_store->fields(thread)->dump()),
-                 QByteArray::fromStdString(Json{{"assigned_to", text("Ravi")},
-                                                {"last_message", text("Invoice print is blank")},
-                                                {"unread_admin", {{"integerValue", "1"}}},
-                                                {"user_uid", text("u1")}}
-                                               .dump()));
+                 QByteArray::fromStdString(Json{
+                     {"assigned_to", text("Ravi")},
+                     {"last_message", text("Invoice print is blank")},
+                     {"unread_admin", {{"integerValue", "1"}}},
+                     {"user_uid", text("u1")}}.dump()));
         QCOMPARE(_store->requests().last().queryValues(QStringLiteral("updateMask.fieldPaths")),
                  (QStringList{"user_uid", "last_message", "unread_admin"}));
 

@@ -145,9 +145,11 @@ private Q_SLOTS:
         QCOMPARE(batchSizes(*_f->cloud), (QList<int>{500, 121}));
         QCOMPARE(_f->cloud->requests().size(), 2);
         QCOMPARE(_f->sync->pendingCount(), 0);
-        QCOMPARE(rows("SELECT COUNT(*) AS n FROM sync_queue WHERE status = 'synced' AND synced_at IS NOT NULL")
-                     .first()["n"].get<int>(),
-                 625);
+        QCOMPARE(
+            rows("SELECT COUNT(*) AS n FROM sync_queue WHERE status = 'synced' AND synced_at IS NOT NULL")
+                .first()["n"]
+                .get<int>(),
+            625);
         QCOMPARE(_f->cloud->documentCount(), 619);
         QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e1"))->at("amount").get<double>(),
                  6000.0);
@@ -159,7 +161,8 @@ private Q_SLOTS:
         store().deleteExpense(QStringLiteral("e4"));
         pass();
         QCOMPARE(batchSizes(*_f->cloud), (QList<int>{500, 121, 2}));
-        QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e3"))->at("amount").get<double>(), 7.0);
+        QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e3"))->at("amount").get<double>(),
+                 7.0);
         QVERIFY(!_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e4")));
         QCOMPARE(_f->sync->pendingCount(), 0);
     }
@@ -241,7 +244,8 @@ private Q_SLOTS:
         row = queueRow(rowId);
         QCOMPARE(text(row["status"]), QStringLiteral("synced"));
         QVERIFY(row["error_message"].is_null());
-        QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e1"))->at("amount").get<double>(), 100.0);
+        QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e1"))->at("amount").get<double>(),
+                 100.0);
     }
 
     // A credit sale's ledger entry is queued with the sale and goes in the same request.
@@ -284,7 +288,8 @@ private Q_SLOTS:
 
         // The invoice, its ledger entry, the batch and the customer: four writes, one request.
         QCOMPARE(batchSizes(*_f->cloud).mid(before), (QList<int>{4}));
-        const auto ledger = _f->cloudRecord(QStringLiteral("ledger_entry"), QStringLiteral("led-") + invoice.id);
+        const auto ledger =
+            _f->cloudRecord(QStringLiteral("ledger_entry"), QStringLiteral("led-") + invoice.id);
         QVERIFY(ledger);
         QCOMPARE(ledger->at("amount").get<double>(), 56.0);
         QCOMPARE(_f->sync->pendingCount(), 0);

@@ -44,13 +44,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("collection");
         QTest::addColumn<QByteArray>("badFields");
         QTest::addColumn<QString>("reason");
-        const auto row = [](const char* name, const char* collection, const char* fields, const char* reason) {
+        const auto row = [](const char* name, const char* collection, const char* fields,
+                            const char* reason) {
             QTest::newRow(name) << QString::fromLatin1(collection) << QByteArray(fields)
                                 << QString::fromLatin1(reason);
         };
-        row("pack size as text", "medicines", R"({"name":{"stringValue":"Dolo"},"pack_size":{"stringValue":"ten"}})",
-            "pack_size");
-        row("name as a list", "medicine", R"({"name":{"arrayValue":{"values":[{"stringValue":"x"}]}}})", "name");
+        row("pack size as text", "medicines",
+            R"({"name":{"stringValue":"Dolo"},"pack_size":{"stringValue":"ten"}})", "pack_size");
+        row("name as a list", "medicine", R"({"name":{"arrayValue":{"values":[{"stringValue":"x"}]}}})",
+            "name");
         row("stock beyond an int", "batches",
             R"({"medicine_id":{"stringValue":"m-good"},"stock_quantity":{"integerValue":"99999999999"}})",
             "stock_quantity");
@@ -88,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(report->rejected.size(), std::size_t{1});
         QCOMPARE(report->rejected.front().collection, collection);
         QCOMPARE(report->rejected.front().id, QStringLiteral("bad"));
-        QVERIFY2(report->rejected.front().reason.contains(reason), qPrintable(report->rejected.front().reason));
+        QVERIFY2(report->rejected.front().reason.contains(reason),
+                 qPrintable(report->rejected.front().reason));
         QCOMPARE(_f->sync->lastSyncTime(), std::optional<QDateTime>(_f->now));
 
         // Every list loads, with the good rows only.
@@ -139,12 +142,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
-        QTest::newRow("503") << 503 << QByteArray(R"({"error":{"code":503}})") << QByteArray("application/json");
-        QTest::newRow("an HTML page with 200") << 200 << QByteArray("<html><body>Sign in</body></html>")
-                                               << QByteArray("text/html");
-        QTest::newRow("malformed JSON") << 200 << QByteArray(R"({"documents": [)") << QByteArray("application/json");
-        QTest::newRow("documents not a list") << 200 << QByteArray(R"({"documents": 5})")
-                                              << QByteArray("application/json");
+        QTest::newRow("503") << 503 << QByteArray(R"({"error":{"code":503}})")
+                             << QByteArray("application/json");
+        QTest::newRow("an HTML page with 200")
+            << 200 << QByteArray("<html><body>Sign in</body></html>") << QByteArray("text/html");
+        QTest::newRow("malformed JSON")
+            << 200 << QByteArray(R"({"documents": [)") << QByteArray("application/json");
+        QTest::newRow("documents not a list")
+            << 200 << QByteArray(R"({"documents": 5})") << QByteArray("application/json");
         QTest::newRow("dropped") << 0 << QByteArray() << QByteArray();
     }
     void failedListingFailsTheRestore() {

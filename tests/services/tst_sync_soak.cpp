@@ -47,7 +47,7 @@ private Q_SLOTS:
         QList<BatchModel> batches;
         for (int i = 0; i < 12; ++i) {
             MedicineModel medicine;
-        medicine.name = QStringLiteral("Medicine %1").arg(i);
+            medicine.name = QStringLiteral("Medicine %1").arg(i);
             store().insertMedicine(medicine);
             const BatchModel batch{.medicineId = medicine.id,
                                    .batchNumber = QStringLiteral("B%1").arg(i),
@@ -79,7 +79,8 @@ private Q_SLOTS:
             if (kind == 0) {
                 // A sale of one or two lines, every third one on credit.
                 InvoiceModel invoice;
-                invoice.invoiceNumber = QStringLiteral("INV-2025-%1").arg(++invoiceNumber, 4, 10, QLatin1Char('0'));
+                invoice.invoiceNumber =
+                    QStringLiteral("INV-2025-%1").arg(++invoiceNumber, 4, 10, QLatin1Char('0'));
                 QList<InvoiceItemModel> items;
                 for (int line = 0; line <= pick % 2; ++line) {
                     const BatchModel& batch = batches[(pick + line) % batches.size()];
@@ -110,7 +111,8 @@ private Q_SLOTS:
                 const PurchaseItemModel item{.purchaseId = purchase.id,
                                              .medicineId = medicines[pick].id,
                                              .medicineName = medicines[pick].name,
-                                             .batchNumber = pick % 2 ? batches[pick].batchNumber : QStringLiteral("N%1").arg(step),
+                                             .batchNumber = pick % 2 ? batches[pick].batchNumber
+                                                                     : QStringLiteral("N%1").arg(step),
                                              .expiryDate = QStringLiteral("2028-01"),
                                              .purchaseRate = 20,
                                              .mrp = 30,
@@ -157,11 +159,12 @@ private Q_SLOTS:
                 const auto cloud = f.cloudRecord(collection, id);
                 QVERIFY2(cloud, qPrintable(collection + QLatin1Char('/') + id));
                 for (const auto& [column, value] : row.items())
-                    QVERIFY2(cloud->value(column, Json()) == value,
-                             qPrintable(QStringLiteral("%1/%2 %3: local %4, cloud %5")
-                                            .arg(collection, id, QString::fromStdString(column),
-                                                 QString::fromStdString(value.dump()),
-                                                 QString::fromStdString(cloud->value(column, Json()).dump()))));
+                    QVERIFY2(
+                        cloud->value(column, Json()) == value,
+                        qPrintable(QStringLiteral("%1/%2 %3: local %4, cloud %5")
+                                       .arg(collection, id, QString::fromStdString(column),
+                                            QString::fromStdString(value.dump()),
+                                            QString::fromStdString(cloud->value(column, Json()).dump()))));
                 ++compared;
             }
         }

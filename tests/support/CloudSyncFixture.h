@@ -41,8 +41,8 @@ public:
         qputenv("KESTORA_PROJECT_ID", project.toUtf8());
         qputenv("KESTORA_WEB_API_KEY", apiKey.toUtf8());
         Config::reload();
-        tokens.token = FirestoreStandIn::makeIdToken(this->uid, project,
-                                                     QDateTime::currentDateTimeUtc().addSecs(3600));
+        tokens.token =
+            FirestoreStandIn::makeIdToken(this->uid, project, QDateTime::currentDateTimeUtc().addSecs(3600));
         FirebaseSyncService::instance().setTokenSource(&tokens);
         CloudHttp::setTransferTimeoutForTesting(std::nullopt);
         credentials = std::make_unique<MemoryCredentialStore>();

@@ -16,4 +16,6 @@ TempStore::~TempStore() {
     Clock::setNowForTesting(std::nullopt);
 }
 
-QString TempStore::storeFolder() const { return QDir(_dir.path()).filePath(QStringLiteral("Kestora")); }
+QString TempStore::storeFolder() const {
+    return QDir(_dir.path()).filePath(QStringLiteral("Kestora"));
+}

@@ -25,7 +25,8 @@ bool EnterActivation::eventFilter(QObject* watched, QEvent* event) {
         return false;
     // Push and tool buttons only: Enter on a check box or radio button still goes to the dialog.
     auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (!button || !(qobject_cast<QPushButton*>(watched) || qobject_cast<QToolButton*>(watched)) || !button->hasFocus() || !button->isEnabled() || !button->isVisible() ||
+    if (!button || !(qobject_cast<QPushButton*>(watched) || qobject_cast<QToolButton*>(watched)) ||
+        !button->hasFocus() || !button->isEnabled() || !button->isVisible() ||
         button->property("choiceOption").toBool())
         return false;
     // A held key presses once: a repeated Enter must not record a second sale.

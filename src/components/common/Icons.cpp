@@ -370,7 +370,8 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
     }
     case Kind::ErrorCircle:
         p.drawEllipse(in);
-        p.drawLine(QPointF(in.center().x(), in.top() + s * 0.18), QPointF(in.center().x(), in.center().y() + s * 0.05));
+        p.drawLine(QPointF(in.center().x(), in.top() + s * 0.18),
+                   QPointF(in.center().x(), in.center().y() + s * 0.05));
         p.drawPoint(QPointF(in.center().x(), in.bottom() - s * 0.18));
         break;
     case Kind::Send: {

@@ -1,7 +1,7 @@
 #include "StatusPill.h"
 
-#include "core/Formatters.h"
 #include "core/AppTheme.h"
+#include "core/Formatters.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -56,10 +56,9 @@ SyncProblemsSection::SyncProblemsSection(AppContext& context, QWidget* parent) :
             QList<QStringList> rows;
             for (const auto& rejected : report->rejected)
                 rows << QStringList{rejected.collection, rejected.id, rejected.reason};
-            column->addWidget(table(QStringLiteral("Not Restored (%1)").arg(rows.size()),
-                                    QStringLiteral("syncDialogRejected"),
-                                    {QStringLiteral("Collection"), QStringLiteral("Id"), QStringLiteral("Reason")},
-                                    rows, this));
+            column->addWidget(table(
+                QStringLiteral("Not Restored (%1)").arg(rows.size()), QStringLiteral("syncDialogRejected"),
+                {QStringLiteral("Collection"), QStringLiteral("Id"), QStringLiteral("Reason")}, rows, this));
             _problems = true;
         }
     }
@@ -97,7 +96,8 @@ QWidget* SyncProblemsSection::table(const QString& title, const QString& name, c
     auto* heading = new QLabel(title, holder);
     heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
     layout->addWidget(heading);
-    auto* model = new QStandardItemModel(static_cast<int>(rows.size()), static_cast<int>(headers.size()), holder);
+    auto* model =
+        new QStandardItemModel(static_cast<int>(rows.size()), static_cast<int>(headers.size()), holder);
     model->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < headers.size() && c < rows[r].size(); ++c)

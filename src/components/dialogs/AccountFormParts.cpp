@@ -73,7 +73,8 @@ void addChoice(QComboBox* combo, const QString& shown, const QString& stored) {
     combo->addItem(shown, stored);
 }
 
-QDateEdit* dateField(const QString& objectName, const QString& label, const QDate& value, QBoxLayout* layout) {
+QDateEdit* dateField(const QString& objectName, const QString& label, const QDate& value,
+                     QBoxLayout* layout) {
     auto* field = new QDateEdit;
     field->setObjectName(objectName);
     field->setCalendarPopup(true);

@@ -18,8 +18,7 @@
 
 using namespace AccountFormParts;
 
-CollectDuesDialog::CollectDuesDialog(CustomerProvider& customers, CustomerModel customer,
-                                     QWidget* parent)
+CollectDuesDialog::CollectDuesDialog(CustomerProvider& customers, CustomerModel customer, QWidget* parent)
     : QDialog(parent), _customers(customers), _customer(std::move(customer)) {
     setObjectName(QStringLiteral("collectDuesDialog"));
     const QString titleText = QStringLiteral("Collect Dues from ") + _customer.name;

@@ -18,8 +18,7 @@ class CollectDuesDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CollectDuesDialog(CustomerProvider& customers, CustomerModel customer,
-                      QWidget* parent = nullptr);
+    CollectDuesDialog(CustomerProvider& customers, CustomerModel customer, QWidget* parent = nullptr);
 
     void confirm();
 

@@ -50,9 +50,8 @@ QDate PaySupplierDialog::latestDate() {
     return Clock::now().date().addDays(365);
 }
 
-PaySupplierDialog::PaySupplierDialog(SupplierProvider& suppliers,
-                                     const SupplierModel& supplier, const QString& balanceCaption,
-                                     QWidget* parent)
+PaySupplierDialog::PaySupplierDialog(SupplierProvider& suppliers, const SupplierModel& supplier,
+                                     const QString& balanceCaption, QWidget* parent)
     : QDialog(parent), _suppliers(suppliers), _supplier(supplier), _paymentDate(Clock::now()),
       _amount(new QLineEdit(this)), _amountError(new QLabel(this)), _dateButton(new QPushButton(this)),
       _mode(new QComboBox(this)), _remarks(new QLineEdit(this)),

@@ -330,8 +330,8 @@ void PaymentDialog::redraw() {
             // screen, never thrown through the signal.
             try {
                 const QImage code = UpiQrCode::image(uri);
-                _upiCode->setPixmap(QPixmap::fromImage(code.scaled(code.size() * kQrPixelsPerModule,
-                                                                   Qt::KeepAspectRatio, Qt::FastTransformation)));
+                _upiCode->setPixmap(QPixmap::fromImage(code.scaled(
+                    code.size() * kQrPixelsPerModule, Qt::KeepAspectRatio, Qt::FastTransformation)));
                 _upiCode->setProperty("uri", uri);
             } catch (const std::exception& error) {
                 _upiCode->setPixmap({});

@@ -31,7 +31,8 @@ SupplierPaymentReceiptDialog::SupplierPaymentReceiptDialog(SettingsService& sett
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QHBoxLayout;
     auto* tick = new QLabel;
-    tick->setPixmap(Icons::icon(Icons::Kind::Check, AppTheme::status(AppTheme::Status::Green), 24).pixmap(24, 24));
+    tick->setPixmap(
+        Icons::icon(Icons::Kind::Check, AppTheme::status(AppTheme::Status::Green), 24).pixmap(24, 24));
     auto* title = new QLabel(QStringLiteral("Payment Receipt Voucher"));
     title->setProperty("role", QStringLiteral("sectionTitle"));
     heading->addWidget(tick);
@@ -42,8 +43,8 @@ SupplierPaymentReceiptDialog::SupplierPaymentReceiptDialog(SettingsService& sett
     auto* buttons = new QHBoxLayout;
     auto* close = AccountFormParts::button(QStringLiteral("receiptClose"), QStringLiteral("Close"));
     auto* save = AccountFormParts::button(QStringLiteral("receiptSave"), QStringLiteral("Save PDF"));
-    auto* print = AccountFormParts::button(QStringLiteral("receiptPrint"), QStringLiteral("Print / Save PDF Receipt"),
-                                           true);
+    auto* print = AccountFormParts::button(QStringLiteral("receiptPrint"),
+                                           QStringLiteral("Print / Save PDF Receipt"), true);
     buttons->addStretch(1);
     buttons->addWidget(close);
     buttons->addWidget(save);
@@ -60,7 +61,8 @@ QWidget* SupplierPaymentReceiptDialog::_rows() {
     box->setProperty("role", QStringLiteral("card"));
     auto* grid = new QGridLayout(box);
     int row = 0;
-    const auto add = [&](const QString& name, const QString& label, const QString& value, const QString& style) {
+    const auto add = [&](const QString& name, const QString& label, const QString& value,
+                         const QString& style) {
         auto* left = new QLabel(label);
         auto* right = new QLabel(value);
         right->setObjectName(name);
@@ -82,10 +84,11 @@ QWidget* SupplierPaymentReceiptDialog::_rows() {
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     grid->addWidget(rule, row++, 0, 1, 2);
-    add(QStringLiteral("receiptPrevious"), QStringLiteral("Previous Payable"), Formatters::currency(_previousPayable),
-        {});
+    add(QStringLiteral("receiptPrevious"), QStringLiteral("Previous Payable"),
+        Formatters::currency(_previousPayable), {});
     add(QStringLiteral("receiptAmount"), QStringLiteral("Amount Paid"), Formatters::currency(_entry.amount),
-        QStringLiteral("font-weight: 700; color: %1;").arg(AppTheme::css(AppTheme::status(AppTheme::Status::Green))));
+        QStringLiteral("font-weight: 700; color: %1;")
+            .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Green))));
     add(QStringLiteral("receiptRemaining"), QStringLiteral("Balance Remaining"),
         Formatters::currency(_entry.balanceAfter), QStringLiteral("font-weight: 700;"));
     return box;
@@ -96,7 +99,8 @@ QString SupplierPaymentReceiptDialog::voucherReference() const {
 }
 
 QByteArray SupplierPaymentReceiptDialog::voucherPdf() const {
-    return PdfService::generateSupplierVoucherPdf(_supplier, _entry, _previousPayable, documentShop(_settings));
+    return PdfService::generateSupplierVoucherPdf(_supplier, _entry, _previousPayable,
+                                                  documentShop(_settings));
 }
 
 void SupplierPaymentReceiptDialog::printVoucher() {

@@ -25,7 +25,8 @@ namespace AccountStore {
 // checked here; callers accept only amounts above 0.
 LedgerEntryModel recordPartyPayment(DatabaseHelper& store, const QString& partyId, const QString& partyName,
                                     const QString& partyType, double amount, const QString& paymentMode,
-                                    const QString& notes, const std::optional<QDateTime>& paymentDate = std::nullopt);
+                                    const QString& notes,
+                                    const std::optional<QDateTime>& paymentDate = std::nullopt);
 
 // What the party owed just before a payment entry was recorded: the balance stored with it. For a
 // payment stored without one (an older file): exact when the payment left a
@@ -45,7 +46,8 @@ struct LedgerPage {
 };
 // Up to `limit` entries of every party, newest first (created_at, then id, descending; entries
 // without a date last), starting after `after` (from the newest when absent).
-LedgerPage getLedgerPage(DatabaseHelper& store, int limit, const std::optional<LedgerCursor>& after = std::nullopt);
+LedgerPage getLedgerPage(DatabaseHelper& store, int limit,
+                         const std::optional<LedgerCursor>& after = std::nullopt);
 // Every entry dated on or after the first moment of `firstDay`, newest first.
 QList<LedgerEntryModel> getLedgerEntriesFrom(DatabaseHelper& store, const QDate& firstDay);
 

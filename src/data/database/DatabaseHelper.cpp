@@ -622,8 +622,9 @@ QList<MedicineModel> DatabaseHelper::getMedicinesByIds(const QStringList& ids) {
 
 QList<BatchModel> DatabaseHelper::getBatchesByIds(const QStringList& ids) {
     return guarded([&] {
-        Query row(database(), "SELECT batches.*, medicines.name AS medicine_name FROM batches "
-                              "LEFT JOIN medicines ON medicines.id = batches.medicine_id WHERE batches.id = ?");
+        Query row(database(),
+                  "SELECT batches.*, medicines.name AS medicine_name FROM batches "
+                  "LEFT JOIN medicines ON medicines.id = batches.medicine_id WHERE batches.id = ?");
         const ColumnLookup columns(row.handle());
         QList<BatchModel> batches;
         for (const QString& id : ids) {
@@ -638,7 +639,7 @@ QList<BatchModel> DatabaseHelper::getBatchesByIds(const QStringList& ids) {
 
 template <typename Record>
 QList<Record> DatabaseHelper::_rowsByIds(const char* table, const QStringList& ids,
-                                        Record (*fromRow)(const RowReader&)) {
+                                         Record (*fromRow)(const RowReader&)) {
     return guarded([&] {
         Query row(database(), std::string("SELECT * FROM ") + table + " WHERE id = ?");
         const ColumnLookup columns(row.handle());

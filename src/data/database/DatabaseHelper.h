@@ -17,13 +17,13 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QPointer>
-#include <functional>
-#include <vector>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -100,8 +100,8 @@ public:
         QString entityType;
         QString entityId;
         SyncRecordModel newest;
-        QStringList rowIds;      // every pending row of the document, in write order
-        int retryCount = 0;      // the most of its rows' counts
+        QStringList rowIds;                     // every pending row of the document, in write order
+        int retryCount = 0;                     // the most of its rows' counts
         std::optional<QString> cloudUpdateTime; // the version our last accepted write made, if known
     };
     // Pending documents in write order (of each one's first pending row); rowid order, never the
@@ -164,8 +164,8 @@ public:
     struct NrxFilter {
         QString search = {}; // medicine, patient, doctor or batch containing it, any letter case
         QString scheduleFilter = QStringLiteral("All"); // "All" or the exact schedule type
-        std::optional<QDate> from = std::nullopt; // dispensed on or after this day
-        std::optional<QDate> to = std::nullopt;   // dispensed on or before this day
+        std::optional<QDate> from = std::nullopt;       // dispensed on or after this day
+        std::optional<QDate> to = std::nullopt;         // dispensed on or before this day
     };
     struct NrxSummary {
         qint64 rows = 0;

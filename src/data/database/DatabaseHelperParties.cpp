@@ -30,12 +30,13 @@ void DatabaseHelper::updateCustomerProfile(const CustomerModel& customer) {
         SQLite::Database& db = database();
         SQLite::Transaction tx(db);
         Json row = customer.toMap();
-        row["outstanding_balance"] = storedBalance(db, "SELECT outstanding_balance FROM customers WHERE id = ?",
-                                                   customer.id, QStringLiteral("The customer no longer exists"));
+        row["outstanding_balance"] =
+            storedBalance(db, "SELECT outstanding_balance FROM customers WHERE id = ?", customer.id,
+                          QStringLiteral("The customer no longer exists"));
         updateRow(QStringLiteral("customers"), row);
         // One commit for the row and its queue row: a profile is never stored without its change.
-        enqueue(genericQueueId(customer.id), QStringLiteral("customer"), customer.id, QStringLiteral("UPDATE"),
-                row, Clock::now());
+        enqueue(genericQueueId(customer.id), QStringLiteral("customer"), customer.id,
+                QStringLiteral("UPDATE"), row, Clock::now());
         tx.commit();
     });
 }
@@ -50,8 +51,8 @@ void DatabaseHelper::updateSupplierProfile(const SupplierModel& supplier, bool k
         if (keepStoredBalance)
             row["outstanding_balance"] = stored;
         updateRow(QStringLiteral("suppliers"), row);
-        enqueue(genericQueueId(supplier.id), QStringLiteral("supplier"), supplier.id, QStringLiteral("UPDATE"),
-                row, Clock::now());
+        enqueue(genericQueueId(supplier.id), QStringLiteral("supplier"), supplier.id,
+                QStringLiteral("UPDATE"), row, Clock::now());
         tx.commit();
     });
 }

@@ -86,7 +86,8 @@ QList<LedgerEntryModel> readEntriesByIds(Query& query, int idIndex, const QStrin
 void DatabaseHelper::recordPartyPayment(const QString& partyId, const QString& partyName,
                                         const QString& partyType, double amount, const QString& paymentMode,
                                         const QString& notes, const std::optional<QDateTime>& paymentDate) {
-    AccountStore::recordPartyPayment(*this, partyId, partyName, partyType, amount, paymentMode, notes, paymentDate);
+    AccountStore::recordPartyPayment(*this, partyId, partyName, partyType, amount, paymentMode, notes,
+                                     paymentDate);
 }
 
 namespace AccountStore {
@@ -140,11 +141,11 @@ LedgerEntryModel recordPartyPayment(DatabaseHelper& store, const QString& partyI
         const Json row = entry.toMap();
         store.insertRow(QStringLiteral("ledger_entries"), row);
         store.enqueue(QStringLiteral("sync-") + entryId, QStringLiteral("ledger_entry"), entryId,
-                QStringLiteral("INSERT"), row, paidAt);
+                      QStringLiteral("INSERT"), row, paidAt);
 
         // The cloud copy must carry the new balance too, so the party row follows its entry.
-        store.enqueueCurrentRow(table, customer ? QStringLiteral("customer") : QStringLiteral("supplier"), partyId,
-                          QStringLiteral("UPDATE"));
+        store.enqueueCurrentRow(table, customer ? QStringLiteral("customer") : QStringLiteral("supplier"),
+                                partyId, QStringLiteral("UPDATE"));
 
         tx.commit();
         return entry;
@@ -257,19 +258,20 @@ QList<DayCashTotals> getDayCashTotalsFrom(DatabaseHelper& store, const QDate& fi
         }
 
         Query expenses(store.database(), "SELECT substr(date, 1, 10), SUM(amount) FROM expenses "
-                                   "WHERE date >= ?1 GROUP BY 1");
+                                         "WHERE date >= ?1 GROUP BY 1");
         expenses.bind(1, from);
         while (expenses.step())
             dayOf(columnText(expenses.handle(), 0)).expenses += sqlite3_column_double(expenses.handle(), 1);
 
         // A credit sale's paid amount is 0: it raised a due and is no money in the drawer.
         Query sales(store.database(), "SELECT substr(created_at, 1, 10), payment_mode, SUM(paid_amount) "
-                                "FROM invoices WHERE created_at >= ?1 AND paid_amount > 0 "
-                                "GROUP BY 1, 2 ORDER BY 1, 2");
+                                      "FROM invoices WHERE created_at >= ?1 AND paid_amount > 0 "
+                                      "GROUP BY 1, 2 ORDER BY 1, 2");
         sales.bind(1, from);
         while (sales.step())
             dayOf(columnText(sales.handle(), 0))
-                .counterSales.append({columnText(sales.handle(), 1), sqlite3_column_double(sales.handle(), 2)});
+                .counterSales.append(
+                    {columnText(sales.handle(), 1), sqlite3_column_double(sales.handle(), 2)});
 
         QList<DayCashTotals> result;
         for (auto& [text, totals] : days) {

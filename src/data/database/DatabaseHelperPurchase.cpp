@@ -41,8 +41,8 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
         for (const MedicineModel& medicine : newMedicines) {
             const Json row = medicine.toMap();
             store.insertRow(QStringLiteral("medicines"), row);
-            store.enqueue(DatabaseHelper::genericQueueId(medicine.id), QStringLiteral("medicine"), medicine.id,
-                    QStringLiteral("INSERT"), row, now);
+            store.enqueue(DatabaseHelper::genericQueueId(medicine.id), QStringLiteral("medicine"),
+                          medicine.id, QStringLiteral("INSERT"), row, now);
         }
 
         const Json purchaseRow = purchase.toMap();
@@ -132,16 +132,16 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
         Json payload = purchaseRow;
         payload["items"] = std::move(lineRows);
         store.enqueue(QStringLiteral("sync-pur-") + purchase.id, QStringLiteral("purchase"), purchase.id,
-                QStringLiteral("INSERT"), payload, now);
+                      QStringLiteral("INSERT"), payload, now);
 
         // The purchase row alone cannot rebuild stock or payables in the cloud copy: queue the final
         // state of every batch this purchase created or changed (once each) and of the supplier.
         for (const TouchedBatch& batch : touched)
             store.enqueueCurrentRow(QStringLiteral("batches"), QStringLiteral("batch"), batch.id,
-                              batch.created ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"));
+                                    batch.created ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"));
         if (unpaid)
-            store.enqueueCurrentRow(QStringLiteral("suppliers"), QStringLiteral("supplier"), purchase.supplierId,
-                              QStringLiteral("UPDATE"));
+            store.enqueueCurrentRow(QStringLiteral("suppliers"), QStringLiteral("supplier"),
+                                    purchase.supplierId, QStringLiteral("UPDATE"));
         // The supplier's credit, queued with the purchase so the cloud copy has it too.
         if (!ledgerRow.is_null())
             store.enqueue(QStringLiteral("sync-led-pur-") + purchase.id, QStringLiteral("ledger_entry"),
@@ -152,7 +152,7 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
 }
 
 std::optional<PurchaseItemModel> PurchaseRecording::lastPurchaseItem(DatabaseHelper& store,
-                                                                    const QString& medicineId) {
+                                                                     const QString& medicineId) {
     return StoreGuard::guarded([&]() -> std::optional<PurchaseItemModel> {
         SQLite::Statement query(store.database(),
                                 "SELECT i.* FROM purchase_items i JOIN purchases p ON p.id = i.purchase_id "

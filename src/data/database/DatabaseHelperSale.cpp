@@ -46,9 +46,11 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
 
         // A whole-pack line takes packs; a loose-tablet line takes tablets from the opened pack first
         // and opens whole packs only as it needs them.
-        SQLite::Statement takePacks(db, "UPDATE batches SET stock_quantity = stock_quantity - ? WHERE id = ?");
+        SQLite::Statement takePacks(db,
+                                    "UPDATE batches SET stock_quantity = stock_quantity - ? WHERE id = ?");
         SQLite::Statement readStock(db, "SELECT stock_quantity, loose_tablets FROM batches WHERE id = ?");
-        SQLite::Statement setStock(db, "UPDATE batches SET stock_quantity = ?, loose_tablets = ? WHERE id = ?");
+        SQLite::Statement setStock(db,
+                                   "UPDATE batches SET stock_quantity = ?, loose_tablets = ? WHERE id = ?");
         QStringList changedBatches;
         Json itemRows = Json::array();
         for (const InvoiceItemModel& item : items) {
@@ -161,8 +163,9 @@ void DatabaseHelper::createInvoiceTransaction(const InvoiceModel& invoice,
         // The customer's debit, queued with the sale so the cloud copy (and a restore) has it too.
         if (!ledgerRow.is_null())
             enqueue(QStringLiteral("sync-") + QString::fromStdString(ledgerRow["id"].get<std::string>()),
-                    QStringLiteral("ledger_entry"), QString::fromStdString(ledgerRow["id"].get<std::string>()),
-                    QStringLiteral("INSERT"), ledgerRow, now);
+                    QStringLiteral("ledger_entry"),
+                    QString::fromStdString(ledgerRow["id"].get<std::string>()), QStringLiteral("INSERT"),
+                    ledgerRow, now);
 
         tx.commit();
     });

@@ -100,11 +100,11 @@ void DatabaseHelper::noteSyncFailure(const QStringList& rowIds, const QString& e
         return;
     guarded([&] {
         SQLite::Transaction transaction(database());
-        SQLite::Statement note(database(),
-                               setAside ? "UPDATE sync_queue SET retry_count = COALESCE(retry_count, 0) + 1, "
-                                          "error_message = ?, status = 'failed' WHERE id = ? AND status = 'pending'"
-                                        : "UPDATE sync_queue SET retry_count = COALESCE(retry_count, 0) + 1, "
-                                          "error_message = ? WHERE id = ? AND status = 'pending'");
+        SQLite::Statement note(
+            database(), setAside ? "UPDATE sync_queue SET retry_count = COALESCE(retry_count, 0) + 1, "
+                                   "error_message = ?, status = 'failed' WHERE id = ? AND status = 'pending'"
+                                 : "UPDATE sync_queue SET retry_count = COALESCE(retry_count, 0) + 1, "
+                                   "error_message = ? WHERE id = ? AND status = 'pending'");
         for (const QString& id : rowIds) {
             note.reset();
             SqlRow::bind(note, 1, error);
@@ -119,10 +119,10 @@ void DatabaseHelper::setCloudUpdateTime(const QString& entityType, const QString
                                         const std::optional<QString>& updateTime) {
     guarded([&] {
         _ensureSyncTables(database());
-        SQLite::Statement write(database(),
-                                updateTime ? "INSERT OR REPLACE INTO cloud_versions (entity_type, entity_id, "
-                                             "update_time) VALUES (?, ?, ?)"
-                                           : "DELETE FROM cloud_versions WHERE entity_type = ? AND entity_id = ?");
+        SQLite::Statement write(
+            database(), updateTime ? "INSERT OR REPLACE INTO cloud_versions (entity_type, entity_id, "
+                                     "update_time) VALUES (?, ?, ?)"
+                                   : "DELETE FROM cloud_versions WHERE entity_type = ? AND entity_id = ?");
         SqlRow::bind(write, 1, entityType);
         SqlRow::bind(write, 2, entityId);
         if (updateTime)
@@ -145,8 +145,8 @@ QSet<QString> DatabaseHelper::entitiesWithUnsentChanges() {
 
 QList<SyncRecordModel> DatabaseHelper::getFailedSyncRecords(int limit) {
     return guarded([&] {
-        SQLite::Statement query(database(),
-                                "SELECT * FROM sync_queue WHERE status = 'failed' ORDER BY rowid DESC LIMIT ?");
+        SQLite::Statement query(
+            database(), "SELECT * FROM sync_queue WHERE status = 'failed' ORDER BY rowid DESC LIMIT ?");
         query.bind(1, limit);
         QList<SyncRecordModel> rows;
         while (query.executeStep())

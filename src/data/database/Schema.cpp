@@ -344,7 +344,8 @@ QStringList upgradeSql(const UpgradeStep& step) {
     for (const Table& t : tables()) {
         for (const Column& c : t.columns) {
             if (c.since == step.version)
-                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QLatin1String(t.name), columnSql(c));
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                  .arg(QLatin1String(t.name), columnSql(c));
         }
     }
     for (const char* statement : step.statements)

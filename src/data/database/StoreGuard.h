@@ -9,8 +9,7 @@
 namespace StoreGuard {
 
 // Runs store work and turns SQLite's exceptions into StorageError with SQLite's message.
-template <typename Work>
-auto guarded(Work&& work) -> decltype(work()) {
+template <typename Work> auto guarded(Work&& work) -> decltype(work()) {
     // When the outermost store call ends, what it committed is announced.
     const DatabaseHelper::CallScope scope;
     try {

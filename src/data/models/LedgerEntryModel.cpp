@@ -39,8 +39,8 @@ LedgerEntryModel LedgerEntryModel::fromRow(const RowReader& r) {
         .paymentMode = r.text("payment_mode", QStringLiteral("Cash")),
         .notes = r.optionalText("notes"),
         .balanceAfter = r.requiredReal("balance_after"),
-        .balanceBefore = r.has("balance_before") ? std::optional<double>(r.real("balance_before", 0))
-                                                 : std::nullopt,
+        .balanceBefore =
+            r.has("balance_before") ? std::optional<double>(r.real("balance_before", 0)) : std::nullopt,
         .createdAt = r.dateTime("created_at"),
     };
 }

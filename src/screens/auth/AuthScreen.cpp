@@ -332,7 +332,8 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
                 co_return;
             co_await BusinessReload::run(context, {.pullFromCloud = true, .clearCart = true});
             // A damaged stored row is left out of its list; the user hears how many were.
-            if (const QString unreadable = BusinessReload::unreadableNotice(); !unreadable.isEmpty() && window)
+            if (const QString unreadable = BusinessReload::unreadableNotice();
+                !unreadable.isEmpty() && window)
                 BottomNotice::showError(window, unreadable);
         }
     }

@@ -50,7 +50,8 @@ void CustomerDirectoryDelegate::paint(QPainter* painter, const QStyleOptionViewI
     const QString limit = CustomerDirectoryModel::limitText(customer);
     const QFontMetrics boldMetrics(bold);
     const QFontMetrics metrics(option.font);
-    const int amountWidth = std::max(boldMetrics.horizontalAdvance(balance), metrics.horizontalAdvance(limit));
+    const int amountWidth =
+        std::max(boldMetrics.horizontalAdvance(balance), metrics.horizontalAdvance(limit));
     const QRect amounts(chevron.left() - 12 - amountWidth, row.top(), amountWidth, row.height());
     painter->setFont(bold);
     painter->setPen(owes ? red : green);
@@ -72,8 +73,8 @@ void CustomerDirectoryDelegate::paint(QPainter* painter, const QStyleOptionViewI
     }
     painter->setFont(option.font);
     painter->setPen(palette.color(QPalette::PlaceholderText));
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom,
-                      metrics.elidedText(CustomerDirectoryModel::detailText(customer), Qt::ElideRight,
-                                         text.width()));
+    painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignBottom,
+        metrics.elidedText(CustomerDirectoryModel::detailText(customer), Qt::ElideRight, text.width()));
     painter->restore();
 }

@@ -28,8 +28,8 @@ QString twoDecimals(double amount) {
 
 } // namespace
 
-CustomerProfileDialog::CustomerProfileDialog(CustomerProvider& customers, std::optional<CustomerModel> existing,
-                                             QWidget* parent)
+CustomerProfileDialog::CustomerProfileDialog(CustomerProvider& customers,
+                                             std::optional<CustomerModel> existing, QWidget* parent)
     : QDialog(parent), _customers(customers), _existing(std::move(existing)), _form(new QWidget(this)) {
     const QString title =
         isEdit() ? QStringLiteral("Edit Customer Profile") : QStringLiteral("Add Customer Profile");

@@ -83,12 +83,12 @@ CustomerSheet::CustomerSheet(QWidget* window, const CustomerModel& customer, QLi
     layout->addWidget(makeDuesBox());
     const QString doctor = customer.doctorName.value_or(QString()).trimmed();
     if (!doctor.isEmpty())
-        layout->addWidget(detailBlock(QStringLiteral("sheetDoctor"), QStringLiteral("Prescribing Doctor"),
-                                      doctor, _panel));
+        layout->addWidget(
+            detailBlock(QStringLiteral("sheetDoctor"), QStringLiteral("Prescribing Doctor"), doctor, _panel));
     const QString notes = customer.notes.value_or(QString()).trimmed();
     if (!notes.isEmpty())
-        layout->addWidget(detailBlock(QStringLiteral("sheetNotes"), QStringLiteral("Chronic Care / Health Notes"),
-                                      notes, _panel));
+        layout->addWidget(detailBlock(QStringLiteral("sheetNotes"),
+                                      QStringLiteral("Chronic Care / Health Notes"), notes, _panel));
     layout->addWidget(label(QStringLiteral("Transaction & Khata Ledger History"), "sectionTitle", _panel));
 
     _model->setEntries(std::move(ledger));
@@ -122,8 +122,9 @@ QWidget* CustomerSheet::makeHandle() {
     _handle->setCursor(Qt::SizeVerCursor);
     _handle->setFocusPolicy(Qt::StrongFocus);
     _handle->setAttribute(Qt::WA_StyledBackground);
-    _handle->setStyleSheet(QStringLiteral("#customerSheetHandle { border-top: 4px solid %1; margin: 5px 20px; }")
-                               .arg(AppTheme::css(AppTheme::lightTheme().border)));
+    _handle->setStyleSheet(
+        QStringLiteral("#customerSheetHandle { border-top: 4px solid %1; margin: 5px 20px; }")
+            .arg(AppTheme::css(AppTheme::lightTheme().border)));
     _handle->installEventFilter(this);
     return _handle;
 }
@@ -148,8 +149,8 @@ QWidget* CustomerSheet::makeHeader() {
     names->addWidget(phone);
     auto* edit = iconButton(QStringLiteral("sheetEditButton"), QStringLiteral("Edit Customer Profile"),
                             Icons::Kind::Pencil, header);
-    auto* close = iconButton(QStringLiteral("sheetCloseButton"), QStringLiteral("Close"), Icons::Kind::Cancel,
-                             header);
+    auto* close =
+        iconButton(QStringLiteral("sheetCloseButton"), QStringLiteral("Close"), Icons::Kind::Cancel, header);
     auto* share = new QPushButton(QStringLiteral("Share Statement"), header);
     share->setObjectName(QStringLiteral("sheetShareButton"));
     share->setAccessibleName(share->text());
@@ -174,8 +175,9 @@ QWidget* CustomerSheet::makeDuesBox() {
     const QColor tone = AppTheme::status(owes ? AppTheme::Status::Red : AppTheme::Status::Green);
     auto* box = new QFrame(_panel);
     box->setObjectName(QStringLiteral("sheetDuesBox"));
-    box->setStyleSheet(QStringLiteral("#sheetDuesBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                           .arg(AppTheme::css(AppTheme::paleBackground(tone)), AppTheme::css(tone)));
+    box->setStyleSheet(
+        QStringLiteral("#sheetDuesBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(AppTheme::css(AppTheme::paleBackground(tone)), AppTheme::css(tone)));
     auto* row = new QHBoxLayout(box);
     const auto figure = [box](const QString& title, const QString& value, const QString& name,
                               const QString& color) {
@@ -187,8 +189,9 @@ QWidget* CustomerSheet::makeDuesBox() {
         column->addWidget(amount);
         return column;
     };
-    row->addLayout(figure(QStringLiteral("Outstanding Dues"), Formatters::currency(_customer.outstandingBalance),
-                          QStringLiteral("sheetDues"), AppTheme::css(tone)),
+    row->addLayout(figure(QStringLiteral("Outstanding Dues"),
+                          Formatters::currency(_customer.outstandingBalance), QStringLiteral("sheetDues"),
+                          AppTheme::css(tone)),
                    1);
     row->addLayout(figure(QStringLiteral("Credit Limit"), Formatters::currency(_customer.creditLimit),
                           QStringLiteral("sheetCreditLimit"), QStringLiteral("palette(text)")),

@@ -45,8 +45,8 @@ void KhataEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString amount = amountText(entry);
     const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount);
     painter->setFont(bold);
-    painter->setPen(AppTheme::status(entry.transactionType == QLatin1String("debit") ? AppTheme::Status::Red
-                                                                                     : AppTheme::Status::Green));
+    painter->setPen(AppTheme::status(
+        entry.transactionType == QLatin1String("debit") ? AppTheme::Status::Red : AppTheme::Status::Green));
     painter->drawText(row, Qt::AlignRight | Qt::AlignVCenter, amount);
 
     const QRect text = row.adjusted(0, 0, -amountWidth - 12, 0);

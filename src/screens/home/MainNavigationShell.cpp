@@ -19,8 +19,8 @@
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/purchases/PurchaseEntryScreen.h"
 #include "screens/settings/SettingsScreen.h"
-#include "screens/support/SupportChatScreen.h"
 #include "screens/suppliers/SupplierListScreen.h"
+#include "screens/support/SupportChatScreen.h"
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
 

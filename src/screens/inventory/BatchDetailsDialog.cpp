@@ -1,9 +1,9 @@
 #include "BatchDetailsDialog.h"
 
-#include "core/Formatters.h"
 #include "StockBatchDelegate.h"
 #include "StockBatchModel.h"
 #include "components/common/StatusPill.h"
+#include "core/Formatters.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -80,7 +80,8 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect card = option.rect.adjusted(kMargin, kMargin / 2, -kMargin, -kMargin / 2);
     const QColor border = colorOr(index.data(BorderColorRole), theme.border);
     painter->setPen(QPen(border, (option.state & QStyle::State_HasFocus) ? 2 : 1));
-    painter->setBrush((option.state & QStyle::State_Selected) ? theme.selection : palette.color(QPalette::Base));
+    painter->setBrush((option.state & QStyle::State_Selected) ? theme.selection
+                                                              : palette.color(QPalette::Base));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 
     int left = card.left() + 12;
@@ -93,8 +94,8 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setBrush(AppTheme::paleBackground(color));
         painter->drawEllipse(avatar);
         if (icon.isValid()) {
-            Icons::paint(*painter, QRectF(avatar).adjusted(9, 9, -9, -9), static_cast<Icons::Kind>(icon.toInt()),
-                         color);
+            Icons::paint(*painter, QRectF(avatar).adjusted(9, 9, -9, -9),
+                         static_cast<Icons::Kind>(icon.toInt()), color);
         } else {
             painter->setPen(color);
             painter->setFont(AppTheme::font(13, true));
@@ -115,14 +116,16 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         const QColor accent = enabled ? theme.primary : theme.mutedText;
         painter->setPen(text.isEmpty() ? Qt::NoPen : QPen(accent));
         painter->setBrush(text.isEmpty() ? Qt::NoBrush
-                                         : QBrush(enabled ? AppTheme::paleBackground(accent) : palette.color(QPalette::Window)));
+                                         : QBrush(enabled ? AppTheme::paleBackground(accent)
+                                                          : palette.color(QPalette::Window)));
         painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         if (text.isEmpty()) {
             const int kind = shown.value(QStringLiteral("icon")).toInt();
             const QColor iconColor = kind == static_cast<int>(Icons::Kind::Delete) && enabled
                                          ? AppTheme::status(AppTheme::Status::Red)
                                          : accent;
-            Icons::paint(*painter, QRectF(rect).adjusted(7, 6, -7, -6), static_cast<Icons::Kind>(kind), iconColor);
+            Icons::paint(*painter, QRectF(rect).adjusted(7, 6, -7, -6), static_cast<Icons::Kind>(kind),
+                         iconColor);
         } else {
             painter->setPen(accent);
             painter->setFont(buttonFont());
@@ -161,7 +164,8 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setBrush(theme.border);
         painter->drawRoundedRect(track, 3, 3);
         painter->setBrush(color);
-        painter->drawRoundedRect(QRectF(track.left(), track.top(), track.width() * std::clamp(ratio.toDouble(), 0.0, 1.0),
+        painter->drawRoundedRect(QRectF(track.left(), track.top(),
+                                        track.width() * std::clamp(ratio.toDouble(), 0.0, 1.0),
                                         track.height()),
                                  3, 3);
         textRight = bar.left() - 12;
@@ -175,8 +179,8 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect titleBox = texts.adjusted(0, 0, -(chipWidth ? chipWidth + 8 : 0), -texts.height() / 2);
     painter->setFont(AppTheme::font(11, true));
     painter->setPen(palette.color(QPalette::Text));
-    const QString title =
-        QFontMetrics(painter->font()).elidedText(index.data(TitleRole).toString(), Qt::ElideRight, titleBox.width());
+    const QString title = QFontMetrics(painter->font())
+                              .elidedText(index.data(TitleRole).toString(), Qt::ElideRight, titleBox.width());
     painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignBottom, title);
     if (!chip.isEmpty()) {
         const int titleWidth = QFontMetrics(painter->font()).horizontalAdvance(title);
@@ -200,8 +204,8 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-bool AccountRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
+bool AccountRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QVariantList buttons = buttonsOf(index);
@@ -216,14 +220,14 @@ bool AccountRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-bool AccountRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
+bool AccountRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event && event->type() == QEvent::ToolTip) {
         const QVariantList buttons = buttonsOf(index);
         for (int i = 0; i < buttons.size(); ++i) {
             if (buttonRect(option.rect, index, i).contains(event->pos())) {
-                QToolTip::showText(event->globalPos(), buttons[i].toMap().value(QStringLiteral("tip")).toString(),
-                                   view);
+                QToolTip::showText(event->globalPos(),
+                                   buttons[i].toMap().value(QStringLiteral("tip")).toString(), view);
                 return true;
             }
         }

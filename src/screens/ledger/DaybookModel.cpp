@@ -6,7 +6,8 @@
 #include "core/Formatters.h"
 #include "providers/LedgerProvider.h"
 
-DaybookModel::DaybookModel(LedgerProvider& ledger, std::function<void(const QString&)> onError, QObject* parent)
+DaybookModel::DaybookModel(LedgerProvider& ledger, std::function<void(const QString&)> onError,
+                           QObject* parent)
     : QAbstractListModel(parent), _ledger(ledger), _onError(std::move(onError)) {
     sync();
 }
@@ -52,7 +53,8 @@ QVariant DaybookModel::data(const QModelIndex& index, int role) const {
         return {};
     const LedgerEntryModel& entry = entries.at(index.row());
     const bool credit = entry.transactionType == QLatin1String("credit");
-    const QString amount = (credit ? QStringLiteral("+ ") : QStringLiteral("- ")) + Formatters::currency(entry.amount);
+    const QString amount =
+        (credit ? QStringLiteral("+ ") : QStringLiteral("- ")) + Formatters::currency(entry.amount);
     const QString what = entry.notes.value_or(QString()).isEmpty() ? entry.referenceType : *entry.notes;
     const QString line = what + QStringLiteral(" • ") + Formatters::dateTime(entry.createdAt);
     switch (role) {
@@ -61,7 +63,8 @@ QVariant DaybookModel::data(const QModelIndex& index, int role) const {
         return entry.partyName;
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4, Bal: %5")
-            .arg(entry.partyName, entry.partyType.toUpper(), line, amount, Formatters::currency(entry.balanceAfter));
+            .arg(entry.partyName, entry.partyType.toUpper(), line, amount,
+                 Formatters::currency(entry.balanceAfter));
     case AccountRowDelegate::ChipRole:
     case AccountRowDelegate::NarrowChipRole:
         return entry.partyType.toUpper();

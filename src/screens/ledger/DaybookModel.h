@@ -13,7 +13,8 @@ class DaybookModel : public QAbstractListModel {
 
 public:
     // `onError` gets the text of a page that could not be read.
-    DaybookModel(LedgerProvider& ledger, std::function<void(const QString&)> onError, QObject* parent = nullptr);
+    DaybookModel(LedgerProvider& ledger, std::function<void(const QString&)> onError,
+                 QObject* parent = nullptr);
 
     // Follows the provider's list: new rows at the end are inserted, anything else resets.
     void sync();

@@ -16,13 +16,17 @@ DaybookTab::DaybookTab(LedgerProvider& ledger, QWidget* parent)
     : QWidget(parent), _ledger(ledger),
       _cashIn(new MetricCard(QStringLiteral("Cash Inflow (Sales & Receipts)"), {}, QStringLiteral("Today"),
                              Icons::Kind::Cart, AppTheme::status(AppTheme::Status::Green))),
-      _cashOut(new MetricCard(QStringLiteral("Cash Outflow (Supplier & Expenses)"), {}, QStringLiteral("Today"),
-                              Icons::Kind::Suppliers, AppTheme::status(AppTheme::Status::Red))),
-      _net(new MetricCard(QStringLiteral("Net Day Cash Balance"), {}, QStringLiteral("Today"), Icons::Kind::Ledger,
-                          AppTheme::lightTheme().primary)),
+      _cashOut(new MetricCard(QStringLiteral("Cash Outflow (Supplier & Expenses)"), {},
+                              QStringLiteral("Today"), Icons::Kind::Suppliers,
+                              AppTheme::status(AppTheme::Status::Red))),
+      _net(new MetricCard(QStringLiteral("Net Day Cash Balance"), {}, QStringLiteral("Today"),
+                          Icons::Kind::Ledger, AppTheme::lightTheme().primary)),
       _tiles(new QBoxLayout(QBoxLayout::LeftToRight)), _breakdown(new QLabel),
       _model(new DaybookModel(
-          ledger, [this](const QString& message) { BottomNotice::showError(this, QStringLiteral("Ledger error: ") + message); },
+          ledger,
+          [this](const QString& message) {
+              BottomNotice::showError(this, QStringLiteral("Ledger error: ") + message);
+          },
           this)) {
     setObjectName(QStringLiteral("daybookTab"));
     _cashIn->setObjectName(QStringLiteral("daybookCashIn"));
@@ -54,11 +58,12 @@ void DaybookTab::refresh() {
     double expenses = 0;
     for (const ExpenseModel& expense : _ledger.dayExpenses())
         expenses += expense.amount;
-    _breakdown->setText(QStringLiteral("Counter sales: %1  |  Khata receipts: %2  |  Supplier payments: %3  |  "
-                                       "Expenses: %4")
-                            .arg(sales.isEmpty() ? Formatters::currency(0) : sales.join(QStringLiteral(" • ")),
-                                 Formatters::currency(_ledger.dayReceipts()),
-                                 Formatters::currency(_ledger.daySupplierPayments()), Formatters::currency(expenses)));
+    _breakdown->setText(
+        QStringLiteral("Counter sales: %1  |  Khata receipts: %2  |  Supplier payments: %3  |  "
+                       "Expenses: %4")
+            .arg(sales.isEmpty() ? Formatters::currency(0) : sales.join(QStringLiteral(" • ")),
+                 Formatters::currency(_ledger.dayReceipts()),
+                 Formatters::currency(_ledger.daySupplierPayments()), Formatters::currency(expenses)));
     _breakdown->setAccessibleName(_breakdown->text());
     _model->sync();
 }
@@ -66,5 +71,5 @@ void DaybookTab::refresh() {
 void DaybookTab::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _tiles->setDirection(event->size().width() >= kSideBySideWidth ? QBoxLayout::LeftToRight
-                                                                    : QBoxLayout::TopToBottom);
+                                                                   : QBoxLayout::TopToBottom);
 }

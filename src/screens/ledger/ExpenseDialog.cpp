@@ -20,7 +20,8 @@ ExpenseDialog::ExpenseDialog(LedgerProvider& ledger, std::optional<ExpenseModel>
     : QDialog(parent), _ledger(ledger), _existing(std::move(existing)),
       _date(_existing ? _existing->date : Clock::now()) {
     setObjectName(QStringLiteral("expenseDialog"));
-    const QString titleText = _existing ? QStringLiteral("Edit Shop Expense") : QStringLiteral("Record Shop Expense");
+    const QString titleText =
+        _existing ? QStringLiteral("Edit Shop Expense") : QStringLiteral("Record Shop Expense");
     setWindowTitle(titleText);
     setModal(true);
     setMinimumWidth(420);
@@ -47,7 +48,8 @@ ExpenseDialog::ExpenseDialog(LedgerProvider& ledger, std::optional<ExpenseModel>
     _mode->addItems(LedgerProvider::expensePaymentModes());
     caption(QStringLiteral("Paid via"), _mode, layout);
     layout->addWidget(_mode);
-    _dateField = dateField(QStringLiteral("expenseDate"), QStringLiteral("Expense Date"), _date.date(), layout);
+    _dateField =
+        dateField(QStringLiteral("expenseDate"), QStringLiteral("Expense Date"), _date.date(), layout);
     _notes = new QLineEdit;
     _notes->setObjectName(QStringLiteral("expenseNotes"));
     caption(QStringLiteral("Notes / Remarks"), _notes, layout);

@@ -39,8 +39,10 @@ QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
         return AppTheme::status(AppTheme::Status::Red);
     case AccountRowDelegate::ButtonsRole:
         return QVariantList{
-            AccountRowDelegate::button({}, true, static_cast<int>(Icons::Kind::Pencil), QStringLiteral("Edit Expense")),
-            AccountRowDelegate::button({}, true, static_cast<int>(Icons::Kind::Delete), QStringLiteral("Delete Expense")),
+            AccountRowDelegate::button({}, true, static_cast<int>(Icons::Kind::Pencil),
+                                       QStringLiteral("Edit Expense")),
+            AccountRowDelegate::button({}, true, static_cast<int>(Icons::Kind::Delete),
+                                       QStringLiteral("Delete Expense")),
         };
     default:
         return {};

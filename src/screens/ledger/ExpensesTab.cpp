@@ -14,8 +14,8 @@
 
 ExpensesTab::ExpensesTab(LedgerProvider& ledger, std::function<void(const ExpenseModel&)> edit,
                          std::function<void(const ExpenseModel&)> remove, QWidget* parent)
-    : QWidget(parent), _ledger(ledger), _edit(std::move(edit)), _remove(std::move(remove)), _total(new QLabel),
-      _model(new ExpenseListModel(this)) {
+    : QWidget(parent), _ledger(ledger), _edit(std::move(edit)), _remove(std::move(remove)),
+      _total(new QLabel), _model(new ExpenseListModel(this)) {
     setObjectName(QStringLiteral("expensesTab"));
     auto* layout = new QVBoxLayout(this);
     _total->setObjectName(QStringLiteral("expensesTotal"));

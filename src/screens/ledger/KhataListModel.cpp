@@ -31,8 +31,8 @@ QVariant KhataListModel::data(const QModelIndex& index, int role) const {
     const QColor green = AppTheme::status(AppTheme::Status::Green);
     const double ratio = creditUseRatio(customer);
     const QString percent = QString::number(std::lround(ratio * 100)) + QLatin1Char('%');
-    const QString doctor = customer.doctorName.value_or(QString()).isEmpty() ? QStringLiteral("General")
-                                                                                : *customer.doctorName;
+    const QString doctor =
+        customer.doctorName.value_or(QString()).isEmpty() ? QStringLiteral("General") : *customer.doctorName;
     switch (role) {
     case Qt::DisplayRole:
     case AccountRowDelegate::TitleRole:

@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-KhataTab::KhataTab(CustomerProvider& customers, std::function<void(const CustomerModel&)> collect, QWidget* parent)
+KhataTab::KhataTab(CustomerProvider& customers, std::function<void(const CustomerModel&)> collect,
+                   QWidget* parent)
     : QWidget(parent), _customers(customers), _collect(std::move(collect)), _total(new QLabel),
       _onlyWithDues(new QCheckBox(QStringLiteral("Show only with dues"))), _filterBar(new QFrame),
       _filterText(new QLabel), _model(new KhataListModel(this)) {
@@ -54,7 +55,8 @@ KhataTab::KhataTab(CustomerProvider& customers, std::function<void(const Custome
     connect(_list->delegate(), &AccountRowDelegate::buttonClicked, this,
             [this](const QModelIndex& index, int) { _collectAt(index.row()); });
     // Enter on a row does what its button does.
-    connect(_list->view(), &QListView::activated, this, [this](const QModelIndex& index) { _collectAt(index.row()); });
+    connect(_list->view(), &QListView::activated, this,
+            [this](const QModelIndex& index) { _collectAt(index.row()); });
     connect(&_customers, &CustomerProvider::changed, this, &KhataTab::refresh);
     refresh();
 }

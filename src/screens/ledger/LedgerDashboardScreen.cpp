@@ -68,8 +68,9 @@ QWidget* LedgerDashboardScreen::_header() {
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Ledgers & Khata Management"));
     title->setProperty("role", QStringLiteral("title"));
-    auto* subtitle = new QLabel(QStringLiteral("Customer credit accounts, supplier payables, daybook cashflow, "
-                                               "and expenses"));
+    auto* subtitle =
+        new QLabel(QStringLiteral("Customer credit accounts, supplier payables, daybook cashflow, "
+                                  "and expenses"));
     subtitle->setProperty("role", QStringLiteral("subtitle"));
     subtitle->setWordWrap(true);
     texts->addWidget(title);
@@ -107,8 +108,7 @@ void LedgerDashboardScreen::reload() {
 }
 
 CollectDuesDialog* LedgerDashboardScreen::openCollect(const CustomerModel& customer) {
-    auto* dialog = new CollectDuesDialog(_context.get<CustomerProvider>(), customer,
-                                         this);
+    auto* dialog = new CollectDuesDialog(_context.get<CustomerProvider>(), customer, this);
     connect(dialog, &CollectDuesDialog::collected, this, [this](const LedgerEntryModel& entry) {
         BottomNotice::showSuccess(this, QStringLiteral("Payment of %1 received from %2 (%3)")
                                             .arg(Formatters::currency(entry.amount), entry.partyName,
@@ -128,9 +128,10 @@ PaySupplierDialog* LedgerDashboardScreen::openPay(const SupplierModel& supplier)
 }
 
 SupplierPaymentReceiptDialog* LedgerDashboardScreen::openReceipt(const SupplierModel& supplier,
-                                                                 const LedgerEntryModel& entry, double previousPayable) {
-    return present(
-        new SupplierPaymentReceiptDialog(_context.get<SettingsService>(), supplier, entry, previousPayable, this));
+                                                                 const LedgerEntryModel& entry,
+                                                                 double previousPayable) {
+    return present(new SupplierPaymentReceiptDialog(_context.get<SettingsService>(), supplier, entry,
+                                                    previousPayable, this));
 }
 
 ExpenseDialog* LedgerDashboardScreen::openExpense(const std::optional<ExpenseModel>& existing) {

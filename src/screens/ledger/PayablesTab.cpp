@@ -10,7 +10,8 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-PayablesTab::PayablesTab(SupplierProvider& suppliers, std::function<void(const SupplierModel&)> pay, QWidget* parent)
+PayablesTab::PayablesTab(SupplierProvider& suppliers, std::function<void(const SupplierModel&)> pay,
+                         QWidget* parent)
     : QWidget(parent), _suppliers(suppliers), _pay(std::move(pay)), _total(new QLabel),
       _model(new SupplierPayablesModel(this)) {
     setObjectName(QStringLiteral("payablesTab"));
@@ -18,12 +19,13 @@ PayablesTab::PayablesTab(SupplierProvider& suppliers, std::function<void(const S
     _total->setObjectName(QStringLiteral("payablesTotal"));
     _total->setStyleSheet(QStringLiteral("font-weight: 700;"));
     layout->addWidget(_total);
-    _list = new AccountList(QStringLiteral("payablesList"), QStringLiteral("Supplier Payables"), _model, QString(),
-                            this);
+    _list = new AccountList(QStringLiteral("payablesList"), QStringLiteral("Supplier Payables"), _model,
+                            QString(), this);
     layout->addWidget(_list, 1);
     connect(_list->delegate(), &AccountRowDelegate::buttonClicked, this,
             [this](const QModelIndex& index, int) { _payAt(index.row()); });
-    connect(_list->view(), &QListView::activated, this, [this](const QModelIndex& index) { _payAt(index.row()); });
+    connect(_list->view(), &QListView::activated, this,
+            [this](const QModelIndex& index) { _payAt(index.row()); });
     connect(&_suppliers, &SupplierProvider::changed, this, &PayablesTab::refresh);
     refresh();
 }

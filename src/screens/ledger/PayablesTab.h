@@ -16,7 +16,8 @@ class PayablesTab : public QWidget {
     Q_OBJECT
 
 public:
-    PayablesTab(SupplierProvider& suppliers, std::function<void(const SupplierModel&)> pay, QWidget* parent = nullptr);
+    PayablesTab(SupplierProvider& suppliers, std::function<void(const SupplierModel&)> pay,
+                QWidget* parent = nullptr);
 
     AccountList* list() const { return _list; }
     SupplierPayablesModel* model() const { return _model; }

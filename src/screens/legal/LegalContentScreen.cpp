@@ -110,7 +110,8 @@ LegalContentScreen::LegalContentScreen(LegalPageType type, QWidget* parent) : QW
 
 OverlayScreen* LegalContentScreen::open(QWidget* anyWidgetInWindow, LegalPageType type) {
     auto* screen = new LegalContentScreen(type);
-    OverlayScreen* overlay = OverlayScreen::open(anyWidgetInWindow, QStringLiteral("Policies & About Kestora"), screen);
+    OverlayScreen* overlay =
+        OverlayScreen::open(anyWidgetInWindow, QStringLiteral("Policies & About Kestora"), screen);
     screen->setFocus();
     return overlay;
 }
@@ -123,7 +124,8 @@ QCoro::Task<void> LegalContentScreen::loadLegalContent() {
     _loading = true;
     showState();
     const QPointer<LegalContentScreen> self(this);
-    const auto document = co_await FirebaseSyncService::instance().getRootDocument(QStringLiteral("legal_content"));
+    const auto document =
+        co_await FirebaseSyncService::instance().getRootDocument(QStringLiteral("legal_content"));
     if (!self)
         co_return;
     const QString builtIn[3] = {LegalTexts::terms(), LegalTexts::refundPolicy(), LegalTexts::aboutUs()};

@@ -129,8 +129,8 @@ QCoro::Task<void> NotificationsScreen::fetchBroadcasts() {
     _loading = true;
     showState();
     const QPointer<NotificationsScreen> self(this);
-    const auto documents =
-        co_await FirebaseSyncService::instance().listRootCollectionDocuments(QStringLiteral("platform_broadcasts"));
+    const auto documents = co_await FirebaseSyncService::instance().listRootCollectionDocuments(
+        QStringLiteral("platform_broadcasts"));
     if (!self)
         co_return; // closed meanwhile: nothing to redraw
     if (documents) {
@@ -165,7 +165,8 @@ QWidget* NotificationsScreen::makeCard(const BroadcastItem& item) {
     card->setAccessibleName(item.title);
     card->setAccessibleDescription(
         item.badge() + QStringLiteral(". ") +
-        (item.createdAt ? Formatters::dateTime(item.createdAt) + QStringLiteral(". ") : QString()) + item.message);
+        (item.createdAt ? Formatters::dateTime(item.createdAt) + QStringLiteral(". ") : QString()) +
+        item.message);
 
     auto* icon = new QLabel(card);
     icon->setObjectName(QStringLiteral("broadcastIcon"));
@@ -189,8 +190,9 @@ QWidget* NotificationsScreen::makeCard(const BroadcastItem& item) {
 
     auto* badge = plainLabel(item.badge(), card, "broadcastBadge");
     badge->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border: 1px solid %1; border-radius: 9px; padding: 2px 8px; "
-                       "font-size: 8pt; font-weight: 700;")
+        QStringLiteral(
+            "color: %1; background: %2; border: 1px solid %1; border-radius: 9px; padding: 2px 8px; "
+            "font-size: 8pt; font-weight: 700;")
             .arg(AppTheme::css(color), AppTheme::css(AppTheme::paleBackground(color))));
 
     auto* top = new QHBoxLayout;

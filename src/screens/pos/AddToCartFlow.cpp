@@ -48,8 +48,8 @@ void AddToCartFlow::startScanned(const MedicineModel& medicine) {
         return;
     }
     emit addedAtOnce(medicine);
-    add(medicine, saleable.first(), canSplit(medicine) ? std::optional<QString>(QStringLiteral("Strip"))
-                                                       : std::nullopt);
+    add(medicine, saleable.first(),
+        canSplit(medicine) ? std::optional<QString>(QStringLiteral("Strip")) : std::nullopt);
 }
 
 void AddToCartFlow::offer(const MedicineModel& medicine, const QList<BatchModel>& batches) {

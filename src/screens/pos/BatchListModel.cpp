@@ -53,9 +53,10 @@ QVariant BatchListModel::data(const QModelIndex& index, int role) const {
     // What the row shows: expiry state, MRP, stock and the sale rate.
     if (role == Qt::AccessibleTextRole)
         return QStringLiteral("Batch: %1, %2, Exp: %3, MRP: ₹%4, Stock: %5, Rate ₹%6")
-            .arg(batch.batchNumber,
-                 StatusPill::expiryLook(batch.daysRemaining(), batch.isExpired(), batch.isUrgentExpiry()).text,
-                 batch.expiryDate, QString::number(batch.mrp, 'f', 1))
+            .arg(
+                batch.batchNumber,
+                StatusPill::expiryLook(batch.daysRemaining(), batch.isExpired(), batch.isUrgentExpiry()).text,
+                batch.expiryDate, QString::number(batch.mrp, 'f', 1))
             .arg(batch.stockQuantity)
             .arg(QString::number(batch.saleRate, 'f', 1));
     return {};

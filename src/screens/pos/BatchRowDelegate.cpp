@@ -1,8 +1,8 @@
 #include "BatchRowDelegate.h"
 
-#include "core/Formatters.h"
 #include "BatchListModel.h"
 #include "components/common/StatusPill.h"
+#include "core/Formatters.h"
 
 #include <QPainter>
 

@@ -68,10 +68,9 @@ HeldCartsDialog::HeldCartsDialog(PosProvider& pos, QWidget* parent)
     _list->setMinimumSize(360, 200);
     for (const HeldCart& held : pos.heldCarts()) {
         auto* item = new QListWidgetItem(held.name, _list);
-        item->setData(
-            Qt::UserRole,
-            counted(held.items.size(), QStringLiteral("item"), QStringLiteral("items")) +
-                QStringLiteral(" • ") + Formatters::time(held.heldAt));
+        item->setData(Qt::UserRole,
+                      counted(held.items.size(), QStringLiteral("item"), QStringLiteral("items")) +
+                          QStringLiteral(" • ") + Formatters::time(held.heldAt));
     }
     _list->setCurrentRow(0);
     layout->addWidget(_list, 1);

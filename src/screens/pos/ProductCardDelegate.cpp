@@ -59,7 +59,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(buttonFont);
     painter->drawText(button, Qt::AlignCenter, addText);
 
-    const StatusPill::Look stock = StatusPill::stockLook(medicine.minStockAlert, medicine.currentStock, medicine.looseTablets);
+    const StatusPill::Look stock =
+        StatusPill::stockLook(medicine.minStockAlert, medicine.currentStock, medicine.looseTablets);
     const QSize stockSize = StatusPill::naturalSize(stock, base);
     const QRect stockBox(button.left() - 12 - stockSize.width(), inner.top(), stockSize.width(),
                          inner.height());

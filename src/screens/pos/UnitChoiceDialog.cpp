@@ -35,8 +35,10 @@ UnitChoiceDialog::UnitChoiceDialog(const MedicineModel& medicine, const BatchMod
     for (QPushButton* button : {_strip, _tablet}) {
         // Named by the label's first line; the price of the second line is its description.
         button->setAccessibleName(button->text().section(QLatin1Char('\n'), 0, 0));
-        button->setAccessibleDescription(
-            button->text().section(QLatin1Char('\n'), 1, 1).remove(QLatin1Char('(')).remove(QLatin1Char(')')));
+        button->setAccessibleDescription(button->text()
+                                             .section(QLatin1Char('\n'), 1, 1)
+                                             .remove(QLatin1Char('('))
+                                             .remove(QLatin1Char(')')));
         button->setMinimumSize(150, 64);
         buttons->addWidget(button);
     }

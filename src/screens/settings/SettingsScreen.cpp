@@ -200,7 +200,8 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     connect(widths, &QButtonGroup::idClicked, this, [this](int width) {
         if (width == _context.get<SettingsService>().thermalWidth())
             return;
-        auto task = [](SettingsService& service, int chosen, QPointer<SettingsScreen> self) -> QCoro::Task<void> {
+        auto task = [](SettingsService& service, int chosen,
+                       QPointer<SettingsScreen> self) -> QCoro::Task<void> {
             try {
                 co_await service.setThermalWidth(chosen);
             } catch (const std::exception& error) {
@@ -276,7 +277,8 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     connect(_forceSync, &QPushButton::clicked, this,
             [this] { QCoro::connect(_context.get<SyncService>().syncNow(), this, [] {}); });
     connect(_forceOffline, &QCheckBox::clicked, this, [this](bool checked) {
-        auto task = [](SettingsService& service, bool offline, QPointer<SettingsScreen> self) -> QCoro::Task<void> {
+        auto task = [](SettingsService& service, bool offline,
+                       QPointer<SettingsScreen> self) -> QCoro::Task<void> {
             try {
                 co_await service.setSimulateOffline(offline);
             } catch (const std::exception& error) {
@@ -305,8 +307,10 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
          QStringLiteral("Connect directly with Tarnwell engineers for inquiries & billing"),
          [](SettingsScreen* self) { SupportChatScreen::open(self->_context, self); }},
         {"termsEntry", QStringLiteral("Terms & Conditions"),
-         QStringLiteral("Software license agreement and pharmacy usage guidelines"), legal(LegalPageType::terms)},
-        {"refundEntry", QStringLiteral("Cancellation & Refund Policy"), QString(), legal(LegalPageType::refund)},
+         QStringLiteral("Software license agreement and pharmacy usage guidelines"),
+         legal(LegalPageType::terms)},
+        {"refundEntry", QStringLiteral("Cancellation & Refund Policy"), QString(),
+         legal(LegalPageType::refund)},
         {"aboutEntry", QStringLiteral("About Kestora & Tarnwell"),
          QStringLiteral("Software version 2.0.0, architecture notes and company contact"),
          legal(LegalPageType::about)},

@@ -22,7 +22,8 @@ std::optional<QString> optionalText(const QString& text) {
 
 } // namespace
 
-SupplierDialog::SupplierDialog(SupplierProvider& suppliers, std::optional<SupplierModel> existing, QWidget* parent)
+SupplierDialog::SupplierDialog(SupplierProvider& suppliers, std::optional<SupplierModel> existing,
+                               QWidget* parent)
     : QDialog(parent), _suppliers(suppliers), _existing(std::move(existing)), _form(new QWidget(this)) {
     const QString title =
         isEdit() ? QStringLiteral("Edit Supplier Profile") : QStringLiteral("Add Supplier / Distributor");
@@ -50,8 +51,8 @@ SupplierDialog::SupplierDialog(SupplierProvider& suppliers, std::optional<Suppli
                      QStringLiteral("e.g. 07AAAAA0000A1Z5"));
     _licence = addLine(QStringLiteral("supplierLicence"), QStringLiteral("Drug License Number"),
                        QStringLiteral("DL-20B / 21B"));
-    _balance = addLine(QStringLiteral("supplierBalance"), QStringLiteral("Opening Balance (Payable Dues in ₹)"),
-                       QStringLiteral("0.00"));
+    _balance = addLine(QStringLiteral("supplierBalance"),
+                       QStringLiteral("Opening Balance (Payable Dues in ₹)"), QStringLiteral("0.00"));
     _balance->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* addressLabel = new QLabel(QStringLiteral("Warehouse / Office Address"), _form);
     addressLabel->setProperty("role", QStringLiteral("fieldLabel"));
@@ -73,7 +74,8 @@ SupplierDialog::SupplierDialog(SupplierProvider& suppliers, std::optional<Suppli
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("supplierCancel"));
-    _save = new QPushButton(isEdit() ? QStringLiteral("Update Supplier") : QStringLiteral("Save Supplier"), this);
+    _save =
+        new QPushButton(isEdit() ? QStringLiteral("Update Supplier") : QStringLiteral("Save Supplier"), this);
     _save->setObjectName(QStringLiteral("supplierSave"));
     _save->setProperty("role", QStringLiteral("primary"));
     for (QPushButton* button : {cancel, _save}) {

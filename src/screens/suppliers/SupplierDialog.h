@@ -21,7 +21,8 @@ class SupplierDialog : public QDialog {
 
 public:
     // `existing` absent: a new supplier.
-    SupplierDialog(SupplierProvider& suppliers, std::optional<SupplierModel> existing, QWidget* parent = nullptr);
+    SupplierDialog(SupplierProvider& suppliers, std::optional<SupplierModel> existing,
+                   QWidget* parent = nullptr);
 
     bool isEdit() const { return _existing.has_value(); }
     // Validates and saves; true when the supplier was stored (the dialog is then accepted).

@@ -13,7 +13,8 @@ constexpr int kButton = 30;
 } // namespace
 
 QString SupplierLedgerDelegate::titleText(const LedgerEntryModel& entry) {
-    return isPayment(entry) ? QStringLiteral("Payment Out Voucher") : QStringLiteral("Purchase Bill / Invoice");
+    return isPayment(entry) ? QStringLiteral("Payment Out Voucher")
+                            : QStringLiteral("Purchase Bill / Invoice");
 }
 
 QString SupplierLedgerDelegate::detailText(const LedgerEntryModel& entry) {
@@ -127,7 +128,8 @@ bool SupplierLedgerDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
     const auto* entries = qobject_cast<const PartyLedgerModel*>(model);
     if (event->type() == QEvent::MouseButtonRelease && entries && isPayment(entries->entryAt(index.row()))) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && printRect(option.rect).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            printRect(option.rect).contains(mouse->position().toPoint())) {
             emit printRequested(index.row());
             return true;
         }

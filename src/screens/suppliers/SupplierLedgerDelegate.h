@@ -16,7 +16,9 @@ public:
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static bool isPayment(const LedgerEntryModel& entry) { return entry.referenceType == QLatin1String("payment_out"); }
+    static bool isPayment(const LedgerEntryModel& entry) {
+        return entry.referenceType == QLatin1String("payment_out");
+    }
     static QString titleText(const LedgerEntryModel& entry);
     static QString detailText(const LedgerEntryModel& entry);
     static QString amountText(const LedgerEntryModel& entry);

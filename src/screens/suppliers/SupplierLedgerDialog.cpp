@@ -22,13 +22,14 @@ QString orNa(const std::optional<QString>& value) {
 } // namespace
 
 QString SupplierLedgerDialog::contactLine(const SupplierModel& supplier) {
-    return QStringLiteral("Phone: ") + supplier.phone + QStringLiteral("  |  GSTIN: ") + orNa(supplier.gstin) +
-           QStringLiteral("  |  DL: ") + orNa(supplier.dlNumber);
+    return QStringLiteral("Phone: ") + supplier.phone + QStringLiteral("  |  GSTIN: ") +
+           orNa(supplier.gstin) + QStringLiteral("  |  DL: ") + orNa(supplier.dlNumber);
 }
 
 SupplierLedgerDialog::SupplierLedgerDialog(const SupplierModel& supplier, QList<LedgerEntryModel> entries,
                                            QWidget* parent)
-    : QDialog(parent), _supplier(supplier), _model(new PartyLedgerModel(&SupplierLedgerDelegate::describe, this)) {
+    : QDialog(parent), _supplier(supplier),
+      _model(new PartyLedgerModel(&SupplierLedgerDelegate::describe, this)) {
     setObjectName(QStringLiteral("supplierLedgerDialog"));
     setWindowTitle(supplier.name);
     setAccessibleName(QStringLiteral("Saved Receipts & Ledger History"));
@@ -56,8 +57,8 @@ SupplierLedgerDialog::SupplierLedgerDialog(const SupplierModel& supplier, QList<
 
     _model->setEntries(std::move(entries));
     if (_model->rowCount() == 0) {
-        auto* empty =
-            new QLabel(QStringLiteral("No ledger entries or payment receipts found for this supplier."), this);
+        auto* empty = new QLabel(
+            QStringLiteral("No ledger entries or payment receipts found for this supplier."), this);
         empty->setObjectName(QStringLiteral("ledgerEmpty"));
         empty->setProperty("role", QStringLiteral("subtitle"));
         empty->setAlignment(Qt::AlignCenter);
@@ -71,7 +72,8 @@ SupplierLedgerDialog::SupplierLedgerDialog(const SupplierModel& supplier, QList<
         _list->setItemDelegate(delegate);
         _list->setUniformItemSizes(true);
         _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(delegate, &SupplierLedgerDelegate::printRequested, this, &SupplierLedgerDialog::requestVoucher);
+        connect(delegate, &SupplierLedgerDelegate::printRequested, this,
+                &SupplierLedgerDialog::requestVoucher);
         connect(_list, &QListView::activated, this,
                 [this](const QModelIndex& index) { requestVoucher(index.row()); });
         layout->addWidget(_list, 1);
@@ -107,8 +109,8 @@ QWidget* SupplierLedgerDialog::makeHeader() {
     names->addWidget(contact);
     const QColor tone =
         AppTheme::status(_supplier.outstandingBalance > 0 ? AppTheme::Status::Red : AppTheme::Status::Green);
-    auto* balance = new QLabel(QStringLiteral("Balance: ") + Formatters::currency(_supplier.outstandingBalance),
-                               header);
+    auto* balance =
+        new QLabel(QStringLiteral("Balance: ") + Formatters::currency(_supplier.outstandingBalance), header);
     balance->setObjectName(QStringLiteral("ledgerBalance"));
     balance->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 6px 10px; "
                                           "font-weight: 700;")

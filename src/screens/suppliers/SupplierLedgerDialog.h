@@ -16,7 +16,8 @@ class SupplierLedgerDialog : public QDialog {
     Q_OBJECT
 
 public:
-    SupplierLedgerDialog(const SupplierModel& supplier, QList<LedgerEntryModel> entries, QWidget* parent = nullptr);
+    SupplierLedgerDialog(const SupplierModel& supplier, QList<LedgerEntryModel> entries,
+                         QWidget* parent = nullptr);
 
     const SupplierModel& supplier() const { return _supplier; }
     PartyLedgerModel* model() const { return _model; }

@@ -19,11 +19,11 @@
 #include "providers/SupplierProvider.h"
 #include "services/SettingsService.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -52,7 +52,8 @@ QKeySequence actionKey(int action) {
 } // namespace
 
 SupplierListScreen::SupplierListScreen(AppContext& ctx, QWidget* parent)
-    : QWidget(parent), _ctx(ctx), _suppliers(ctx.get<SupplierProvider>()), _model(new SupplierTableModel(this)) {
+    : QWidget(parent), _ctx(ctx), _suppliers(ctx.get<SupplierProvider>()),
+      _model(new SupplierTableModel(this)) {
     setObjectName(QStringLiteral("supplierListScreen"));
     setProperty("role", QStringLiteral("page"));
     auto* layout = new QVBoxLayout(this);
@@ -91,9 +92,10 @@ QWidget* SupplierListScreen::makeHeader() {
     const QColor amber = AppTheme::status(AppTheme::Status::Amber);
     _total = new QLabel(header);
     _total->setObjectName(QStringLiteral("totalPayablesChip"));
-    _total->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; padding: 6px 12px; "
-                                         "font-weight: 700;")
-                              .arg(AppTheme::css(AppTheme::paleBackground(amber)), AppTheme::css(amber.darker(130))));
+    _total->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 14px; padding: 6px 12px; "
+                       "font-weight: 700;")
+            .arg(AppTheme::css(AppTheme::paleBackground(amber)), AppTheme::css(amber.darker(130))));
     auto* add = new QPushButton(Icons::icon(Icons::Kind::Plus, Qt::white, 16), QStringLiteral("Add Supplier"),
                                 header);
     add->setObjectName(QStringLiteral("addSupplierButton"));
@@ -202,7 +204,8 @@ void SupplierListScreen::showEvent(QShowEvent* event) {
 }
 
 void SupplierListScreen::redraw() {
-    _total->setText(QStringLiteral("Total Payables: ") + Formatters::currency(_suppliers.totalOutstandingPayables()));
+    _total->setText(QStringLiteral("Total Payables: ") +
+                    Formatters::currency(_suppliers.totalOutstandingPayables()));
     _total->setAccessibleName(_total->text());
     if (_suppliers.isLoading()) {
         _states->setCurrentIndex(LoadingState);
@@ -251,8 +254,7 @@ SupplierDialog* SupplierListScreen::openEditor(std::optional<SupplierModel> exis
 }
 
 PaySupplierDialog* SupplierListScreen::openPayment(const SupplierModel& supplier) {
-    auto* dialog = new PaySupplierDialog(_suppliers, supplier,
-                                         QStringLiteral("Current Balance Due:"), this);
+    auto* dialog = new PaySupplierDialog(_suppliers, supplier, QStringLiteral("Current Balance Due:"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &PaySupplierDialog::paid, this, &SupplierListScreen::openVoucher);
     dialog->open();
@@ -260,8 +262,10 @@ PaySupplierDialog* SupplierListScreen::openPayment(const SupplierModel& supplier
 }
 
 SupplierPaymentReceiptDialog* SupplierListScreen::openVoucher(const SupplierModel& supplier,
-                                                              const LedgerEntryModel& entry, double previousPayable) {
-    auto* dialog = new SupplierPaymentReceiptDialog(_ctx.get<SettingsService>(), supplier, entry, previousPayable, this);
+                                                              const LedgerEntryModel& entry,
+                                                              double previousPayable) {
+    auto* dialog =
+        new SupplierPaymentReceiptDialog(_ctx.get<SettingsService>(), supplier, entry, previousPayable, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
@@ -272,7 +276,8 @@ SupplierLedgerDialog* SupplierListScreen::openLedger(const SupplierModel& suppli
     try {
         entries = _suppliers.getSupplierLedger(supplier.id);
     } catch (const KestoraError& error) {
-        BottomNotice::showError(this, QStringLiteral("Could not read the supplier's ledger: ") + error.message());
+        BottomNotice::showError(this,
+                                QStringLiteral("Could not read the supplier's ledger: ") + error.message());
         return nullptr;
     }
     auto* dialog = new SupplierLedgerDialog(supplier, std::move(entries), this);
@@ -286,7 +291,8 @@ SupplierLedgerDialog* SupplierListScreen::openLedger(const SupplierModel& suppli
                 try {
                     previous = _suppliers.payableBeforePayment(entry);
                 } catch (const KestoraError& error) {
-                    BottomNotice::showError(this, QStringLiteral("Could not read the voucher: ") + error.message());
+                    BottomNotice::showError(this,
+                                            QStringLiteral("Could not read the voucher: ") + error.message());
                     return;
                 }
                 openVoucher(listed, entry, previous);
@@ -298,8 +304,9 @@ SupplierLedgerDialog* SupplierListScreen::openLedger(const SupplierModel& suppli
 bool SupplierListScreen::deleteSupplier(const SupplierModel& supplier) {
     const ConfirmDialog::Question question{
         .title = QStringLiteral("Delete Supplier?"),
-        .text = QStringLiteral("Are you sure you want to remove \"") + supplier.name + QStringLiteral("\"?\n") +
-                QStringLiteral("Outstanding payable: ") + Formatters::currency(supplier.outstandingBalance),
+        .text = QStringLiteral("Are you sure you want to remove \"") + supplier.name +
+                QStringLiteral("\"?\n") + QStringLiteral("Outstanding payable: ") +
+                Formatters::currency(supplier.outstandingBalance),
         .cancelText = QStringLiteral("Cancel"),
         .confirmText = QStringLiteral("Delete"),
     };

@@ -87,9 +87,9 @@ void SupplierTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         }
     } else if (column == SupplierTableModel::PayableColumn) {
         const QString text = index.data().toString();
-        const QColor tone = AppTheme::status(index.data(SupplierTableModel::OwedRole).toBool()
-                                                 ? AppTheme::Status::Red
-                                                 : AppTheme::Status::Green);
+        const QColor tone =
+            AppTheme::status(index.data(SupplierTableModel::OwedRole).toBool() ? AppTheme::Status::Red
+                                                                               : AppTheme::Status::Green);
         const int width = QFontMetrics(bold).horizontalAdvance(text) + 20;
         const QRect chip(cell.right() - width, cell.center().y() - 12, width, 24);
         painter->setPen(Qt::NoPen);
@@ -108,17 +108,21 @@ void SupplierTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->setFont(bold);
         painter->setPen(primary);
         painter->drawText(avatar, Qt::AlignCenter,
-                          model ? SupplierTableModel::avatarLetter(model->supplierAt(index.row())) : QString());
+                          model ? SupplierTableModel::avatarLetter(model->supplierAt(index.row()))
+                                : QString());
         const QRect text = cell.adjusted(avatar.width() + 8, 0, 0, 0);
         painter->setPen(palette.color(QPalette::Text));
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        painter->drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
     } else {
         painter->setFont(option.font);
-        painter->setPen(column == SupplierTableModel::PositionColumn ? palette.color(QPalette::PlaceholderText)
-                                                                     : palette.color(QPalette::Text));
-        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+        painter->setPen(column == SupplierTableModel::PositionColumn
+                            ? palette.color(QPalette::PlaceholderText)
+                            : palette.color(QPalette::Text));
+        painter->drawText(
+            cell, Qt::AlignLeft | Qt::AlignVCenter,
+            option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
     }
     painter->restore();
 }

@@ -23,7 +23,8 @@ QFont timeFont(const QFont& base) {
 
 } // namespace
 
-SupportBubbleDelegate::SupportBubbleDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), _view(view) {}
+SupportBubbleDelegate::SupportBubbleDelegate(QAbstractItemView* view)
+    : QStyledItemDelegate(view), _view(view) {}
 
 SupportBubbleDelegate::Geometry SupportBubbleDelegate::layout(const QStyleOptionViewItem& option,
                                                               const QModelIndex& index, int top) const {

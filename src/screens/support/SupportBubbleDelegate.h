@@ -13,7 +13,8 @@ class SupportBubbleDelegate : public QStyledItemDelegate {
 public:
     explicit SupportBubbleDelegate(QAbstractItemView* view);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

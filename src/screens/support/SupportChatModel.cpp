@@ -62,7 +62,8 @@ void SupportChatModel::merge(const QList<SupportMessage>& fresh) {
         if (keepTime)
             shown.timestamp = kept; // an unreadable time stays where it was first placed
     }
-    std::stable_sort(combined.begin(), combined.end(),
-                     [](const SupportMessage& a, const SupportMessage& b) { return a.timestamp < b.timestamp; });
+    std::stable_sort(combined.begin(), combined.end(), [](const SupportMessage& a, const SupportMessage& b) {
+        return a.timestamp < b.timestamp;
+    });
     replaceAll(std::move(combined));
 }

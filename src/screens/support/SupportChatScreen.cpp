@@ -51,7 +51,8 @@ QWidget* titleBlock() {
     avatar->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::css(theme.primary)));
     auto* title = textLabel(QStringLiteral("Tarnwell Live Support"), block, "supportTitle", "sectionTitle");
-    auto* line = textLabel(QStringLiteral("Typical reply time: Under 15 mins"), block, "supportReplyTime", "subtitle");
+    auto* line =
+        textLabel(QStringLiteral("Typical reply time: Under 15 mins"), block, "supportReplyTime", "subtitle");
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(title);
@@ -98,12 +99,13 @@ SupportChatScreen::SupportChatScreen(AppContext& context, QWidget* parent)
     auto* bubble = new QLabel(_emptyPage);
     bubble->setPixmap(Icons::icon(Icons::Kind::Support, theme.mutedText, 56).pixmap(56, 56));
     emptyLayout->addWidget(bubble, 0, Qt::AlignHCenter);
-    auto* emptyTitle =
-        textLabel(QStringLiteral("How can we help your pharmacy today?"), _emptyPage, "supportEmptyTitle", "sectionTitle");
+    auto* emptyTitle = textLabel(QStringLiteral("How can we help your pharmacy today?"), _emptyPage,
+                                 "supportEmptyTitle", "sectionTitle");
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyTitle);
-    auto* emptyLine = textLabel(QStringLiteral("Type your question below to start a live support conversation."),
-                                _emptyPage, "supportEmptyLine", "subtitle");
+    auto* emptyLine =
+        textLabel(QStringLiteral("Type your question below to start a live support conversation."),
+                  _emptyPage, "supportEmptyLine", "subtitle");
     emptyLine->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyLine);
     emptyLayout->addStretch();
@@ -165,7 +167,8 @@ SupportChatScreen::SupportChatScreen(AppContext& context, QWidget* parent)
 
 OverlayScreen* SupportChatScreen::open(AppContext& context, QWidget* anyWidgetInWindow) {
     auto* screen = new SupportChatScreen(context);
-    OverlayScreen* overlay = OverlayScreen::open(anyWidgetInWindow, QStringLiteral("Tarnwell Live Support"), screen);
+    OverlayScreen* overlay =
+        OverlayScreen::open(anyWidgetInWindow, QStringLiteral("Tarnwell Live Support"), screen);
     overlay->setTitleWidget(titleBlock());
     screen->_input->setFocus();
     return overlay;
@@ -293,7 +296,8 @@ QCoro::Task<void> SupportChatScreen::sendMessage() {
         co_return;
     const QString uid = userId();
     if (uid.isEmpty() || uid == QLatin1String("guest")) {
-        BottomNotice::showError(this, QStringLiteral("Please log in with your pharmacy account to chat with support."));
+        BottomNotice::showError(
+            this, QStringLiteral("Please log in with your pharmacy account to chat with support."));
         co_return;
     }
     _sending = true;
@@ -301,11 +305,12 @@ QCoro::Task<void> SupportChatScreen::sendMessage() {
 
     const QString shopName = _context.get<SettingsService>().shopName().trimmed();
     const QString now = utcText(Clock::now());
-    const Json message{{"sender", "user"},
-                       {"sender_name", (shopName.isEmpty() ? QStringLiteral("Pharmacist") : shopName).toStdString()},
-                       {"text", text.toStdString()},
-                       {"timestamp", now.toStdString()},
-                       {"read", false}};
+    const Json message{
+        {"sender", "user"},
+        {"sender_name", (shopName.isEmpty() ? QStringLiteral("Pharmacist") : shopName).toStdString()},
+        {"text", text.toStdString()},
+        {"timestamp", now.toStdString()},
+        {"read", false}};
     const QPointer<SupportChatScreen> self(this);
     FirebaseSyncService& cloud = FirebaseSyncService::instance();
     const bool added = co_await cloud.addNestedDocument(message, uid);
@@ -333,8 +338,9 @@ QCoro::Task<void> SupportChatScreen::sendMessage() {
     if (!self)
         co_return;
     if (!updated)
-        BottomNotice::showError(this, QStringLiteral("Support chat error: the message was sent, but the support "
-                                                     "team's inbox could not be updated."));
+        BottomNotice::showError(this,
+                                QStringLiteral("Support chat error: the message was sent, but the support "
+                                               "team's inbox could not be updated."));
     co_await fetchMessages(false);
     if (!self)
         co_return;

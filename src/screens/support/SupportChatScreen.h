@@ -79,6 +79,6 @@ private:
     bool _loading = true;
     bool _sending = false;
     bool _opened = false;
-    int _pollReads = 0;    // polls in flight
+    int _pollReads = 0; // polls in flight
     int _pollsSinceFullRead = 0;
 };

@@ -29,7 +29,8 @@ QList<SupportMessage> SupportMessage::sorted(const std::vector<Json>& documents)
     messages.reserve(static_cast<qsizetype>(documents.size()));
     for (const Json& document : documents)
         messages.append(fromMap(document));
-    std::stable_sort(messages.begin(), messages.end(),
-                     [](const SupportMessage& a, const SupportMessage& b) { return a.timestamp < b.timestamp; });
+    std::stable_sort(messages.begin(), messages.end(), [](const SupportMessage& a, const SupportMessage& b) {
+        return a.timestamp < b.timestamp;
+    });
     return messages;
 }

@@ -12,8 +12,8 @@ struct SupportMessage {
     QString id;
     QString sender = QStringLiteral("user"); // "user": the pharmacy; anything else: support staff
     QString text;
-    QDateTime timestamp;         // now when missing or unreadable
-    bool timestampRead = false;  // the document's own timestamp was read
+    QDateTime timestamp;        // now when missing or unreadable
+    bool timestampRead = false; // the document's own timestamp was read
 
     bool fromPharmacy() const { return sender == QLatin1String("user"); }
     // The time under the bubble: 24-hour HH:mm in local time.

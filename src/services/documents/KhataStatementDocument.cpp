@@ -21,8 +21,9 @@ TextStyle style(double size, bool bold = false, int maxLines = 2, Qt::Alignment 
 
 } // namespace
 
-KhataStatementDocument::KhataStatementDocument(const CustomerModel& customer, const QList<LedgerEntryModel>& entries,
-                                               const QDateTime& at, const ShopDetails& shop)
+KhataStatementDocument::KhataStatementDocument(const CustomerModel& customer,
+                                               const QList<LedgerEntryModel>& entries, const QDateTime& at,
+                                               const ShopDetails& shop)
     : _customer(customer), _entries(entries), _at(at), _shop(shop) {}
 
 QString KhataStatementDocument::documentName(const CustomerModel& customer, const QDateTime& at) {
@@ -54,7 +55,8 @@ double KhataStatementDocument::drawHeading(PdfCanvas& canvas, double top) const 
     if (!_shop.address.trimmed().isEmpty())
         y += canvas.text(_left, y, _width, _shop.address, style(10, false, 2, centre));
     if (!_shop.phone.trimmed().isEmpty())
-        y += canvas.text(_left, y, _width, QStringLiteral("Phone: ") + _shop.phone, style(10, false, 1, centre));
+        y += canvas.text(_left, y, _width, QStringLiteral("Phone: ") + _shop.phone,
+                         style(10, false, 1, centre));
     y += 10;
     y += canvas.text(_left, y, _width, QStringLiteral("KHATA STATEMENT"), style(14, true, 1, centre));
     y += 8;
@@ -70,10 +72,12 @@ double KhataStatementDocument::drawDues(PdfCanvas& canvas, double top) const {
         _left, top, _width, 10, Colors::paleRed, Colors::lightGrey, 0.8,
         [this](PdfCanvas& c, double x, double t, double w) {
             double at = t;
-            at += c.text(x, at, w, QStringLiteral("Outstanding Dues: INR ") + figure(_customer.outstandingBalance),
+            at += c.text(x, at, w,
+                         QStringLiteral("Outstanding Dues: INR ") + figure(_customer.outstandingBalance),
                          TextStyle{.size = 14, .bold = true, .color = Colors::darkRed, .maxLines = 1}) +
                   3;
-            at += c.text(x, at, w, QStringLiteral("Credit Limit: INR ") + figure(_customer.creditLimit), style(10));
+            at += c.text(x, at, w, QStringLiteral("Credit Limit: INR ") + figure(_customer.creditLimit),
+                         style(10));
             if (!_customer.phone.trimmed().isEmpty())
                 at += c.text(x, at, w, QStringLiteral("Phone: ") + _customer.phone, style(10));
             return at - t;
@@ -99,9 +103,18 @@ void KhataStatementDocument::drawEntries(PdfCanvas& canvas, double top, double b
                        {.head = QStringLiteral("Details"),
                         .width = _width - dateWidth - 3 * figureWidth,
                         .cell = style(9, false, 2)},
-                       {.head = QStringLiteral("Debit"), .width = figureWidth, .headAlign = Qt::AlignRight, .cell = amount},
-                       {.head = QStringLiteral("Credit"), .width = figureWidth, .headAlign = Qt::AlignRight, .cell = amount},
-                       {.head = QStringLiteral("Balance"), .width = figureWidth, .headAlign = Qt::AlignRight, .cell = amount},
+                       {.head = QStringLiteral("Debit"),
+                        .width = figureWidth,
+                        .headAlign = Qt::AlignRight,
+                        .cell = amount},
+                       {.head = QStringLiteral("Credit"),
+                        .width = figureWidth,
+                        .headAlign = Qt::AlignRight,
+                        .cell = amount},
+                       {.head = QStringLiteral("Balance"),
+                        .width = figureWidth,
+                        .headAlign = Qt::AlignRight,
+                        .cell = amount},
                    },
                    {.head = style(9, true, 1),
                     .headFill = Colors::boxBorder,
@@ -116,11 +129,12 @@ void KhataStatementDocument::drawEntries(PdfCanvas& canvas, double top, double b
     qsizetype shown = 0;
     for (const LedgerEntryModel& entry : _entries) {
         const bool debit = entry.transactionType == QLatin1String("debit");
-        const QString details = DocumentText::present(entry.notes).isEmpty() ? entry.referenceType
-                                                                             : DocumentText::present(entry.notes);
-        const PdfTable::Row row = table.prepare({Formatters::date(entry.createdAt), details,
-                                                 debit ? figure(entry.amount) : QString(),
-                                                 debit ? QString() : figure(entry.amount), figure(entry.balanceAfter)});
+        const QString details = DocumentText::present(entry.notes).isEmpty()
+                                    ? entry.referenceType
+                                    : DocumentText::present(entry.notes);
+        const PdfTable::Row row = table.prepare(
+            {Formatters::date(entry.createdAt), details, debit ? figure(entry.amount) : QString(),
+             debit ? QString() : figure(entry.amount), figure(entry.balanceAfter)});
         const bool last = shown + 1 == _entries.size();
         if (y + row.height + (last ? 0 : moreHeight) > bottom)
             break;
