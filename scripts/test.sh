@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs the whole test suite through CTest:
-# first the Release build (warnings are errors) in the build folder the program's run shares, then
-# the store tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up the machine, checks the sources' formatting, builds everything and runs the whole
+# test suite through CTest: first the Release build (warnings are errors) in the build folder the
+# program's run shares, then the store tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 build=$(realpath -m "${KESTORA_BUILD_DIR:-build}")
