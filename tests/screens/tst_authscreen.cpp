@@ -229,7 +229,9 @@ void TestAuthScreen::enterSignsIn() {
     QTest::keyClick(find<QLineEdit>("authPasswordField"), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(_app->root->shell(), 15000);
     QCOMPARE(_app->root->shell()->currentPage(), 0);
-    QTest::qWait(300); // the restore and reloads after the sign-in finish
+    // The restore after the sign-in finishes before the next test starts.
+    const SyncService& sync = _app->get<SyncService>();
+    QTRY_VERIFY_WITH_TIMEOUT(sync.lastSyncTime() && !sync.isSyncing(), 15000);
 }
 
 void TestAuthScreen::tabFollowsReadingOrder() {

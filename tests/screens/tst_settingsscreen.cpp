@@ -26,7 +26,8 @@ private slots:
     void savesWithEmptyEmailAndUpi();
     void enterSubmitsTheForm();
     void rollWidthIsStoredAtOnce();
-    void forceOfflineTurnsTheBoxAmberAndSendsNothing();
+    void forceSyncSendsOnlyWhenOnline_data();
+    void forceSyncSendsOnlyWhenOnline();
     void wipeCancelKeepsData();
     void wipeConfirmEmptiesEverything();
     void wipeOffersTheRegisterFirst();
@@ -165,33 +166,51 @@ void TestSettingsScreen::rollWidthIsStoredAtOnce() {
     QVERIFY(find<QAbstractButton>("thermal58Option")->isChecked());
 }
 
-void TestSettingsScreen::forceOfflineTurnsTheBoxAmberAndSendsNothing() {
+void TestSettingsScreen::forceSyncSendsOnlyWhenOnline_data() {
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("forced offline: the box turns amber and nothing is sent") << true;
+    QTest::newRow("online: the same steps send both changes") << false;
+}
+
+void TestSettingsScreen::forceSyncSendsOnlyWhenOnline() {
+    QFETCH(bool, offline);
     AppHarness::addCustomers(2);
-    QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
+    SyncService& sync = _app->get<SyncService>();
+    QCoro::waitFor(sync.refreshPendingCount());
     QCOMPARE(find<QLabel>("syncStatusBoxText")->text(), QStringLiteral("Online Engine Active"));
     QCOMPARE(find<QWidget>("syncStatusBox")->property("statusColor").toString(), QStringLiteral("#10b981"));
     QVERIFY(find<QLabel>("syncQueueLine")
                 ->text()
                 .startsWith(QStringLiteral("2 transactions in local outbox queue • Last sync: -")));
 
-    auto* offline = find<QAbstractButton>("forceOfflineSwitch");
-    QTest::mouseClick(offline, Qt::LeftButton, {}, QPoint(8, offline->height() / 2));
-    QTRY_VERIFY(_app->get<SettingsService>().simulateOffline());
-    QCOMPARE(find<QLabel>("syncStatusBoxText")->text(), QStringLiteral("Operating Completely Offline"));
-    QCOMPARE(find<QWidget>("syncStatusBox")->property("statusColor").toString(), QStringLiteral("#f59e0b"));
+    if (offline) {
+        auto* offlineSwitch = find<QAbstractButton>("forceOfflineSwitch");
+        QTest::mouseClick(offlineSwitch, Qt::LeftButton, {}, QPoint(8, offlineSwitch->height() / 2));
+        QTRY_VERIFY(_app->get<SettingsService>().simulateOffline());
+        QCOMPARE(find<QLabel>("syncStatusBoxText")->text(), QStringLiteral("Operating Completely Offline"));
+        QCOMPARE(find<QWidget>("syncStatusBox")->property("statusColor").toString(),
+                 QStringLiteral("#f59e0b"));
+    }
 
+    QSignalSpy announced(&sync, &SyncService::changed);
     QTest::mouseClick(find<QAbstractButton>("forceSyncButton"), Qt::LeftButton);
-    QTest::qWait(200);
-    QCOMPARE(_app->cloud->documentCount(), 0);
-    QCOMPARE(_app->get<SyncService>().pendingCount(), 2);
+    // The pass, or its refusal while offline, is over once the service has announced and is idle.
+    QTRY_VERIFY(!announced.isEmpty() && !sync.isSyncing());
+    QCOMPARE(_app->cloud->documentCount(), offline ? 0 : 2);
+    QCOMPARE(sync.pendingCount(), offline ? 2 : 0);
 }
 
 void TestSettingsScreen::wipeCancelKeepsData() {
     AppHarness::addCustomers(3);
     _app->get<CustomerProvider>().loadCustomers();
-    screen()->setWipeConfirmationForTesting([] { return SettingsScreen::WipeChoice::Cancel; });
+    bool asked = false;
+    screen()->setWipeConfirmationForTesting([&asked] {
+        asked = true;
+        return SettingsScreen::WipeChoice::Cancel;
+    });
     QTest::mouseClick(find<QAbstractButton>("clearDataButton"), Qt::LeftButton);
-    QTest::qWait(50);
+    // The answer is taken before the click returns; a cancelled wipe starts nothing.
+    QVERIFY(asked);
     QCOMPARE(DatabaseHelper::instance().getCustomers().size(), 3);
     QVERIFY(!BottomNotice::current(screen()));
 }

@@ -537,8 +537,10 @@ private Q_SLOTS:
         putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera"}, {"phone", "98"}});
         _cloud->setDelay(std::chrono::milliseconds(300));
         LogCapture log;
+        const qsizetype before = _cloud->requests().size();
         QCoro::Task<void> restore = _sync->pullAllFromCloud();
-        QTest::qWait(50); // the first listing is on its way
+        // The first listing has reached the cloud; its answer is held back.
+        QTRY_VERIFY(_cloud->requests().size() > before);
         _user = QStringLiteral("other");
         store().switchUser(_user);
         QCoro::waitFor(std::move(restore));
@@ -554,8 +556,10 @@ private Q_SLOTS:
         store().insertExpense(expense(QStringLiteral("e1"), 100));
         store().insertExpense(expense(QStringLiteral("e2"), 200));
         _cloud->setDelay(std::chrono::milliseconds(300));
+        const qsizetype before = _cloud->requests().size();
         QCoro::Task<void> pass = _sync->syncNow();
-        QTest::qWait(50); // the request is on its way
+        // The write has reached the cloud; its answer is held back.
+        QTRY_VERIFY(_cloud->requests().size() > before);
         _user = QStringLiteral("other");
         store().switchUser(_user);
         QCoro::waitFor(std::move(pass));
