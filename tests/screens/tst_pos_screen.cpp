@@ -19,6 +19,7 @@
 #include "screens/pos/InvoicePreviewScreen.h"
 #include "screens/pos/MobileCartBar.h"
 #include "screens/pos/PosScreen.h"
+#include "screens/pos/ProductListModel.h"
 #include "screens/pos/ProductSide.h"
 #include "screens/pos/SalesHistoryModel.h"
 #include "screens/pos/SalesHistoryScreen.h"
@@ -556,6 +557,50 @@ private slots:
         }
         QCOMPARE(_f->pos().items().size(), 1);
         QCOMPARE(_f->pos().items()[0].batch.batchNumber, QStringLiteral("CR-OLD"));
+    }
+
+    // A screen reader hears the stock the row draws, opened-pack tablets included.
+    void rowsSpeakTheirLooseTablets_data() {
+        QTest::addColumn<int>("packs");
+        QTest::addColumn<int>("tablets");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("batch");
+        QTest::newRow("only an opened pack") << 0 << 7 << "Low: 0 + 7 tabs"
+                                             << "Stock: 0 + 7 tabs,";
+        QTest::newRow("one pack and a tablet") << 1 << 1 << "Low: 1 + 1 tabs"
+                                               << "Stock: 1 + 1 tabs,";
+        QTest::newRow("packs and tablets") << 20 << 9 << "20 + 9 tabs In Stock"
+                                           << "Stock: 20 + 9 tabs,";
+        QTest::newRow("whole packs") << 20 << 0 << "20 In Stock"
+                                     << "Stock: 20,";
+        QTest::newRow("nothing") << 0 << 0 << "Out of Stock"
+                                 << "Stock: 0,";
+    }
+
+    void rowsSpeakTheirLooseTablets() {
+        QFETCH(int, packs);
+        QFETCH(int, tablets);
+        QFETCH(QString, product);
+        QFETCH(QString, batch);
+        MedicineModel medicine;
+        medicine.name = QStringLiteral("Dolo 650");
+        medicine.minStockAlert = 10;
+        medicine.currentStock = packs;
+        medicine.looseTablets = tablets;
+        ProductListModel products;
+        products.setMedicines({medicine});
+        const QString spokenProduct = products.index(0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(spokenProduct.endsWith(QStringLiteral(", ") + product), qPrintable(spokenProduct));
+
+        BatchModel stocked;
+        stocked.batchNumber = QStringLiteral("B1");
+        stocked.expiryDate = QStringLiteral("12/2027");
+        stocked.stockQuantity = packs;
+        stocked.looseTablets = tablets;
+        BatchListModel batches;
+        batches.setBatches({stocked});
+        const QString spokenBatch = batches.index(0).data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(spokenBatch.contains(batch), qPrintable(spokenBatch));
     }
 
     void batchOrderFollowsTheTrueExpiry() {

@@ -28,7 +28,7 @@ public:
     // clock; otherwise "EXPIRED" (days >= 0) or "EXPIRED (<n>d ago)", red with a danger sign.
     static Look expiryLook(int daysRemaining, bool isExpired, bool isUrgentExpiry);
     // Below 1: "Out of Stock" (red); above the minimum: "<n> In Stock" (green); else "Low: <n>" (amber).
-    static Look stockLook(int minStockAlert, int currentStock, int looseTablets = 0);
+    static Look stockLook(int minStockAlert, int currentStock, int looseTablets);
     // "NRX" red, "SCH H1" amber, "SCH H" blue, anything else "General" grey.
     static Look scheduleLook(const QString& scheduleType);
 

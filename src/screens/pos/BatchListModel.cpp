@@ -57,7 +57,7 @@ QVariant BatchListModel::data(const QModelIndex& index, int role) const {
                 batch.batchNumber,
                 StatusPill::expiryLook(batch.daysRemaining(), batch.isExpired(), batch.isUrgentExpiry()).text,
                 batch.expiryDate, QString::number(batch.mrp, 'f', 1))
-            .arg(batch.stockQuantity)
-            .arg(QString::number(batch.saleRate, 'f', 1));
+            .arg(Formatters::stock(batch.stockQuantity, batch.looseTablets),
+                 QString::number(batch.saleRate, 'f', 1));
     return {};
 }

@@ -21,8 +21,9 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
         return medicine.name;
     case Qt::AccessibleTextRole:
         // What the card shows in its pills: the schedule and the stock.
-        return QStringList{medicine.name, StatusPill::scheduleLook(medicine.scheduleType).text,
-                           StatusPill::stockLook(medicine.minStockAlert, medicine.currentStock).text}
+        return QStringList{
+            medicine.name, StatusPill::scheduleLook(medicine.scheduleType).text,
+            StatusPill::stockLook(medicine.minStockAlert, medicine.currentStock, medicine.looseTablets).text}
             .join(QStringLiteral(", "));
     case Qt::AccessibleDescriptionRole:
         return QStringList{medicine.genericName, medicine.rackLocation, medicine.manufacturer}.join(
