@@ -31,7 +31,7 @@ bool CustomerProvider::_passes(const CustomerModel& customer) const {
     const bool textMatches = _searchQuery.isEmpty() ||
                              customer.name.toLower().contains(_searchQuery.toLower()) ||
                              customer.phone.contains(_searchQuery);
-    const bool duesMatch = !_onlyWithDues || customer.outstandingBalance > 0.01;
+    const bool duesMatch = !_onlyWithDues || customer.hasDues();
     return textMatches && duesMatch;
 }
 

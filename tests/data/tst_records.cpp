@@ -247,6 +247,8 @@ private slots:
     void batchExpiry();
     void medicineIsNrx_data();
     void medicineIsNrx();
+    void partyBalances_data();
+    void partyBalances();
     void medicineCopyWith();
     void supplierCopyWith();
     void expenseCopyWith();
@@ -896,6 +898,31 @@ void TestRecords::medicineIsNrx() {
     MedicineModel medicine = newMedicine();
     medicine.scheduleType = schedule;
     QCOMPARE(medicine.isNRX(), nrx);
+}
+
+// A customer owes when more than a paisa is left; the shop owes a supplier any amount above 0.
+void TestRecords::partyBalances_data() {
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<bool>("customerHasDues");
+    QTest::addColumn<bool>("supplierIsOwed");
+
+    QTest::newRow("nothing") << 0.0 << false << false;
+    QTest::newRow("a paisa") << 0.01 << false << true;
+    QTest::newRow("two paise") << 0.02 << true << true;
+    QTest::newRow("rupees") << 1200.5 << true << true;
+    QTest::newRow("paid ahead") << -50.0 << false << false;
+}
+
+void TestRecords::partyBalances() {
+    QFETCH(double, balance);
+    QFETCH(bool, customerHasDues);
+    QFETCH(bool, supplierIsOwed);
+    CustomerModel customer;
+    customer.outstandingBalance = balance;
+    QCOMPARE(customer.hasDues(), customerHasDues);
+    SupplierModel supplier;
+    supplier.outstandingBalance = balance;
+    QCOMPARE(supplier.isOwed(), supplierIsOwed);
 }
 
 void TestRecords::medicineCopyWith() {

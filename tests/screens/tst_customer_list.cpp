@@ -151,11 +151,11 @@ void TestCustomerList::rowTexts() {
     CustomerDirectoryModel* model = _screen->model();
     QCOMPARE(model->rowCount(), 2);
     const CustomerModel& asha = model->customerAt(0);
-    QVERIFY(!CustomerDirectoryModel::owes(asha)); // a paisa left is settled
+    QVERIFY(!asha.hasDues()); // a paisa left is settled
     QCOMPARE(CustomerDirectoryModel::detailText(asha), QStringLiteral("Phone: 9112543299 • Doctor: N/A"));
     QCOMPARE(CustomerDirectoryModel::limitText(asha), QStringLiteral("Limit: ") + Formatters::currency(5000));
     const CustomerModel& bina = model->customerAt(1);
-    QVERIFY(CustomerDirectoryModel::owes(bina));
+    QVERIFY(bina.hasDues());
     QCOMPARE(CustomerDirectoryModel::detailText(bina),
              QStringLiteral("Phone: 9000000002 • Doctor: Dr. Kulkarni"));
     const QString spoken = model->index(1).data(Qt::AccessibleTextRole).toString();

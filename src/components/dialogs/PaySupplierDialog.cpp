@@ -75,7 +75,7 @@ PaySupplierDialog::PaySupplierDialog(SupplierProvider& suppliers, const Supplier
     _amount->setAccessibleName(QStringLiteral("Amount Paid (₹) *"));
     _amount->setValidator(new QDoubleValidator(0, 1e12, 2, _amount));
     _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (supplier.outstandingBalance > 0)
+    if (supplier.isOwed())
         _amount->setText(QString::number(supplier.outstandingBalance, 'f', 2));
     auto* amountRow = new QHBoxLayout;
     auto* rupee = new QLabel(QStringLiteral("₹ "), this);

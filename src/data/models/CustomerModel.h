@@ -25,6 +25,9 @@ struct CustomerModel {
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
 
+    // Whether the customer owes the shop: a balance of one paisa or less counts as settled.
+    bool hasDues() const { return outstandingBalance > 0.01; }
+
     Json toMap() const;
     static CustomerModel fromMap(const Json& row);
     // The current row of a store query (see RowReader).

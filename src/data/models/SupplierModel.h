@@ -25,6 +25,9 @@ struct SupplierModel {
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
 
+    // Whether the shop owes the supplier anything.
+    bool isOwed() const { return outstandingBalance > 0; }
+
     // Only the balance changes; every other field, updatedAt included, stays.
     SupplierModel copyWith(std::optional<double> newOutstandingBalance) const;
 

@@ -19,7 +19,7 @@ void CustomerDirectoryDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (!model)
         return;
     const CustomerModel& customer = model->customerAt(index.row());
-    const bool owes = CustomerDirectoryModel::owes(customer);
+    const bool owes = customer.hasDues();
     const QColor red = AppTheme::status(AppTheme::Status::Red);
     const QColor green = AppTheme::status(AppTheme::Status::Green);
     const QPalette& palette = option.palette;

@@ -37,7 +37,7 @@ QVariant CustomerDirectoryModel::data(const QModelIndex& index, int role) const 
         return customer.name + QStringLiteral(", ") + detailText(customer) + QStringLiteral(", balance ") +
                Formatters::currency(customer.outstandingBalance) + QStringLiteral(", ") + limitText(customer);
     case Qt::AccessibleDescriptionRole:
-        return owes(customer) ? QStringLiteral("Has dues") : QStringLiteral("No dues");
+        return customer.hasDues() ? QStringLiteral("Has dues") : QStringLiteral("No dues");
     default:
         return {};
     }

@@ -18,7 +18,6 @@ public:
     const CustomerModel& customerAt(int row) const { return _customers.at(row); }
 
     // Dues count from above 0.01, so a paisa left over reads as settled.
-    static bool owes(const CustomerModel& customer) { return customer.outstandingBalance > 0.01; }
     // "Phone: <phone> • Doctor: <doctor or N/A>"
     static QString detailText(const CustomerModel& customer);
     // "Limit: ₹5,000.00"

@@ -171,7 +171,7 @@ QWidget* CustomerSheet::makeHeader() {
 }
 
 QWidget* CustomerSheet::makeDuesBox() {
-    const bool owes = CustomerDirectoryModel::owes(_customer);
+    const bool owes = _customer.hasDues();
     const QColor tone = AppTheme::status(owes ? AppTheme::Status::Red : AppTheme::Status::Green);
     auto* box = new QFrame(_panel);
     box->setObjectName(QStringLiteral("sheetDuesBox"));

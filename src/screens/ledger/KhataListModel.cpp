@@ -26,7 +26,7 @@ QVariant KhataListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= _customers.size())
         return {};
     const CustomerModel& customer = _customers.at(index.row());
-    const bool dues = hasDues(customer);
+    const bool dues = customer.hasDues();
     const QColor red = AppTheme::status(AppTheme::Status::Red);
     const QColor green = AppTheme::status(AppTheme::Status::Green);
     const double ratio = creditUseRatio(customer);

@@ -18,7 +18,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    static bool hasDues(const CustomerModel& customer) { return customer.outstandingBalance > 0.01; }
     // Balance over the credit limit (a limit not above 0 counts as 1), clamped to 0..1.
     static double creditUseRatio(const CustomerModel& customer);
 

@@ -79,6 +79,6 @@ void KhataTab::_collectAt(int row) {
     if (row < 0 || row >= _model->rowCount())
         return;
     const CustomerModel customer = _model->customerAt(row);
-    if (KhataListModel::hasDues(customer))
+    if (customer.hasDues())
         _collect(customer);
 }

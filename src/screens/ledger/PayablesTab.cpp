@@ -40,6 +40,6 @@ void PayablesTab::_payAt(int row) {
     if (row < 0 || row >= _model->rowCount())
         return;
     const SupplierModel supplier = _model->supplierAt(row);
-    if (supplier.outstandingBalance > 0)
+    if (supplier.isOwed())
         _pay(supplier);
 }

@@ -27,7 +27,7 @@ QVariant SupplierPayablesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= _suppliers.size())
         return {};
     const SupplierModel& supplier = _suppliers.at(index.row());
-    const bool owed = supplier.outstandingBalance > 0;
+    const bool owed = supplier.isOwed();
     const QString line = QStringLiteral("GSTIN: ") + orNa(supplier.gstin) + QStringLiteral(" | DL: ") +
                          orNa(supplier.dlNumber);
     switch (role) {

@@ -15,7 +15,7 @@ void CustomerListModel::setCustomers(const QList<CustomerModel>& all, const QStr
 
 QString CustomerListModel::detailText(const CustomerModel& customer) {
     QString text = QStringLiteral("Ph: ") + customer.phone + QStringLiteral(" ");
-    if (owes(customer))
+    if (customer.hasDues())
         text += QStringLiteral("• Due: ") + Formatters::currency(customer.outstandingBalance);
     return text;
 }

@@ -20,7 +20,6 @@ public:
 
     // "Ph: <phone> " and, for a balance above 0.01, "• Due: <balance>".
     static QString detailText(const CustomerModel& customer);
-    static bool owes(const CustomerModel& customer) { return customer.outstandingBalance > 0.01; }
 
 private:
     QList<CustomerModel> _shown;

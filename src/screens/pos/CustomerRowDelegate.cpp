@@ -24,7 +24,7 @@ void CustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                 const QModelIndex& index) const {
     const CustomerModel& customer = _model.customerAt(index.row());
     const QPalette& palette = option.palette;
-    const bool owes = CustomerListModel::owes(customer);
+    const bool owes = customer.hasDues();
     const bool current = customer.id == _currentId;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

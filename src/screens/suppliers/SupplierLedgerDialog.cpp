@@ -108,7 +108,7 @@ QWidget* SupplierLedgerDialog::makeHeader() {
     names->addWidget(name);
     names->addWidget(contact);
     const QColor tone =
-        AppTheme::status(_supplier.outstandingBalance > 0 ? AppTheme::Status::Red : AppTheme::Status::Green);
+        AppTheme::status(_supplier.isOwed() ? AppTheme::Status::Red : AppTheme::Status::Green);
     auto* balance =
         new QLabel(QStringLiteral("Balance: ") + Formatters::currency(_supplier.outstandingBalance), header);
     balance->setObjectName(QStringLiteral("ledgerBalance"));

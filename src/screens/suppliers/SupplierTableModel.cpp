@@ -48,7 +48,7 @@ QVariant SupplierTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const SupplierModel& supplier = _suppliers.at(index.row());
     if (role == OwedRole)
-        return supplier.outstandingBalance > 0;
+        return supplier.isOwed();
     if (role == Qt::TextAlignmentRole)
         return QVariant(index.column() == PayableColumn ? Qt::AlignRight | Qt::AlignVCenter
                                                         : Qt::AlignLeft | Qt::AlignVCenter);
