@@ -1,6 +1,7 @@
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/Schema.h"
+#include "data/models/CustomerModel.h"
 #include "support/StoreRows.h"
 #include "support/TempStore.h"
 
@@ -208,6 +209,17 @@ private slots:
                                      "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%' "
                                      "ORDER BY rowid")),
                  names);
+    }
+
+    // A customer row written without a credit limit (an older program, a hand edit) reads with the
+    // record's default, so the column's default and the record's agree.
+    void creditLimitDefaultIsTheRecords() {
+        DatabaseHelper::instance().database().exec(
+            "INSERT INTO customers (id, name, phone) VALUES ('c1', 'Meera', '98')");
+        const QList<CustomerModel> customers = DatabaseHelper::instance().getCustomers();
+        QCOMPARE(customers.size(), 1);
+        QCOMPARE(customers.first().creditLimit, 5000.0);
+        QCOMPARE(CustomerModel{}.creditLimit, 5000.0);
     }
 
     void columnsMatch_data() {

@@ -32,7 +32,7 @@ CustomerModel CustomerModel::fromRow(const RowReader& r) {
         .email = r.optionalText("email"),
         .address = r.optionalText("address"),
         .doctorName = r.optionalText("doctor_name"),
-        .creditLimit = r.real("credit_limit", 5000),
+        .creditLimit = r.real("credit_limit", defaultCreditLimit),
         .outstandingBalance = r.real("outstanding_balance", 0),
         .notes = r.optionalText("notes"),
         .createdAt = r.dateTime("created_at"),

@@ -13,13 +13,16 @@ class RowReader;
 
 // A customer of the shop, with credit ("khata") (table customers).
 struct CustomerModel {
+    // A new customer's credit limit, in rupees; the schema's column default is the same.
+    static constexpr double defaultCreditLimit = 5000;
+
     QString id = Uuid::v4();
     QString name;
     QString phone;
     std::optional<QString> email = std::nullopt;
     std::optional<QString> address;
     std::optional<QString> doctorName; // the customer's usual doctor
-    double creditLimit = 5000;
+    double creditLimit = defaultCreditLimit;
     double outstandingBalance = 0; // what the customer owes
     std::optional<QString> notes = std::nullopt;
     QDateTime createdAt = Clock::now();

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double kDefaultCreditLimit = 5000;
-
 std::optional<QString> optionalText(const QString& text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
@@ -90,7 +88,7 @@ CustomerProfileDialog::CustomerProfileDialog(CustomerProvider& customers,
     if (_existing)
         load(*_existing);
     else
-        _creditLimit->setText(twoDecimals(kDefaultCreditLimit));
+        _creditLimit->setText(twoDecimals(CustomerModel::defaultCreditLimit));
     _name->setFocus();
 }
 
@@ -147,7 +145,7 @@ bool CustomerProfileDialog::save() {
     customer.notes = optionalText(_notes->toPlainText());
     bool ok = false;
     const double limit = _creditLimit->text().trimmed().toDouble(&ok);
-    customer.creditLimit = ok && std::isfinite(limit) ? limit : kDefaultCreditLimit;
+    customer.creditLimit = ok && std::isfinite(limit) ? limit : CustomerModel::defaultCreditLimit;
     const QDateTime now = Clock::now();
     customer.updatedAt = now;
     if (!_existing) {

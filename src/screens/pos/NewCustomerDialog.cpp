@@ -40,7 +40,7 @@ NewCustomerDialog::NewCustomerDialog(PosProvider& pos, CustomerProvider& custome
     auto* form = new QFormLayout;
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _creditLimit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    _creditLimit->setText(QStringLiteral("5000"));
+    _creditLimit->setText(QString::number(CustomerModel::defaultCreditLimit));
     for (QLineEdit* edit : {_name, _phone, _address, _doctor, _creditLimit})
         form->addRow(edit->accessibleName(), edit);
     layout->addLayout(form);
@@ -78,7 +78,7 @@ void NewCustomerDialog::save() {
     const QString doctor = _doctor->text().trimmed();
     customer.address = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
     customer.doctorName = doctor.isEmpty() ? std::nullopt : std::optional<QString>(doctor);
-    customer.creditLimit = ok ? limit : 5000.0;
+    customer.creditLimit = ok ? limit : CustomerModel::defaultCreditLimit;
     try {
         _customers.addCustomer(customer);
     } catch (const KestoraError& error) {
