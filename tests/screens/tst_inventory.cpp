@@ -81,6 +81,7 @@ private slots:
     void categoryChoiceFiltersTheList();
     void batchesDialogShowsTheMedicinesBatches();
     void soldOutMedicineHasNoActiveBatches();
+    void unreadableBatchesSayWhy();
     void deleteAsksFirst();
     void rowKeysAreToldToScreenReaders();
     void failingDeleteKeepsTheDialogOpen();
@@ -351,6 +352,21 @@ void TestInventoryScreen::batchesDialogShowsTheMedicinesBatches() {
 
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
     QTRY_VERIFY(!openDialog<BatchDetailsDialog>());
+}
+
+void TestInventoryScreen::unreadableBatchesSayWhy() {
+    const MedicineModel a = medicine(QStringLiteral("Azithral"));
+    batch(a, QStringLiteral("AZ1"), QStringLiteral("03/27"), 10);
+    openScreen();
+    store().database().exec("DROP TABLE batches");
+    clickAction(rowOf(QStringLiteral("Azithral")), CatalogueRowDelegate::Action::Batches);
+    QVERIFY(!openDialog<BatchDetailsDialog>());
+    BottomNotice* notice = BottomNotice::current(_screen.get());
+    QVERIFY(notice);
+    QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
+    QVERIFY2(notice->text().startsWith(QStringLiteral("Could not read the batches: ")) &&
+                 notice->text().contains(QStringLiteral("batches")),
+             qPrintable(notice->text()));
 }
 
 void TestInventoryScreen::soldOutMedicineHasNoActiveBatches() {

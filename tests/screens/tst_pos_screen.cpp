@@ -619,6 +619,18 @@ private slots:
         QCOMPARE(order, QStringList({"nov25", "dec25", "jan26", "unreadable"}));
     }
 
+    // A failed load of the customers is told, not only logged.
+    void unreadableCustomersSayWhy() {
+        DatabaseHelper::instance().database().exec("DROP TABLE customers");
+        openCounter();
+        BottomNotice* notice = BottomNotice::current(_screen.get());
+        QVERIFY(notice);
+        QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
+        QVERIFY2(notice->text().startsWith(QStringLiteral("Could not load the customers: ")) &&
+                     notice->text().contains(QStringLiteral("customers")),
+                 qPrintable(notice->text()));
+    }
+
     void outOfStockAndEmptyCartNotices() {
         const MedicineModel none = _f->addMedicine(QStringLiteral("Zyrtec"), QStringLiteral("Strip"), 10);
         openCounter();

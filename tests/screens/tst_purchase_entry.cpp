@@ -161,6 +161,18 @@ private slots:
         _dolo = _f->addMedicine(QStringLiteral("Dolo 650"), QStringLiteral("Tablet"), 10);
     }
 
+    // A failed load of the suppliers is told, not only logged.
+    void unreadableSuppliersSayWhy() {
+        DatabaseHelper::instance().database().exec("DROP TABLE suppliers");
+        openScreen();
+        BottomNotice* notice = BottomNotice::current(_screen.get());
+        QVERIFY(notice);
+        QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
+        QVERIFY2(notice->text().startsWith(QStringLiteral("Could not load the suppliers: ")) &&
+                     notice->text().contains(QStringLiteral("suppliers")),
+                 qPrintable(notice->text()));
+    }
+
     void cleanup() {
         _screen.reset();
         _model.reset();

@@ -1,3 +1,4 @@
+#include "components/common/BottomNotice.h"
 #include "components/common/MetricCard.h"
 #include "components/common/OverlayScreen.h"
 #include "core/Clock.h"
@@ -363,6 +364,13 @@ void TestSalesHistory::failedLoadKeepsTheList() {
     QVERIFY(!_screen->isLoading());
     QCOMPARE(numbersShown(), QStringList({QStringLiteral("INV-2025-0001")}));
     QCOMPARE(_screen->findChild<QStackedWidget*>()->currentWidget(), _screen->table());
+    // The user is told, in the screen's words followed by the store's.
+    BottomNotice* notice = BottomNotice::current(_screen.get());
+    QVERIFY(notice);
+    QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
+    QVERIFY2(notice->text().startsWith(QStringLiteral("Could not load the sales history: ")) &&
+                 notice->text().contains(QStringLiteral("invoice_items")),
+             qPrintable(notice->text()));
 }
 
 void TestSalesHistory::shellPageOffersTheCounter() {

@@ -316,6 +316,9 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
                                                     QString(), QString(), QString());
             } catch (const std::exception& error) {
                 qWarning("Shop details after sign-up failed: %s", error.what());
+                if (window)
+                    BottomNotice::showError(window, QStringLiteral("Could not save the shop details: ") +
+                                                        QString::fromUtf8(error.what()));
             }
             if (!alive)
                 co_return;
@@ -327,6 +330,9 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
                 co_await settings.resetForUser();
             } catch (const std::exception& error) {
                 qWarning("Settings after sign-in failed: %s", error.what());
+                if (window)
+                    BottomNotice::showError(window, QStringLiteral("Could not load the settings: ") +
+                                                        QString::fromUtf8(error.what()));
             }
             if (!alive)
                 co_return;

@@ -162,8 +162,10 @@ void InventoryScreen::openBatches(int row) {
     try {
         batches = _inventory.getBatchesForMedicine(medicine.id);
     } catch (const std::exception& error) {
-        // No dialog when the batches cannot be read.
+        // No dialog when the batches cannot be read; the user is told why.
         qWarning().noquote() << "Reading batches failed:" << error.what();
+        BottomNotice::showError(this, QStringLiteral("Could not read the batches: ") +
+                                          QString::fromUtf8(error.what()));
         return;
     }
     openDialog(new BatchDetailsDialog(medicine, std::move(batches), this));

@@ -97,6 +97,8 @@ void PosScreen::showEvent(QShowEvent* event) {
             _ctx.get<CustomerProvider>().loadCustomers();
         } catch (const std::exception& error) {
             qWarning("Customer load failed: %s", error.what());
+            BottomNotice::showError(this, QStringLiteral("Could not load the customers: ") +
+                                              QString::fromUtf8(error.what()));
         }
     });
 }

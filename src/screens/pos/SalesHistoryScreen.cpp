@@ -4,6 +4,7 @@
 #include "SalesHistoryDelegate.h"
 #include "SalesHistoryModel.h"
 #include "app/AppContext.h"
+#include "components/common/BottomNotice.h"
 #include "components/common/Icons.h"
 #include "components/common/MetricCard.h"
 #include "components/common/OverlayScreen.h"
@@ -262,8 +263,10 @@ void SalesHistoryScreen::reload() {
     try {
         _model->setInvoices(DatabaseHelper::instance().getInvoices(loadLimit, filter));
     } catch (const std::exception& error) {
-        // The previous list stays, without a message.
+        // The previous list stays.
         qWarning().noquote() << "Loading the sales history failed:" << error.what();
+        BottomNotice::showError(this, QStringLiteral("Could not load the sales history: ") +
+                                          QString::fromUtf8(error.what()));
     }
     _loading = false;
     _redraw();

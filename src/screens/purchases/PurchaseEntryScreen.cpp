@@ -123,11 +123,15 @@ void PurchaseEntryScreen::showEvent(QShowEvent* event) {
             _ctx.get<SupplierProvider>().loadSuppliers();
         } catch (const std::exception& error) {
             qWarning("Supplier load failed: %s", error.what());
+            BottomNotice::showError(this, QStringLiteral("Could not load the suppliers: ") +
+                                              QString::fromUtf8(error.what()));
         }
         try {
             _ctx.get<InventoryProvider>().ensureLoaded();
         } catch (const std::exception& error) {
             qWarning("Catalogue load failed: %s", error.what());
+            BottomNotice::showError(this, QStringLiteral("Could not load the catalogue: ") +
+                                              QString::fromUtf8(error.what()));
         }
     });
 }
