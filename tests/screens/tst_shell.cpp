@@ -2,6 +2,7 @@
 #include "components/common/AppSidebar.h"
 #include "components/common/BottomNavBar.h"
 #include "components/common/SyncDetailsDialog.h"
+#include "components/common/SyncProblemsSection.h"
 #include "components/common/SyncStatusBadge.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
@@ -40,6 +41,7 @@ private slots:
     void syncingBadge();
     void refusedSessionShowsSignInAgainAndKeepsTheQueue();
     void unreadableRowIsLeftOutAndTold();
+    void unreadableRefusedChangesAreTold();
     void logoutEmptiesTheCart();
     void everyControlIsNamed();
     void enterPressesTheFocusedButton();
@@ -307,6 +309,18 @@ void TestShell::refusedSessionShowsSignInAgainAndKeepsTheQueue() {
         SQLite::OPEN_READONLY);
     QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM customers").getInt(), 2);
     QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'pending'").getInt(), 2);
+}
+
+// The sync details say when the changes the cloud refused cannot be read, instead of showing none.
+void TestShell::unreadableRefusedChangesAreTold() {
+    DatabaseHelper::instance().database().exec("DROP TABLE sync_queue");
+    SyncProblemsSection section(_app->context());
+    QVERIFY(section.hasProblems());
+    auto* line = section.findChild<QLabel*>(QStringLiteral("syncDialogFailedUnreadable"));
+    QVERIFY(line);
+    QVERIFY2(line->text().startsWith(QStringLiteral("Could not read the changes the cloud refused: ")) &&
+                 line->text().contains(QStringLiteral("sync_queue")),
+             qPrintable(line->text()));
 }
 
 void TestShell::unreadableRowIsLeftOutAndTold() {

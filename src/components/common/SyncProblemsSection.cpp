@@ -33,6 +33,15 @@ SyncProblemsSection::SyncProblemsSection(AppContext& context, QWidget* parent) :
             failed << QStringList{row.entityType, row.entityId, row.errorMessage.value_or(QString())};
     } catch (const std::exception& error) {
         qWarning("Failed sync rows could not be read: %s", error.what());
+        auto* unreadable = new QLabel(QStringLiteral("Could not read the changes the cloud refused: ") +
+                                          QString::fromUtf8(error.what()),
+                                      this);
+        unreadable->setObjectName(QStringLiteral("syncDialogFailedUnreadable"));
+        unreadable->setWordWrap(true);
+        unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
+                                      .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Red))));
+        column->addWidget(unreadable);
+        _problems = true;
     }
     if (!failed.isEmpty()) {
         column->addWidget(table(QStringLiteral("Not Accepted by the Cloud (%1)").arg(sync.failedCount()),
