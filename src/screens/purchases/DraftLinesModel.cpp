@@ -104,8 +104,7 @@ QString DraftLinesModel::_text(const PurchaseDraftItem& item, const PurchaseProv
             return kFillIn;
         return QStringLiteral("%1 + %2").arg(item.quantity).arg(item.freeQuantity);
     case Total:
-        return Formatters::currency(item.purchaseRate * item.quantity +
-                                    (item.gstPercent / 100) * (item.purchaseRate * item.quantity));
+        return Formatters::currency(item.totalAmount());
     default:
         return {};
     }
