@@ -390,7 +390,7 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
 
     const QString invoiceNumber = _db.getNextInvoiceNumber();
     const QDateTime stamp = billDate();
-    const double payable = rawTotal() + roundOff();
+    const double payable = grandTotal();
     const bool onCredit = _paymentMode == kCredit;
 
     InvoiceModel invoice{

@@ -243,7 +243,7 @@ QWidget* PaymentDialog::buildCreditPanel() {
 }
 
 double PaymentDialog::payable() const {
-    return _pos.rawTotal() + _pos.roundOff();
+    return _pos.grandTotal();
 }
 
 void PaymentDialog::selectMode(const QString& mode) {

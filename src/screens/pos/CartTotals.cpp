@@ -67,7 +67,7 @@ void CartTotals::redraw() {
     _discount->setText(QStringLiteral("-") +
                        Formatters::currency(_pos.itemDiscounts() + _pos.overallDiscountAmount()));
     _tax->setText(Formatters::currency(_pos.taxAmount()));
-    _netPayable->setText(Formatters::currency(_pos.rawTotal() + _pos.roundOff()));
+    _netPayable->setText(Formatters::currency(_pos.grandTotal()));
 }
 
 void CartTotals::setCompact(bool compact) {
