@@ -1,4 +1,5 @@
-# Build-time helpers: a compiler cache when the machine has one, and precompiled headers.
+# Build-time helpers: a compiler cache when the machine has one, precompiled headers and unity
+# batches.
 #
 # Nearly every source includes Qt, nlohmann::json, QCoro and the C++20 standard library, and parsing
 # them took most of each compile. They are compiled once per library and once per test group.

@@ -12,6 +12,7 @@
 #include "screens/inventory/InventoryScreen.h"
 #include "screens/inventory/MedicineCatalogueTab.h"
 #include "screens/inventory/StockBatchModel.h"
+#include "support/NoticeChecks.h"
 #include "support/PinnedNow.h"
 #include "support/ScreenContext.h"
 #include "support/StoreRows.h"
@@ -361,12 +362,9 @@ void TestInventoryScreen::unreadableBatchesSayWhy() {
     store().database().exec("DROP TABLE batches");
     clickAction(rowOf(QStringLiteral("Azithral")), CatalogueRowDelegate::Action::Batches);
     QVERIFY(!openDialog<BatchDetailsDialog>());
-    BottomNotice* notice = BottomNotice::current(_screen.get());
-    QVERIFY(notice);
-    QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
-    QVERIFY2(notice->text().startsWith(QStringLiteral("Could not read the batches: ")) &&
-                 notice->text().contains(QStringLiteral("batches")),
-             qPrintable(notice->text()));
+    const QString problem = errorNoticeProblem(_screen.get(), QStringLiteral("Could not read the batches: "),
+                                               QStringLiteral("batches"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestInventoryScreen::soldOutMedicineHasNoActiveBatches() {

@@ -24,6 +24,7 @@
 #include "screens/pos/SalesHistoryModel.h"
 #include "screens/pos/SalesHistoryScreen.h"
 #include "screens/pos/UnitChoiceDialog.h"
+#include "support/NoticeChecks.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
@@ -623,12 +624,9 @@ private slots:
     void unreadableCustomersSayWhy() {
         DatabaseHelper::instance().database().exec("DROP TABLE customers");
         openCounter();
-        BottomNotice* notice = BottomNotice::current(_screen.get());
-        QVERIFY(notice);
-        QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
-        QVERIFY2(notice->text().startsWith(QStringLiteral("Could not load the customers: ")) &&
-                     notice->text().contains(QStringLiteral("customers")),
-                 qPrintable(notice->text()));
+        const QString problem = errorNoticeProblem(
+            _screen.get(), QStringLiteral("Could not load the customers: "), QStringLiteral("customers"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void outOfStockAndEmptyCartNotices() {

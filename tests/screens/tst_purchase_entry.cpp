@@ -20,6 +20,7 @@
 #include "screens/purchases/MedicineSuggestionModel.h"
 #include "screens/purchases/PurchaseEntryScreen.h"
 #include "screens/purchases/SupplierInvoiceCard.h"
+#include "support/NoticeChecks.h"
 #include "support/PinnedNow.h"
 
 #include <QAbstractItemView>
@@ -165,12 +166,9 @@ private slots:
     void unreadableSuppliersSayWhy() {
         DatabaseHelper::instance().database().exec("DROP TABLE suppliers");
         openScreen();
-        BottomNotice* notice = BottomNotice::current(_screen.get());
-        QVERIFY(notice);
-        QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
-        QVERIFY2(notice->text().startsWith(QStringLiteral("Could not load the suppliers: ")) &&
-                     notice->text().contains(QStringLiteral("suppliers")),
-                 qPrintable(notice->text()));
+        const QString problem = errorNoticeProblem(
+            _screen.get(), QStringLiteral("Could not load the suppliers: "), QStringLiteral("suppliers"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void cleanup() {

@@ -9,6 +9,7 @@
 #include "screens/pos/SalesHistoryDelegate.h"
 #include "screens/pos/SalesHistoryModel.h"
 #include "screens/pos/SalesHistoryScreen.h"
+#include "support/NoticeChecks.h"
 #include "support/PinnedNow.h"
 #include "support/ScreenContext.h"
 #include "support/StoreRows.h"
@@ -365,12 +366,9 @@ void TestSalesHistory::failedLoadKeepsTheList() {
     QCOMPARE(numbersShown(), QStringList({QStringLiteral("INV-2025-0001")}));
     QCOMPARE(_screen->findChild<QStackedWidget*>()->currentWidget(), _screen->table());
     // The user is told, in the screen's words followed by the store's.
-    BottomNotice* notice = BottomNotice::current(_screen.get());
-    QVERIFY(notice);
-    QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
-    QVERIFY2(notice->text().startsWith(QStringLiteral("Could not load the sales history: ")) &&
-                 notice->text().contains(QStringLiteral("invoice_items")),
-             qPrintable(notice->text()));
+    const QString problem = errorNoticeProblem(
+        _screen.get(), QStringLiteral("Could not load the sales history: "), QStringLiteral("invoice_items"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestSalesHistory::shellPageOffersTheCounter() {

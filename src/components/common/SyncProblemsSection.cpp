@@ -15,6 +15,20 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+namespace {
+
+// A problem told in one red line.
+QLabel* errorLine(const QString& name, const QString& text, QWidget* parent) {
+    auto* line = new QLabel(text, parent);
+    line->setObjectName(name);
+    line->setWordWrap(true);
+    line->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
+                            .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Red))));
+    return line;
+}
+
+} // namespace
+
 SyncProblemsSection::SyncProblemsSection(AppContext& context, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("syncProblems"));
     auto* column = new QVBoxLayout(this);
@@ -33,14 +47,10 @@ SyncProblemsSection::SyncProblemsSection(AppContext& context, QWidget* parent) :
             failed << QStringList{row.entityType, row.entityId, row.errorMessage.value_or(QString())};
     } catch (const std::exception& error) {
         qWarning("Failed sync rows could not be read: %s", error.what());
-        auto* unreadable = new QLabel(QStringLiteral("Could not read the changes the cloud refused: ") +
-                                          QString::fromUtf8(error.what()),
-                                      this);
-        unreadable->setObjectName(QStringLiteral("syncDialogFailedUnreadable"));
-        unreadable->setWordWrap(true);
-        unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
-                                      .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Red))));
-        column->addWidget(unreadable);
+        column->addWidget(errorLine(QStringLiteral("syncDialogFailedUnreadable"),
+                                    QStringLiteral("Could not read the changes the cloud refused: ") +
+                                        QString::fromUtf8(error.what()),
+                                    this));
         _problems = true;
     }
     if (!failed.isEmpty()) {
@@ -53,12 +63,8 @@ SyncProblemsSection::SyncProblemsSection(AppContext& context, QWidget* parent) :
 
     if (const auto& report = sync.restoreReport()) {
         if (report->failed) {
-            auto* failure = new QLabel(QStringLiteral("Restore failed: ") + report->error, this);
-            failure->setObjectName(QStringLiteral("syncDialogRestoreFailed"));
-            failure->setWordWrap(true);
-            failure->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
-                                       .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Red))));
-            column->addWidget(failure);
+            column->addWidget(errorLine(QStringLiteral("syncDialogRestoreFailed"),
+                                        QStringLiteral("Restore failed: ") + report->error, this));
             _problems = true;
         }
         if (!report->rejected.empty()) {
