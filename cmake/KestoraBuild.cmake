@@ -11,8 +11,8 @@ option(KESTORA_CCACHE "Compile through ccache when it is installed" ON)
 if(KESTORA_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(KESTORA_CCACHE_PROGRAM ccache)
   if(KESTORA_CCACHE_PROGRAM)
-    # Precompiled headers are cached only with these sloppiness settings; paths are taken relative
-    # to the checkout, so another clone of the same sources shares the cache.
+    # Precompiled headers are cached only with these sloppiness settings. A build folder built
+    # again from nothing is then nearly all hits (a clone in another folder was not: 0 of 44).
     set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
