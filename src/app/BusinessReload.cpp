@@ -19,40 +19,50 @@
 
 namespace {
 
-void guarded(const char* what, const std::function<void()>& step) {
+// Runs one step; a failure is logged and added to `failures`.
+void guarded(QStringList& failures, const char* what, const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& error) {
         qWarning("%s failed: %s", what, error.what());
+        failures << QStringLiteral("%1 failed: %2").arg(QLatin1String(what), QString::fromUtf8(error.what()));
     }
 }
 
 } // namespace
 
-QCoro::Task<void> BusinessReload::run(AppContext& context, Steps steps) {
+QCoro::Task<QString> BusinessReload::run(AppContext& context, Steps steps) {
     // A restore waits on the network; the window, and the context with it, may close meanwhile.
     const QPointer<AppContext> alive(&context);
+    QStringList failures;
     if (steps.pullFromCloud) {
         try {
             co_await context.get<SyncService>().pullAllFromCloud();
         } catch (const std::exception& error) {
             qWarning("Cloud restore failed: %s", error.what());
+            failures << QStringLiteral("Cloud restore failed: ") + QString::fromUtf8(error.what());
         }
         if (!alive)
-            co_return;
+            co_return failures.join(QLatin1Char('\n'));
     }
-    guarded("Inventory reload", [&] { context.get<InventoryProvider>().loadInventory(); });
-    guarded("Customer reload", [&] { context.get<CustomerProvider>().loadCustomers(); });
-    guarded("Supplier reload", [&] { context.get<SupplierProvider>().loadSuppliers(); });
-    guarded("NRX reload", [&] { context.get<NrxProvider>().loadRecords(); });
-    guarded("Ledger reload", [&] { context.get<LedgerProvider>().loadLedgerData(); });
+    guarded(failures, "Inventory reload", [&] { context.get<InventoryProvider>().loadInventory(); });
+    guarded(failures, "Customer reload", [&] { context.get<CustomerProvider>().loadCustomers(); });
+    guarded(failures, "Supplier reload", [&] { context.get<SupplierProvider>().loadSuppliers(); });
+    guarded(failures, "NRX reload", [&] { context.get<NrxProvider>().loadRecords(); });
+    guarded(failures, "Ledger reload", [&] { context.get<LedgerProvider>().loadLedgerData(); });
     if (steps.clearCart)
-        guarded("Cart reset", [&] { context.get<PosProvider>().clearCart(); });
+        guarded(failures, "Cart reset", [&] { context.get<PosProvider>().clearCart(); });
     try {
         co_await context.get<SyncService>().refreshPendingCount();
     } catch (const std::exception& error) {
         qWarning("Pending count failed: %s", error.what());
+        failures << QStringLiteral("Pending count failed: ") + QString::fromUtf8(error.what());
     }
+    co_return failures.join(QLatin1Char('\n'));
+}
+
+QString BusinessReload::failureNotice(const QString& failures) {
+    return QStringLiteral("Some of the shop's data could not be loaded: ") + failures;
 }
 
 QCoro::Task<void> BusinessReload::signOut(AppContext& context) {
@@ -70,6 +80,7 @@ QCoro::Task<void> BusinessReload::signOut(AppContext& context) {
     }
     if (!alive)
         co_return;
+    // No screen of this user is left to tell; the failures are logged.
     co_await run(context, {.pullFromCloud = false, .clearCart = true});
 }
 

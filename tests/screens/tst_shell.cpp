@@ -42,6 +42,7 @@ private slots:
     void refusedSessionShowsSignInAgainAndKeepsTheQueue();
     void unreadableRowIsLeftOutAndTold();
     void unreadableRefusedChangesAreTold();
+    void reloadTellsWhatFailed();
     void logoutEmptiesTheCart();
     void everyControlIsNamed();
     void enterPressesTheFocusedButton();
@@ -309,6 +310,23 @@ void TestShell::refusedSessionShowsSignInAgainAndKeepsTheQueue() {
         SQLite::OPEN_READONLY);
     QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM customers").getInt(), 2);
     QCOMPARE(file.execAndGet("SELECT COUNT(*) FROM sync_queue WHERE status = 'pending'").getInt(), 2);
+}
+
+// A reload names each step that failed, and only those; the others still run.
+void TestShell::reloadTellsWhatFailed() {
+    const BusinessReload::Steps steps{.pullFromCloud = false, .clearCart = false};
+    QCOMPARE(QCoro::waitFor(BusinessReload::run(_app->context(), steps)), QString());
+    MedicineModel medicine;
+    medicine.name = QStringLiteral("Dolo 650");
+    DatabaseHelper::instance().insertMedicine(medicine);
+    DatabaseHelper::instance().database().exec("DROP TABLE suppliers");
+    const QString failures = QCoro::waitFor(BusinessReload::run(_app->context(), steps));
+    QVERIFY2(failures.startsWith(QStringLiteral("Supplier reload failed: ")) &&
+                 failures.contains(QStringLiteral("suppliers")) && !failures.contains(QLatin1Char('\n')),
+             qPrintable(failures));
+    QCOMPARE(_app->get<InventoryProvider>().medicines().size(), 1);
+    QVERIFY(BusinessReload::failureNotice(failures).startsWith(
+        QStringLiteral("Some of the shop's data could not be loaded: Supplier reload failed: ")));
 }
 
 // The sync details say when the changes the cloud refused cannot be read, instead of showing none.

@@ -322,7 +322,10 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
             }
             if (!alive)
                 co_return;
-            co_await BusinessReload::run(context, {.pullFromCloud = false, .clearCart = true});
+            const QString failures =
+                co_await BusinessReload::run(context, {.pullFromCloud = false, .clearCart = true});
+            if (!failures.isEmpty() && window)
+                BottomNotice::showError(window, BusinessReload::failureNotice(failures));
         }
     } else {
         if (co_await auth.signIn(email, password) && alive) {
@@ -336,10 +339,13 @@ QCoro::Task<void> AuthScreen::handleSubmit(AuthScreen* screen) {
             }
             if (!alive)
                 co_return;
-            co_await BusinessReload::run(context, {.pullFromCloud = true, .clearCart = true});
-            // A damaged stored row is left out of its list; the user hears how many were.
-            if (const QString unreadable = BusinessReload::unreadableNotice();
-                !unreadable.isEmpty() && window)
+            const QString failures =
+                co_await BusinessReload::run(context, {.pullFromCloud = true, .clearCart = true});
+            // A failed reload first; else a damaged stored row left out of its list, and how many were.
+            if (!failures.isEmpty() && window)
+                BottomNotice::showError(window, BusinessReload::failureNotice(failures));
+            else if (const QString unreadable = BusinessReload::unreadableNotice();
+                     !unreadable.isEmpty() && window)
                 BottomNotice::showError(window, unreadable);
         }
     }

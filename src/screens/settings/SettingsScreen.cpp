@@ -534,9 +534,14 @@ QCoro::Task<void> SettingsScreen::clearStoreData() {
         co_return;
     }
     QPointer<SettingsScreen> self(this);
-    co_await BusinessReload::run(_context, {.pullFromCloud = false, .clearCart = false});
-    if (self)
+    const QString failures =
+        co_await BusinessReload::run(_context, {.pullFromCloud = false, .clearCart = false});
+    if (!self)
+        co_return;
+    if (failures.isEmpty())
         BottomNotice::showSuccess(self, QStringLiteral("Store data wiped successfully."));
+    else
+        BottomNotice::showError(self, BusinessReload::failureNotice(failures));
 }
 
 void SettingsScreen::refresh() {
