@@ -4,6 +4,7 @@
 #include "DateTimeText.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 
 namespace Formatters {
@@ -222,6 +223,61 @@ QString formatExpiry(const QString& text) {
     if (!expiry)
         return text.trimmed();
     return english().toString(*expiry, QStringLiteral("MM/yy"));
+}
+
+namespace {
+
+// 0 to 99 in words; "" for 0.
+QString belowHundred(int n) {
+    static const char* const ones[] = {"",        "One",     "Two",       "Three",    "Four",
+                                       "Five",    "Six",     "Seven",     "Eight",    "Nine",
+                                       "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
+                                       "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+    static const char* const tens[] = {"",      "",      "Twenty",  "Thirty", "Forty",
+                                       "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+    if (n < 20)
+        return QString::fromLatin1(ones[n]);
+    QString words = QString::fromLatin1(tens[n / 10]);
+    if (n % 10 != 0)
+        words += QLatin1Char(' ') + QString::fromLatin1(ones[n % 10]);
+    return words;
+}
+
+// A whole number in Indian numbering; "" for 0. Crores above 99 are themselves spelled out.
+QString indianWords(qint64 n) {
+    QStringList parts;
+    if (n >= 10'000'000) {
+        parts << indianWords(n / 10'000'000) + QStringLiteral(" Crore");
+        n %= 10'000'000;
+    }
+    const auto group = [&](qint64 size, const char* name) {
+        if (n >= size) {
+            parts << belowHundred(static_cast<int>(n / size)) + QLatin1Char(' ') + QLatin1String(name);
+            n %= size;
+        }
+    };
+    group(100'000, "Lakh");
+    group(1'000, "Thousand");
+    group(100, "Hundred");
+    if (n > 0)
+        parts << belowHundred(static_cast<int>(n));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString rupeesInWords(double amount) {
+    if (!std::isfinite(amount))
+        amount = 0.0;
+    const auto paise = static_cast<qint64>(std::llround(std::fabs(amount) * 100.0));
+    const qint64 rupees = paise / 100;
+    const int cents = static_cast<int>(paise % 100);
+    QString words = QStringLiteral("Rupees ") + (rupees > 0 ? indianWords(rupees) : QStringLiteral("Zero"));
+    if (amount < 0 && paise > 0)
+        words = QStringLiteral("Minus ") + words;
+    if (cents > 0)
+        words += QStringLiteral(" and ") + belowHundred(cents) + QStringLiteral(" Paise");
+    return words + QStringLiteral(" Only");
 }
 
 } // namespace Formatters

@@ -10,6 +10,9 @@
 namespace Formatters {
 
 QString currency(double amount);
+// An amount as a tax invoice writes it, in Indian numbering (thousand, lakh, crore):
+// "Rupees One Lakh Twenty Five Thousand and Fifty Paise Only"; no paise: "Rupees Ten Only".
+QString rupeesInWords(double amount);
 // Stock as whole packs, with an opened pack's tablets after them: "5", or "5 + 3 tabs".
 QString stock(qint64 packs, qint64 looseTablets);
 QString date(const QDateTime& moment);
