@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "core/Gst.h"
 #include "providers/CustomerProvider.h"
 #include "providers/InventoryProvider.h"
 #include "providers/LedgerProvider.h"
@@ -7,6 +8,7 @@
 #include "providers/PosProvider.h"
 #include "providers/PurchaseProvider.h"
 #include "providers/SupplierProvider.h"
+#include "services/SettingsService.h"
 
 AppContext::AppContext(AuthService& auth, SettingsService& settings, SyncService& sync, QObject* parent)
     : QObject(parent), _auth(auth), _settings(settings), _sync(sync) {}
@@ -32,7 +34,17 @@ template <> SyncService& AppContext::get<SyncService>() {
     return _sync;
 }
 template <> PosProvider& AppContext::get<PosProvider>() {
-    return made(_pos);
+    if (!_pos) {
+        made(_pos);
+        // The counter bills as the settings say: the shop's state and the composition scheme.
+        const auto follow = [this] {
+            _pos->setTaxTerms(PosProvider::TaxTerms{.shopStateCode = Gst::stateCodeOf(_settings.shopGstin()),
+                                                    .composition = _settings.compositionScheme()});
+        };
+        follow();
+        connect(&_settings, &SettingsService::changed, _pos.get(), follow);
+    }
+    return *_pos;
 }
 template <> InventoryProvider& AppContext::get<InventoryProvider>() {
     return made(_inventory);

@@ -2,6 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Formatters.h"
+#include "core/Gst.h"
 #include "data/models/InvoiceItemModel.h"
 #include "data/models/NrxRecordModel.h"
 
@@ -178,47 +180,57 @@ int PosProvider::totalItemCount() const {
     return count;
 }
 
+BillPricing::Bill PosProvider::bill() const {
+    QList<BillPricing::Line> lines;
+    lines.reserve(_items.size());
+    for (const CartItem& item : _items) {
+        lines.append(BillPricing::Line{.unitPrice = item.unitPrice,
+                                       .quantity = item.quantity,
+                                       .discountPercent = item.discountPercent,
+                                       .gstPercent = item.batch.gstPercent});
+    }
+    return BillPricing::price(lines, _overallDiscountPercent, _taxTerms.composition);
+}
+
 double PosProvider::subtotal() const {
-    double sum = 0;
-    for (const CartItem& item : _items)
-        sum += item.unitPrice * item.quantity;
-    return sum;
+    return Gst::fromPaise(bill().subtotalPaise);
 }
 
 double PosProvider::itemDiscounts() const {
-    double sum = 0;
-    for (const CartItem& item : _items)
-        sum += item.discountAmount();
-    return sum;
+    return Gst::fromPaise(bill().itemDiscountPaise);
 }
 
 double PosProvider::overallDiscountAmount() const {
-    return (subtotal() - itemDiscounts()) * _overallDiscountPercent / 100;
+    return Gst::fromPaise(bill().billDiscountPaise);
 }
 
 double PosProvider::totalDiscount() const {
-    return itemDiscounts() + overallDiscountAmount();
+    const BillPricing::Bill b = bill();
+    return Gst::fromPaise(b.itemDiscountPaise + b.billDiscountPaise);
 }
 
-// GST is charged on each line before the bill discount: the discount lowers the payable, not the tax.
+// The GST inside the payable, taken out of each line after both discounts.
 double PosProvider::taxAmount() const {
-    double sum = 0;
-    for (const CartItem& item : _items)
-        sum += item.gstAmount();
-    return sum;
+    return Gst::fromPaise(bill().taxPaise);
 }
 
 double PosProvider::rawTotal() const {
-    return subtotal() - (itemDiscounts() + overallDiscountAmount()) + taxAmount();
+    return Gst::fromPaise(bill().valuePaise);
 }
 
-// std::round takes halves away from zero: 100.5 gives 101, -0.5 gives -1.
 double PosProvider::roundOff() const {
-    return std::round(subtotal() - totalDiscount() + taxAmount()) - rawTotal();
+    return Gst::fromPaise(bill().roundOffPaise());
 }
 
 double PosProvider::grandTotal() const {
-    return rawTotal() + roundOff();
+    return Gst::fromPaise(bill().grandTotalPaise);
+}
+
+void PosProvider::setTaxTerms(const TaxTerms& terms) {
+    if (terms.shopStateCode == _taxTerms.shopStateCode && terms.composition == _taxTerms.composition)
+        return;
+    _taxTerms = terms;
+    emit changed();
 }
 
 double PosProvider::changeAmount() const {
@@ -229,15 +241,29 @@ double PosProvider::changeAmount() const {
 // ---- operations ----
 
 void PosProvider::addItem(const MedicineModel& medicine, const BatchModel& batch,
-                          const std::optional<QString>& unit) {
+                          const std::optional<QString>& unit, const std::optional<double>& packPrice) {
     // A tablet medicine is sold by the strip unless loose tablets are asked for.
     const QString chosen = unit ? *unit : (medicine.unit == kTablet ? kStrip : medicine.unit);
-    const double price =
-        (chosen == kTablet && medicine.packSize > 1) ? batch.saleRate / medicine.packSize : batch.saleRate;
     const bool loose = chosen == kTablet && medicine.packSize > 1;
+    const double pack = packPrice ? *packPrice : batch.saleRate;
+    // MRP is the most a bill may charge, taxes included; a loose tablet may take its share of it.
+    // An MRP of 0 was never recorded, so there is nothing to hold the price to.
+    if (batch.mrp > 0 && Gst::toPaise(pack) > Gst::toPaise(batch.mrp)) {
+        const QString price =
+            loose ? Formatters::currency(pack / medicine.packSize) + QStringLiteral(" a tablet")
+                  : Formatters::currency(pack);
+        const QString mrp =
+            loose ? Formatters::currency(batch.mrp / medicine.packSize) + QStringLiteral(" a tablet")
+                  : Formatters::currency(batch.mrp);
+        throw AboveMrpError(QStringLiteral("The price of %1 batch %2, %3, is above its MRP of %4.")
+                                .arg(medicine.name, batch.batchNumber, price, mrp),
+                            batch.mrp);
+    }
+    const double price = loose ? pack / medicine.packSize : pack;
     for (qsizetype i = 0; i < _items.size(); ++i) {
         CartItem& item = _items[i];
-        if (item.medicine.id == medicine.id && item.batch.id == batch.id && item.unit == chosen) {
+        if (item.medicine.id == medicine.id && item.batch.id == batch.id && item.unit == chosen &&
+            item.packPrice == pack) {
             if (loose && _looseTabletsLeft(item.batch, medicine.packSize, i) < item.quantity + 1)
                 throw AppError(noMoreTablets(item.batch, medicine));
             ++item.quantity;
@@ -247,8 +273,12 @@ void PosProvider::addItem(const MedicineModel& medicine, const BatchModel& batch
     }
     if (loose && _looseTabletsLeft(batch, medicine.packSize, -1) < 1)
         throw AppError(noMoreTablets(batch, medicine));
-    _items.append(
-        CartItem{.medicine = medicine, .batch = batch, .quantity = 1, .unit = chosen, .unitPrice = price});
+    _items.append(CartItem{.medicine = medicine,
+                           .batch = batch,
+                           .quantity = 1,
+                           .unit = chosen,
+                           .unitPrice = price,
+                           .packPrice = pack});
     emit changed();
 }
 
@@ -287,11 +317,11 @@ void PosProvider::toggleItemUnit(int index) {
         if (left < 1)
             return; // no tablets left for a loose line of this batch
         item.unit = kTablet;
-        item.unitPrice = item.batch.saleRate / static_cast<double>(packSize);
+        item.unitPrice = item.packPrice / static_cast<double>(packSize);
         item.quantity = clampedQuantity(std::min<qint64>(item.quantity * packSize, left));
     } else {
         item.unit = kStrip;
-        item.unitPrice = item.batch.saleRate;
+        item.unitPrice = item.packPrice;
         item.quantity = clampedQuantity(packsFor(item.quantity, packSize));
     }
     emit changed();
@@ -390,8 +420,15 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
 
     const QString invoiceNumber = _db.getNextInvoiceNumber();
     const QDateTime stamp = billDate();
-    const double payable = grandTotal();
+    const BillPricing::Bill priced = bill();
+    const double payable = Gst::fromPaise(priced.grandTotalPaise);
     const bool onCredit = _paymentMode == kCredit;
+    // A business customer's state is its GSTIN's; anyone else buys at the shop.
+    const std::optional<QString> buyerGstin =
+        _selectedCustomer && _selectedCustomer->gstin && !_selectedCustomer->gstin->isEmpty()
+            ? _selectedCustomer->gstin
+            : std::nullopt;
+    const QString placeOfSupply = buyerGstin ? Gst::stateCodeOf(*buyerGstin) : _taxTerms.shopStateCode;
 
     InvoiceModel invoice{
         .invoiceNumber = invoiceNumber,
@@ -400,10 +437,10 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
         .customerPhone = _selectedCustomer ? _selectedCustomer->phone : _customerPhone,
         .doctorName = unlessEmpty(_prescription.doctorName),
         .doctorRegNo = unlessEmpty(_prescription.doctorRegNo),
-        .subtotal = subtotal(),
-        .discountAmount = itemDiscounts() + overallDiscountAmount(),
-        .taxAmount = taxAmount(),
-        .roundOff = roundOff(),
+        .subtotal = Gst::fromPaise(priced.subtotalPaise),
+        .discountAmount = Gst::fromPaise(priced.itemDiscountPaise + priced.billDiscountPaise),
+        .taxAmount = Gst::fromPaise(priced.taxPaise),
+        .roundOff = Gst::fromPaise(priced.roundOffPaise()),
         .totalAmount = payable,
         .paymentMode = _paymentMode,
         .paidAmount = onCredit ? 0 : payable,
@@ -416,9 +453,16 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
         .createdAt = stamp,
         .updatedAt = stamp,
         .items = {},
+        .customerGstin = buyerGstin,
+        .customerAddress = buyerGstin ? _selectedCustomer->address : std::nullopt,
+        .placeOfSupply = unlessEmpty(placeOfSupply),
+        .invoiceType = _taxTerms.composition ? InvoiceModel::kBillOfSupply : InvoiceModel::kTaxInvoice,
+        .pricesIncludeTax = true,
     };
 
-    for (const CartItem& line : _items) {
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        const CartItem& line = _items.at(i);
+        const BillPricing::PricedLine& figures = priced.lines.at(i);
         invoice.items.append(InvoiceItemModel{
             .invoiceId = invoice.id,
             .medicineId = line.medicine.id,
@@ -430,10 +474,13 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
             .unit = line.unit,
             .unitPrice = line.unitPrice,
             .mrp = line.batch.mrp,
-            .gstPercent = line.batch.gstPercent,
-            .taxAmount = line.unitPrice * line.quantity * line.batch.gstPercent / 100,
-            .discountPercent = 0,
-            .totalAmount = line.totalAmount(),
+            // A bill of supply charges no tax, so its lines carry none.
+            .gstPercent = _taxTerms.composition ? 0 : line.batch.gstPercent,
+            .taxAmount = Gst::fromPaise(figures.taxPaise),
+            .discountPercent = line.discountPercent,
+            .totalAmount = Gst::fromPaise(figures.valuePaise),
+            .hsnCode = line.medicine.hsnCode.trimmed().isEmpty() ? Gst::kDefaultHsn
+                                                                 : line.medicine.hsnCode.trimmed(),
         });
     }
 

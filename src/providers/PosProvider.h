@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BillPricing.h"
 #include "CartItem.h"
 #include "HeldCart.h"
 #include "PrescriptionDetails.h"
+#include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/models/CustomerModel.h"
 #include "data/models/InvoiceModel.h"
@@ -13,12 +15,27 @@
 #include <QString>
 #include <optional>
 
+// A line priced above its batch's MRP: the bill may not charge that. `mrp` is the pack's MRP, which
+// the caller may offer instead.
+class AboveMrpError : public AppError {
+public:
+    AboveMrpError(const QString& message, double mrp) : AppError(message), mrp(mrp) {}
+    double mrp;
+};
+
 // The sales counter: the bill being built, the parked carts, and every amount of the bill. Lines are
 // kept as values here; screens read copies and change them only through the operations below.
 class PosProvider : public QObject {
     Q_OBJECT
 
 public:
+    // How the shop bills, from its settings: its GSTIN's state (for the place of supply), and whether
+    // it is under the composition scheme (bills of supply, no GST charged).
+    struct TaxTerms {
+        QString shopStateCode;
+        bool composition = false;
+    };
+
     explicit PosProvider(DatabaseHelper& db = DatabaseHelper::instance(), QObject* parent = nullptr);
 
     QList<CartItem> items() const { return _items; }
@@ -45,7 +62,12 @@ public:
     bool hasNRXItems() const;
     int totalItemCount() const;
 
-    // Bill amounts, recomputed on every read.
+    TaxTerms taxTerms() const { return _taxTerms; }
+    void setTaxTerms(const TaxTerms& terms);
+
+    // Bill amounts, recomputed on every read. Prices include GST: the payable is the subtotal less
+    // the discounts, rounded; taxAmount() is the GST inside it.
+    BillPricing::Bill bill() const;
     double subtotal() const;
     double itemDiscounts() const;
     double overallDiscountAmount() const;
@@ -56,8 +78,12 @@ public:
     double grandTotal() const; // the whole-rupee net payable
     double changeAmount() const;
 
+    // At the batch's sale rate, or at `packPrice` when given. Throws AboveMrpError when that price is
+    // above the batch's MRP (a loose tablet: above the MRP's share of one tablet), AppError when no
+    // loose tablets are left.
     void addItem(const MedicineModel& medicine, const BatchModel& batch,
-                 const std::optional<QString>& unit = std::nullopt);
+                 const std::optional<QString>& unit = std::nullopt,
+                 const std::optional<double>& packPrice = std::nullopt);
     void removeItem(int index);
     void updateQuantity(int index, int quantity);
     void toggleItemUnit(int index);
@@ -101,6 +127,7 @@ private:
     QString _customerPhone;
     PrescriptionDetails _prescription;
     double _overallDiscountPercent = 0;
+    TaxTerms _taxTerms;
     QString _paymentMode;
     double _tenderedAmount = 0;
     bool _recording = false; // a checkout is writing the current cart

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Gst.h"
 #include "data/models/MedicineModel.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ struct PurchaseDraftItem {
     double purchaseRate = 0; // paid to the supplier, before GST
     double mrp = 0;
     double saleRate = 0;
-    double gstPercent = 12;
+    double gstPercent = Gst::kDefaultRate;
     int quantity = 0;     // packs billed
     int freeQuantity = 0; // packs received free under a scheme
 

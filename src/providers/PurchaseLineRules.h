@@ -30,7 +30,7 @@ struct Form {
     QString saleRate;
     QString quantity = QStringLiteral("10");
     QString freeQuantity = QStringLiteral("0");
-    std::optional<double> gstPercent = 12.0; // none: no slab chosen
+    std::optional<double> gstPercent = Gst::kDefaultRate; // none: no slab chosen
 };
 
 // One message per field, empty where the field is fine.

@@ -99,7 +99,7 @@ OcrPurchaseItem OcrPurchaseItem::fromJson(const Json& line) {
     item.purchaseRate = numberOf(line, {"purchase_rate", "rate"}, 0);
     item.mrp = numberOf(line, {"mrp"}, 0);
     item.saleRate = numberOf(line, {"sale_rate", "mrp"}, 0);
-    item.gstPercent = numberOf(line, {"gst_percent"}, 12);
+    item.gstPercent = numberOf(line, {"gst_percent"}, Gst::kDefaultRate);
 
     const QString given = textOf(line, {"dosage_form", "unit", "type"}, {}).trimmed();
     if (given.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Gst.h"
 #include "core/Json.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ struct OcrPurchaseItem {
     double purchaseRate = 0;
     double mrp = 0;
     double saleRate = 0;
-    double gstPercent = 12;
+    double gstPercent = Gst::kDefaultRate;
     QString unit;
     int packSize = 10;
 

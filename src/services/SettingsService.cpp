@@ -97,6 +97,7 @@ QCoro::Task<void> SettingsService::init() {
                            ? text("sync_endpoint_url")
                            : Config::instance().syncEndpointLabel();
     _simulateOffline = settings.value(QStringLiteral("simulate_offline"), false).toBool();
+    _compositionScheme = settings.value(QStringLiteral("composition_scheme"), false).toBool();
     const QString theme = text("theme_mode");
     _themeMode = theme == QLatin1String("dark")     ? ThemeMode::Dark
                  : theme == QLatin1String("system") ? ThemeMode::System
@@ -166,6 +167,18 @@ QCoro::Task<void> SettingsService::setSimulateOffline(bool simulateOffline) {
     _simulateOffline = simulateOffline;
     try {
         writePreference("simulate_offline", simulateOffline);
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<void> SettingsService::setCompositionScheme(bool composition) {
+    _compositionScheme = composition;
+    try {
+        writePreference("composition_scheme", composition);
     } catch (...) {
         emit changed();
         throw;

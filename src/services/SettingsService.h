@@ -42,6 +42,8 @@ public:
     // 58 or 80 (AppError otherwise).
     QCoro::Task<void> setThermalWidth(int width);
     QCoro::Task<void> setSimulateOffline(bool simulateOffline);
+    // A shop under the composition scheme issues bills of supply and charges no GST.
+    QCoro::Task<void> setCompositionScheme(bool composition);
     // Trims the key, stores it and copies it to the cloud.
     QCoro::Task<void> setOpenRouterApiKey(QString key);
     // The shop details and API key of the user now signed in (blanks when nobody is).
@@ -60,6 +62,7 @@ public:
     int thermalWidth() const { return _thermalWidth; }
     QString syncEndpointUrl() const { return _syncEndpointUrl; }
     bool simulateOffline() const { return _simulateOffline; }
+    bool compositionScheme() const { return _compositionScheme; }
     ThemeMode themeMode() const { return _themeMode; }
     QString openRouterApiKey() const { return _openRouterApiKey; }
 
@@ -89,6 +92,7 @@ private:
     int _thermalWidth = 80;
     QString _syncEndpointUrl = QStringLiteral("Firebase Firestore Cloud");
     bool _simulateOffline = false;
+    bool _compositionScheme = false;
     ThemeMode _themeMode = ThemeMode::Light;
     QString _openRouterApiKey;
 };

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "data/database/DatabaseHelper.h"
 
 #include <QCoroSignal>
@@ -106,10 +107,11 @@ const std::vector<Column>& invoiceItemColumns() {
         text("unit", "Strip"),
         real("unit_price", 0.0),
         real("mrp", 0.0),
-        real("gst_percent", 12.0),
+        real("gst_percent", Gst::kDefaultRate),
         real("tax_amount", 0.0),
         real("discount_percent", 0.0),
         real("total_amount", 0.0),
+        copied("hsn_code"), // absent: the line reads as its medicine's code
     };
     return columns;
 }
@@ -144,7 +146,7 @@ const std::vector<Column>& purchaseItemColumns() {
         real("purchase_rate", 0.0),
         real("mrp", 0.0),
         real("sale_rate", 0.0),
-        real("gst_percent", 12.0),
+        real("gst_percent", Gst::kDefaultRate),
         whole("quantity", 0),
         whole("free_quantity", 0),
         real("total_amount", 0.0),
@@ -203,9 +205,9 @@ const std::vector<RestoreRule>& restoreRules() {
              "batches",
              {"id", "medicine_id"},
              {copied("id"), copied("medicine_id"), text("batch_number", ""), text("expiry_date", ""),
-              real("purchase_rate", 0.0), real("mrp", 0.0), real("sale_rate", 0.0), real("gst_percent", 12.0),
-              whole("stock_quantity", 0), copied("supplier_id"), now("created_at"), now("updated_at"),
-              whole("loose_tablets", 0)},
+              real("purchase_rate", 0.0), real("mrp", 0.0), real("sale_rate", 0.0),
+              real("gst_percent", Gst::kDefaultRate), whole("stock_quantity", 0), copied("supplier_id"),
+              now("created_at"), now("updated_at"), whole("loose_tablets", 0)},
              [](const Json& row) { (void)BatchModel::fromMap(row); },
              false,
              true},
@@ -215,7 +217,8 @@ const std::vector<RestoreRule>& restoreRules() {
              {"id", "name"},
              {copied("id"), copied("name"), text("phone", ""), copied("email"), copied("address"),
               copied("doctor_name"), real("credit_limit", CustomerModel::defaultCreditLimit),
-              real("outstanding_balance", 0.0), copied("notes"), now("created_at"), now("updated_at")},
+              real("outstanding_balance", 0.0), copied("notes"), now("created_at"), now("updated_at"),
+              copied("gstin")},
              [](const Json& row) { (void)CustomerModel::fromMap(row); }},
         Rule{"suppliers",
              "supplier",
@@ -248,7 +251,12 @@ const std::vector<RestoreRule>& restoreRules() {
               copied("prescription_notes"),
               text("status", "Completed"),
               now("created_at"),
-              now("updated_at")},
+              now("updated_at"),
+              copied("customer_gstin"),
+              copied("customer_address"),
+              copied("place_of_supply"),
+              text("invoice_type", "Tax Invoice"),
+              whole("prices_include_tax", 0)},
              [](const Json& row) { (void)InvoiceModel::fromMap(row); },
              true},
         Rule{"expenses",

@@ -826,7 +826,10 @@ QList<InvoiceModel> DatabaseHelper::getInvoices(int limit, const InvoiceFilter& 
             query.bind(i + 1, values[i]);
         query.bind(static_cast<int>(values.size()) + 1, static_cast<std::int64_t>(limit));
 
-        Query lines(database(), "SELECT * FROM invoice_items WHERE invoice_id = ?");
+        // A line sold before lines kept their HSN reads its medicine's code.
+        Query lines(database(),
+                    "SELECT invoice_items.*, medicines.hsn_code AS medicine_hsn_code FROM invoice_items "
+                    "LEFT JOIN medicines ON medicines.id = invoice_items.medicine_id WHERE invoice_id = ?");
         const ColumnLookup columns(query.handle());
         QList<InvoiceModel> invoices;
         int skipped = 0;

@@ -47,7 +47,9 @@ const std::vector<Table>& tables() {
           {"outstanding_balance", "REAL", "DEFAULT 0.0"},
           {"notes", "TEXT", ""},
           {"created_at", "TEXT", ""},
-          {"updated_at", "TEXT", ""}},
+          {"updated_at", "TEXT", ""},
+          // A business customer's GSTIN, printed on its tax invoices.
+          {"gstin", "TEXT", "", 8}},
          {}},
         {"suppliers",
          {{"id", "TEXT", "PRIMARY KEY"},
@@ -81,7 +83,15 @@ const std::vector<Table>& tables() {
           {"prescription_notes", "TEXT", ""},
           {"status", "TEXT", "DEFAULT 'Completed'"},
           {"created_at", "TEXT", ""},
-          {"updated_at", "TEXT", ""}},
+          {"updated_at", "TEXT", ""},
+          // The buyer's GSTIN and address as on the bill, and the place of supply's state code.
+          {"customer_gstin", "TEXT", "", 8},
+          {"customer_address", "TEXT", "", 8},
+          {"place_of_supply", "TEXT", "", 8},
+          // "Tax Invoice", or "Bill of Supply" under the composition scheme.
+          {"invoice_type", "TEXT", "DEFAULT 'Tax Invoice'", 8},
+          // 1 when the prices included GST (every bill since this column); 0: tax was added on top.
+          {"prices_include_tax", "INTEGER", "NOT NULL DEFAULT 0", 8}},
          {}},
         {"invoice_items",
          {{"id", "TEXT", "PRIMARY KEY"},
@@ -98,7 +108,9 @@ const std::vector<Table>& tables() {
           {"gst_percent", "REAL", "DEFAULT 12.0"},
           {"tax_amount", "REAL", "DEFAULT 0.0"},
           {"discount_percent", "REAL", "DEFAULT 0.0"},
-          {"total_amount", "REAL", "NOT NULL"}},
+          {"total_amount", "REAL", "NOT NULL"},
+          // The HSN the line was sold under; lines sold before it read their medicine's.
+          {"hsn_code", "TEXT", "", 8}},
          {{"invoice_id", "invoices"}}},
         {"nrx_register",
          {{"id", "TEXT", "PRIMARY KEY"},
@@ -335,6 +347,9 @@ const std::vector<UpgradeStep>& upgradeSteps() {
              "coalesce(doctor_name, '') || coalesce(batch_number, '')) GLOB "
              "'*[\xE2\x84\xAA\xC5\xBF]*' FROM nrx_register",
          }},
+        // The tax invoice's details: HSN per line, the buyer's GSTIN, place of supply, bill kind.
+        // Earlier invoices keep their figures; only the new columns are added.
+        {8, {}},
     };
     return steps;
 }

@@ -28,7 +28,7 @@ struct Table {
 
 // The schema version this program writes: the number of upgrade steps a file has had. A file keeps
 // it in PRAGMA user_version.
-inline constexpr int kVersion = 7;
+inline constexpr int kVersion = 8;
 
 // One numbered upgrade step. Its columns (those with `since` equal to its version) are added
 // first, then its own statements run; the caller runs each step in its own transaction.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/Gst.h"
 #include "core/Json.h"
 #include "core/Uuid.h"
 
@@ -20,7 +21,7 @@ struct BatchModel {
     double purchaseRate = 0;
     double mrp = 0;
     double saleRate = 0;
-    double gstPercent = 12;
+    double gstPercent = Gst::kDefaultRate;
     int stockQuantity = 0; // whole packs
     std::optional<QString> supplierId = std::nullopt;
     QDateTime createdAt = Clock::now();

@@ -17,6 +17,7 @@ Json CustomerModel::toMap() const {
     row["notes"] = text(notes);
     row["created_at"] = dateTime(createdAt);
     row["updated_at"] = dateTime(updatedAt);
+    row["gstin"] = text(gstin);
     return row;
 }
 
@@ -37,5 +38,6 @@ CustomerModel CustomerModel::fromRow(const RowReader& r) {
         .notes = r.optionalText("notes"),
         .createdAt = r.dateTime("created_at"),
         .updatedAt = r.dateTime("updated_at"),
+        .gstin = r.optionalText("gstin"),
     };
 }

@@ -27,6 +27,7 @@ struct CustomerModel {
     std::optional<QString> notes = std::nullopt;
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
+    std::optional<QString> gstin = std::nullopt; // a business customer's; its invoices print it
 
     // Whether the customer owes the shop: a balance of one paisa or less counts as settled.
     bool hasDues() const { return outstandingBalance > 0.01; }

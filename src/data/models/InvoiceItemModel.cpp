@@ -21,6 +21,7 @@ Json InvoiceItemModel::toMap() const {
     row["tax_amount"] = taxAmount;
     row["discount_percent"] = discountPercent;
     row["total_amount"] = totalAmount;
+    row["hsn_code"] = text(hsnCode);
     return row;
 }
 
@@ -41,9 +42,12 @@ InvoiceItemModel InvoiceItemModel::fromRow(const RowReader& r) {
         .unit = r.text("unit", QStringLiteral("Strip")),
         .unitPrice = r.requiredReal("unit_price"),
         .mrp = r.requiredReal("mrp"),
-        .gstPercent = r.real("gst_percent", 12),
+        .gstPercent = r.real("gst_percent", Gst::kDefaultRate),
         .taxAmount = r.real("tax_amount", 0),
         .discountPercent = r.real("discount_percent", 0),
         .totalAmount = r.requiredReal("total_amount"),
+        // Lines sold before the column read as their medicine's code (the store's read joins it).
+        .hsnCode = r.optionalText("hsn_code")
+                       .value_or(r.optionalText("medicine_hsn_code").value_or(Gst::kDefaultHsn)),
     };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Gst.h"
 #include "core/Json.h"
 #include "core/Uuid.h"
 
@@ -21,10 +22,11 @@ struct InvoiceItemModel {
     QString unit = QStringLiteral("Strip");
     double unitPrice = 0; // rupees per unit
     double mrp = 0;
-    double gstPercent = 12;
+    double gstPercent = Gst::kDefaultRate;
     double taxAmount = 0;
     double discountPercent = 0;
-    double totalAmount = 0;
+    double totalAmount = 0; // what the line came to; see InvoiceModel::pricesIncludeTax
+    QString hsnCode;        // the HSN it was sold under
 
     Json toMap() const;
     static InvoiceItemModel fromMap(const Json& row);

@@ -26,6 +26,11 @@ Json InvoiceModel::toMap() const {
     row["status"] = text(status);
     row["created_at"] = dateTime(createdAt);
     row["updated_at"] = dateTime(updatedAt);
+    row["customer_gstin"] = text(customerGstin);
+    row["customer_address"] = text(customerAddress);
+    row["place_of_supply"] = text(placeOfSupply);
+    row["invoice_type"] = text(invoiceType);
+    row["prices_include_tax"] = pricesIncludeTax ? 1 : 0;
     return row;
 }
 
@@ -56,5 +61,15 @@ InvoiceModel InvoiceModel::fromRow(const RowReader& r, QList<InvoiceItemModel> i
         .createdAt = r.dateTime("created_at"),
         .updatedAt = r.dateTime("updated_at"),
         .items = std::move(items),
+        .customerGstin = r.optionalText("customer_gstin"),
+        .customerAddress = r.optionalText("customer_address"),
+        .placeOfSupply = r.optionalText("place_of_supply"),
+        .invoiceType = r.text("invoice_type", kTaxInvoice),
+        .pricesIncludeTax = r.flag("prices_include_tax"),
     };
+}
+
+bool InvoiceModel::isInterState(const QString& shopStateCode) const {
+    return placeOfSupply && !placeOfSupply->isEmpty() && !shopStateCode.isEmpty() &&
+           *placeOfSupply != shopStateCode;
 }

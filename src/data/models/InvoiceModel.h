@@ -15,6 +15,9 @@ class RowReader;
 
 // One sale (table invoices) with its lines.
 struct InvoiceModel {
+    static inline const QString kTaxInvoice = QStringLiteral("Tax Invoice");
+    static inline const QString kBillOfSupply = QStringLiteral("Bill of Supply");
+
     QString id = Uuid::v4();
     QString invoiceNumber;
     std::optional<QString> customerId = std::nullopt; // absent for a walk-in sale
@@ -35,7 +38,18 @@ struct InvoiceModel {
     QString status = QStringLiteral("Completed");
     QDateTime createdAt = Clock::now();
     QDateTime updatedAt = Clock::now();
-    QList<InvoiceItemModel> items = {}; // not stored: rows of invoice_items
+    QList<InvoiceItemModel> items = {};                  // not stored: rows of invoice_items
+    std::optional<QString> customerGstin = std::nullopt; // a business customer's, as on the bill
+    std::optional<QString> customerAddress = std::nullopt;
+    std::optional<QString> placeOfSupply = std::nullopt; // two-digit state code; none: not recorded
+    QString invoiceType = kTaxInvoice;
+    // Bills since the tax-inclusive pricing hold their tax inside the line values; older ones added
+    // it on top (total = subtotal − discount + tax + round-off). Absent reads as older.
+    bool pricesIncludeTax = false;
+
+    bool isBillOfSupply() const { return invoiceType == kBillOfSupply; }
+    // IGST rather than CGST and SGST: the place of supply is another state than the shop's.
+    bool isInterState(const QString& shopStateCode) const;
 
     // The row form without the lines.
     Json toMap() const;

@@ -55,7 +55,7 @@ MedicineModel MedicineModel::fromRow(const RowReader& r) {
         .genericName = r.sharedText("generic_name", QString()),
         .manufacturer = r.sharedText("manufacturer", QString()),
         .category = r.sharedText("category", QStringLiteral("General")),
-        .hsnCode = r.sharedText("hsn_code", QStringLiteral("3004")),
+        .hsnCode = r.sharedText("hsn_code", Gst::kDefaultHsn),
         .scheduleType = r.sharedText("schedule_type", QStringLiteral("Normal")),
         .packSize = r.integer("pack_size", 10),
         .unit = r.sharedText("unit", QStringLiteral("Strip")),

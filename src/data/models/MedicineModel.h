@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/Gst.h"
 #include "core/Json.h"
 #include "core/Uuid.h"
 
@@ -19,7 +20,7 @@ struct MedicineModel {
     QString genericName;
     QString manufacturer;
     QString category;
-    QString hsnCode = QStringLiteral("3004");
+    QString hsnCode = Gst::kDefaultHsn;
     QString scheduleType = QStringLiteral("Normal");
     int packSize = 10;
     QString unit = QStringLiteral("Strip");

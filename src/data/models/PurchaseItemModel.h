@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Gst.h"
 #include "core/Json.h"
 #include "core/Uuid.h"
 
@@ -19,7 +20,7 @@ struct PurchaseItemModel {
     double purchaseRate = 0;
     double mrp = 0;
     double saleRate = 0;
-    double gstPercent = 12;
+    double gstPercent = Gst::kDefaultRate;
     int quantity = 0;     // paid units
     int freeQuantity = 0; // free units on the invoice
     double totalAmount = 0;

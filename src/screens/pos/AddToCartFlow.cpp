@@ -98,7 +98,21 @@ void AddToCartFlow::batchChosen(const MedicineModel& medicine, const BatchModel&
 void AddToCartFlow::add(const MedicineModel& medicine, const BatchModel& batch,
                         const std::optional<QString>& unit) {
     try {
-        _pos.addItem(medicine, batch, unit);
+        try {
+            _pos.addItem(medicine, batch, unit);
+        } catch (const AboveMrpError& above) {
+            // The bill may not charge more than the MRP; selling at the MRP is offered, never assumed.
+            const ConfirmDialog::Question question{
+                QStringLiteral("Above MRP"),
+                above.message() +
+                    QStringLiteral(" A bill may not charge more than the MRP. Sell at the MRP?"),
+                QStringLiteral("Cancel"), QStringLiteral("Sell at MRP")};
+            if (!ConfirmDialog::ask(_host, question)) {
+                emit finished();
+                return;
+            }
+            _pos.addItem(medicine, batch, unit, above.mrp);
+        }
     } catch (const KestoraError& error) {
         BottomNotice::showError(_host, error.message());
         emit finished();
