@@ -10,6 +10,9 @@ namespace Gst {
 // The rate a new medicine or batch starts with: medicines have been taxed at 5 % since
 // 22 September 2025.
 inline constexpr double kDefaultRate = 5;
+// What a stored row without a rate reads as: the store's column default, which was the rate of
+// medicines when those columns were made. Never offered for a new line.
+inline constexpr double kUnrecordedRate = 12;
 // The HSN heading of packaged medicines, for a medicine nobody has classified.
 inline const QString kDefaultHsn = QStringLiteral("3004");
 

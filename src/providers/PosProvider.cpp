@@ -262,8 +262,8 @@ void PosProvider::addItem(const MedicineModel& medicine, const BatchModel& batch
     const double price = loose ? pack / medicine.packSize : pack;
     for (qsizetype i = 0; i < _items.size(); ++i) {
         CartItem& item = _items[i];
-        if (item.medicine.id == medicine.id && item.batch.id == batch.id && item.unit == chosen &&
-            item.packPrice == pack) {
+        // A line already on the bill keeps the price it was agreed at.
+        if (item.medicine.id == medicine.id && item.batch.id == batch.id && item.unit == chosen) {
             if (loose && _looseTabletsLeft(item.batch, medicine.packSize, i) < item.quantity + 1)
                 throw AppError(noMoreTablets(item.batch, medicine));
             ++item.quantity;

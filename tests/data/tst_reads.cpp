@@ -456,6 +456,14 @@ private slots:
               "nrx_figures_update"})
             store().database().exec(std::string("DROP TRIGGER ") + trigger);
         store().database().exec("DELETE FROM store_counters WHERE name = 'invoice_paise'");
+        // Columns of later steps go too, so the steps can add them again.
+        for (const Schema::Table& table : Schema::tables()) {
+            for (const Schema::Column& column : table.columns) {
+                if (column.since >= indexStep->version)
+                    store().database().exec(std::string("ALTER TABLE ") + table.name + " DROP COLUMN " +
+                                            column.name);
+            }
+        }
         store().database().exec("PRAGMA user_version = " + std::to_string(indexStep->version - 1));
         store().resetForTesting();
         QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);

@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "data/database/Schema.h"
 #include "data/models/BatchModel.h"
 #include "data/models/CustomerModel.h"
 #include "data/models/ExpenseModel.h"
@@ -119,7 +120,9 @@ static InvoiceItemModel newInvoiceItem() {
                             .quantity = 2,
                             .unitPrice = 32,
                             .mrp = 35,
-                            .totalAmount = 71.68};
+                            .gstPercent = 12,
+                            .totalAmount = 71.68,
+                            .hsnCode = "30049099"};
 }
 static InvoiceModel newInvoice() {
     return InvoiceModel{.id = "inv-1",
@@ -271,101 +274,25 @@ void TestRecords::rowFormColumnOrder_data() {
     QTest::addColumn<Json>("row");
     QTest::addColumn<QStringList>("columns");
 
-    // The tables' columns in the order the schema creates them.
-    QTest::newRow("medicines") << newMedicine().toMap() << QStringList{"id",
-                                                                       "name",
-                                                                       "generic_name",
-                                                                       "manufacturer",
-                                                                       "category",
-                                                                       "hsn_code",
-                                                                       "schedule_type",
-                                                                       "pack_size",
-                                                                       "unit",
-                                                                       "min_stock_alert",
-                                                                       "rack_location",
-                                                                       "barcode",
-                                                                       "created_at",
-                                                                       "updated_at"};
-    QTest::newRow("batches") << newBatch().toMap()
-                             << QStringList{"id",           "medicine_id",   "batch_number",
-                                            "expiry_date",  "purchase_rate", "mrp",
-                                            "sale_rate",    "gst_percent",   "stock_quantity",
-                                            "supplier_id",  "created_at",    "updated_at",
-                                            "loose_tablets"};
-    QTest::newRow("customers") << newCustomer().toMap()
-                               << QStringList{"id",      "name",        "phone",        "email",
-                                              "address", "doctor_name", "credit_limit", "outstanding_balance",
-                                              "notes",   "created_at",  "updated_at"};
-    QTest::newRow("suppliers") << newSupplier().toMap()
-                               << QStringList{"id",         "name",      "phone",   "email",
-                                              "gstin",      "dl_number", "address", "outstanding_balance",
-                                              "created_at", "updated_at"};
-    QTest::newRow("invoices")
-        << newInvoice().toMap()
-        << QStringList{
-               "id",          "invoice_number",     "customer_id",  "customer_name",   "customer_phone",
-               "doctor_name", "doctor_reg_no",      "subtotal",     "discount_amount", "tax_amount",
-               "round_off",   "total_amount",       "payment_mode", "paid_amount",     "due_amount",
-               "is_nrx_sale", "prescription_notes", "status",       "created_at",      "updated_at"};
-    QTest::newRow("invoice_items") << newInvoiceItem().toMap()
-                                   << QStringList{
-                                          "id",         "invoice_id",       "medicine_id", "medicine_name",
-                                          "batch_id",   "batch_number",     "expiry_date", "quantity",
-                                          "unit",       "unit_price",       "mrp",         "gst_percent",
-                                          "tax_amount", "discount_percent", "total_amount"};
-    QTest::newRow("nrx_register") << newNrxRecord().toMap()
-                                  << QStringList{"id",
-                                                 "invoice_id",
-                                                 "invoice_number",
-                                                 "medicine_id",
-                                                 "medicine_name",
-                                                 "schedule_type",
-                                                 "batch_number",
-                                                 "quantity",
-                                                 "patient_name",
-                                                 "patient_age",
-                                                 "patient_gender",
-                                                 "patient_address",
-                                                 "patient_phone",
-                                                 "doctor_name",
-                                                 "doctor_reg_no",
-                                                 "doctor_address",
-                                                 "prescription_date",
-                                                 "prescription_rx_number",
-                                                 "dispensing_date",
-                                                 "pharmacist_name",
-                                                 "notes",
-                                                 "created_at",
-                                                 "unit"};
-    QTest::newRow("purchases") << newPurchase().toMap()
-                               << QStringList{
-                                      "id",           "supplier_id",    "supplier_name", "invoice_number",
-                                      "invoice_date", "subtotal",       "tax_amount",    "discount",
-                                      "total_amount", "payment_status", "notes",         "created_at",
-                                      "updated_at"};
-    QTest::newRow("purchase_items") << newPurchaseItem().toMap()
-                                    << QStringList{
-                                           "id",           "purchase_id", "medicine_id",   "medicine_name",
-                                           "batch_number", "expiry_date", "purchase_rate", "mrp",
-                                           "sale_rate",    "gst_percent", "quantity",      "free_quantity",
-                                           "total_amount"};
-    QTest::newRow("ledger_entries") << newLedgerEntry().toMap()
-                                    << QStringList{"id",
-                                                   "party_type",
-                                                   "party_id",
-                                                   "party_name",
-                                                   "transaction_type",
-                                                   "amount",
-                                                   "reference_type",
-                                                   "reference_id",
-                                                   "payment_mode",
-                                                   "notes",
-                                                   "balance_after",
-                                                   "created_at",
-                                                   "balance_before"};
-    QTest::newRow("expenses") << newExpense().toMap()
-                              << QStringList{"id",           "category", "title", "amount",
-                                             "payment_mode", "notes",    "date",  "created_at"};
+    // The tables' columns in the order the schema (and its upgrades) creates them.
+    const auto schemaColumns = [](const char* name) {
+        QStringList columns;
+        const Schema::Table* table = Schema::table(QString::fromLatin1(name));
+        for (const Schema::Column& column : table->columns)
+            columns << QString::fromLatin1(column.name);
+        return columns;
+    };
+    QTest::newRow("medicines") << newMedicine().toMap() << schemaColumns("medicines");
+    QTest::newRow("batches") << newBatch().toMap() << schemaColumns("batches");
+    QTest::newRow("customers") << newCustomer().toMap() << schemaColumns("customers");
+    QTest::newRow("suppliers") << newSupplier().toMap() << schemaColumns("suppliers");
+    QTest::newRow("invoices") << newInvoice().toMap() << schemaColumns("invoices");
+    QTest::newRow("invoice_items") << newInvoiceItem().toMap() << schemaColumns("invoice_items");
+    QTest::newRow("nrx_register") << newNrxRecord().toMap() << schemaColumns("nrx_register");
+    QTest::newRow("purchases") << newPurchase().toMap() << schemaColumns("purchases");
+    QTest::newRow("purchase_items") << newPurchaseItem().toMap() << schemaColumns("purchase_items");
+    QTest::newRow("ledger_entries") << newLedgerEntry().toMap() << schemaColumns("ledger_entries");
+    QTest::newRow("expenses") << newExpense().toMap() << schemaColumns("expenses");
 }
 
 void TestRecords::rowFormColumnOrder() {
@@ -396,7 +323,7 @@ void TestRecords::rowFormValues_data() {
         << newCustomer().toMap()
         << R"j({"id":"cus-1","name":"Asha","phone":"9845012345","email":null,"address":null,
                "doctor_name":"Dr Rao","credit_limit":2000.0,"outstanding_balance":0.0,"notes":null,
-               "created_at":"2025-03-14T09:05:07.250","updated_at":"2025-03-14T09:05:07.250"})j";
+               "created_at":"2025-03-14T09:05:07.250","updated_at":"2025-03-14T09:05:07.250","gstin":null})j";
     QTest::newRow("supplier")
         << newSupplier().toMap()
         << R"j({"id":"sup-1","name":"Medico Distributors","phone":"080-2222","email":null,"gstin":null,
@@ -408,7 +335,8 @@ void TestRecords::rowFormValues_data() {
                "subtotal":100.0,"discount_amount":0.0,"tax_amount":0.0,"round_off":0.0,"total_amount":112.0,
                "payment_mode":"Cash","paid_amount":112.0,"due_amount":0.0,"is_nrx_sale":1,
                "prescription_notes":null,"status":"Completed","created_at":"2025-03-14T09:05:07.250",
-               "updated_at":"2025-03-14T09:05:07.250"})j";
+               "updated_at":"2025-03-14T09:05:07.250","customer_gstin":null,"customer_address":null,
+               "place_of_supply":null,"invoice_type":"Tax Invoice","prices_include_tax":0})j";
     InvoiceModel credit = newInvoice();
     credit.isNrxSale = false;
     credit.customerId = "cus-1";
@@ -422,13 +350,14 @@ void TestRecords::rowFormValues_data() {
                "subtotal":100.0,"discount_amount":0.0,"tax_amount":0.0,"round_off":-0.25,"total_amount":112.0,
                "payment_mode":"Credit (Khata)","paid_amount":0.0,"due_amount":112.0,"is_nrx_sale":0,
                "prescription_notes":null,"status":"Completed","created_at":"2025-03-14T09:05:07.250",
-               "updated_at":"2025-03-14T09:05:07.250"})j";
+               "updated_at":"2025-03-14T09:05:07.250","customer_gstin":null,"customer_address":null,
+               "place_of_supply":null,"invoice_type":"Tax Invoice","prices_include_tax":0})j";
     QTest::newRow("invoice line")
         << newInvoiceItem().toMap()
         << R"j({"id":"ii-1","invoice_id":"inv-1","medicine_id":"med-1","medicine_name":"Paracetamol 500",
                "batch_id":"bat-1","batch_number":"B12","expiry_date":"03/26","quantity":2,"unit":"Strip",
                "unit_price":32.0,"mrp":35.0,"gst_percent":12.0,"tax_amount":0.0,"discount_percent":0.0,
-               "total_amount":71.68})j";
+               "total_amount":71.68,"hsn_code":"30049099"})j";
     QTest::newRow("nrx record")
         << newNrxRecord().toMap()
         << R"j({"id":"nrx-1","invoice_id":"inv-1","invoice_number":"INV-2025-0001","medicine_id":"med-2",
@@ -555,14 +484,15 @@ void TestRecords::readRow_data() {
     addRead("customer with nulls", "customers",
             R"j({"id":"cus-1","name":"Asha","phone":"98450","email":null,"address":null,"doctor_name":null,
                 "credit_limit":null,"outstanding_balance":null,"notes":null,"created_at":null,
-                "updated_at":null})j",
+                "updated_at":null,"gstin":null})j",
             R"j({"id":"cus-1","name":"Asha","phone":"98450","email":null,"address":null,"doctor_name":null,
                 "credit_limit":5000.0,"outstanding_balance":0.0,"notes":null,
-                "created_at":"2025-03-14T09:05:07.250","updated_at":"2025-03-14T09:05:07.250"})j");
+                "created_at":"2025-03-14T09:05:07.250","updated_at":"2025-03-14T09:05:07.250","gstin":null})j");
     addKept("customer with every field", "customers",
             R"j({"id":"cus-1","name":"Asha","phone":"98450","email":"asha@example.com","address":"MG Road",
                 "doctor_name":"Dr Rao","credit_limit":2500.0,"outstanding_balance":-120.5,"notes":"pays monthly",
-                "created_at":"2025-02-01T10:00:00.000","updated_at":"2025-03-01T11:30:15.999"})j");
+                "created_at":"2025-02-01T10:00:00.000","updated_at":"2025-03-01T11:30:15.999",
+                "gstin":"24AAACC1206D1ZM"})j");
     addRead("supplier with nulls", "suppliers",
             R"j({"id":"sup-1","name":"Medico","phone":"080","email":null,"gstin":null,"dl_number":null,
                 "address":null,"outstanding_balance":null,"created_at":"","updated_at":null})j",
@@ -578,28 +508,35 @@ void TestRecords::readRow_data() {
                 "customer_phone":null,"doctor_name":null,"doctor_reg_no":null,"subtotal":100,
                 "discount_amount":null,"tax_amount":null,"round_off":null,"total_amount":112,
                 "payment_mode":null,"paid_amount":null,"due_amount":null,"is_nrx_sale":null,
-                "prescription_notes":null,"status":null,"created_at":null,"updated_at":null})j",
+                "prescription_notes":null,"status":null,"created_at":null,"updated_at":null,
+                "customer_gstin":null,"customer_address":null,"place_of_supply":null,"invoice_type":null,
+                "prices_include_tax":null})j",
             R"j({"id":"inv-1","invoice_number":"INV-2025-0001","customer_id":null,
                 "customer_name":"Walk-in Customer","customer_phone":"","doctor_name":null,"doctor_reg_no":null,
                 "subtotal":100.0,"discount_amount":0.0,"tax_amount":0.0,"round_off":0.0,"total_amount":112.0,
                 "payment_mode":"Cash","paid_amount":0.0,"due_amount":0.0,"is_nrx_sale":0,
                 "prescription_notes":null,"status":"Completed","created_at":"2025-03-14T09:05:07.250",
-                "updated_at":"2025-03-14T09:05:07.250"})j");
+                "updated_at":"2025-03-14T09:05:07.250","customer_gstin":null,"customer_address":null,
+                "place_of_supply":null,"invoice_type":"Tax Invoice","prices_include_tax":0})j");
     addKept("invoice with every field", "invoices",
             R"j({"id":"inv-1","invoice_number":"INV-2025-0007","customer_id":"cus-1","customer_name":"Asha",
                 "customer_phone":"98450","doctor_name":"Dr Rao","doctor_reg_no":"KMC-1","subtotal":1000.5,
                 "discount_amount":50.0,"tax_amount":114.06,"round_off":-0.56,"total_amount":1064.0,
                 "payment_mode":"Credit (Khata)","paid_amount":500.0,"due_amount":564.0,"is_nrx_sale":1,
                 "prescription_notes":"Rx 12","status":"Completed","created_at":"2025-03-14T09:05:07.250",
-                "updated_at":"2025-03-14T09:06:00.000"})j");
+                "updated_at":"2025-03-14T09:06:00.000","customer_gstin":"24AAACC1206D1ZM",
+                "customer_address":"Relief Road, Ahmedabad","place_of_supply":"24","invoice_type":"Bill of Supply",
+                "prices_include_tax":1})j");
     addRead(
         "invoice line with nulls", "invoice_items",
         R"j({"id":"ii-1","invoice_id":"inv-1","medicine_id":"med-1","medicine_name":"Dolo","batch_id":"bat-1",
                 "batch_number":"B12","expiry_date":"03/26","quantity":2.9,"unit":null,"unit_price":32,
-                "mrp":35,"gst_percent":null,"tax_amount":null,"discount_percent":null,"total_amount":71.68})j",
+                "mrp":35,"gst_percent":null,"tax_amount":null,"discount_percent":null,"total_amount":71.68,
+                "hsn_code":null})j",
         R"j({"id":"ii-1","invoice_id":"inv-1","medicine_id":"med-1","medicine_name":"Dolo","batch_id":"bat-1",
                 "batch_number":"B12","expiry_date":"03/26","quantity":2,"unit":"Strip","unit_price":32.0,
-                "mrp":35.0,"gst_percent":12.0,"tax_amount":0.0,"discount_percent":0.0,"total_amount":71.68})j");
+                "mrp":35.0,"gst_percent":12.0,"tax_amount":0.0,"discount_percent":0.0,"total_amount":71.68,
+                "hsn_code":"3004"})j");
     addRead("nrx record with nulls", "nrx_register",
             R"j({"id":"nrx-1","invoice_id":"inv-1","invoice_number":null,"medicine_id":"med-2",
                 "medicine_name":"Alprazolam","schedule_type":null,"batch_number":"A1","quantity":10,

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -41,7 +42,7 @@ const QList<ExpectedTable>& expectedTables() {
         {"customers",
          {"id TEXT PRIMARY KEY", "name TEXT NOT NULL", "phone TEXT NOT NULL", "email TEXT", "address TEXT",
           "doctor_name TEXT", "credit_limit REAL DEFAULT 5000.0", "outstanding_balance REAL DEFAULT 0.0",
-          "notes TEXT", "created_at TEXT", "updated_at TEXT"}},
+          "notes TEXT", "created_at TEXT", "updated_at TEXT", "v8 gstin TEXT"}},
         {"suppliers",
          {"id TEXT PRIMARY KEY", "name TEXT NOT NULL", "phone TEXT NOT NULL", "email TEXT", "gstin TEXT",
           "dl_number TEXT", "address TEXT", "outstanding_balance REAL DEFAULT 0.0", "created_at TEXT",
@@ -66,14 +67,19 @@ const QList<ExpectedTable>& expectedTables() {
           "prescription_notes TEXT",
           "status TEXT DEFAULT 'Completed'",
           "created_at TEXT",
-          "updated_at TEXT"}},
+          "updated_at TEXT",
+          "v8 customer_gstin TEXT",
+          "v8 customer_address TEXT",
+          "v8 place_of_supply TEXT",
+          "v8 invoice_type TEXT DEFAULT 'Tax Invoice'",
+          "v8 prices_include_tax INTEGER NOT NULL DEFAULT 0"}},
         {"invoice_items",
          {"id TEXT PRIMARY KEY", "invoice_id TEXT NOT NULL", "medicine_id TEXT NOT NULL",
           "medicine_name TEXT NOT NULL", "batch_id TEXT NOT NULL", "batch_number TEXT NOT NULL",
           "expiry_date TEXT NOT NULL", "quantity INTEGER NOT NULL", "unit TEXT DEFAULT 'Strip'",
           "unit_price REAL NOT NULL", "mrp REAL NOT NULL", "gst_percent REAL DEFAULT 12.0",
           "tax_amount REAL DEFAULT 0.0", "discount_percent REAL DEFAULT 0.0", "total_amount REAL NOT NULL",
-          "FK invoice_id invoices"}},
+          "FK invoice_id invoices", "v8 hsn_code TEXT"}},
         {"nrx_register",
          {"id TEXT PRIMARY KEY",
           "invoice_id TEXT NOT NULL",
@@ -138,8 +144,11 @@ QString infoLine(QString definition) {
     const QStringList words = definition.split(QLatin1Char(' '));
     const bool primaryKey = definition.contains(QLatin1String("PRIMARY KEY"));
     const bool notNull = definition.contains(QLatin1String("NOT NULL"));
-    const int defaultAt = words.indexOf(QStringLiteral("DEFAULT"));
-    const QString defaultValue = defaultAt >= 0 ? words.value(defaultAt + 1) : QStringLiteral("<null>");
+    // A default runs to the end ("DEFAULT 'Tax Invoice'") unless NOT NULL follows it.
+    const qsizetype defaultAt = definition.indexOf(QLatin1String(" DEFAULT "));
+    const QString defaultValue = defaultAt >= 0
+                                     ? definition.mid(defaultAt + 9).remove(QLatin1String(" NOT NULL"))
+                                     : QStringLiteral("<null>");
     return QStringLiteral("%1|%2|%3|%4|%5")
         .arg(words[0], words[1], QString::number(notNull ? 1 : 0), defaultValue,
              QString::number(primaryKey ? 1 : 0));
@@ -380,6 +389,64 @@ private slots:
         QCOMPARE(found("INV-2025"), (QStringList{QStringLiteral("i-1"), QStringLiteral("i-2")}));
         again.exec("INSERT INTO invoices_search(invoices_search) VALUES ('integrity-check')");
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
+    }
+
+    // A file of the previous version with its sales: the upgrade adds the tax columns and leaves every
+    // stored figure as it was; a line sold before reads its medicine's HSN (the default when the
+    // medicine has none, or is gone).
+    void previousVersionKeepsItsInvoices() {
+        SQLite::Database& db = DatabaseHelper::instance().database();
+        for (const Schema::Table& table : Schema::tables()) {
+            for (const Schema::Column& column : table.columns) {
+                if (column.since == Schema::kVersion)
+                    db.exec(std::string("ALTER TABLE ") + table.name + " DROP COLUMN " + column.name);
+            }
+        }
+        db.exec("PRAGMA user_version = " + std::to_string(Schema::kVersion - 1));
+        db.exec("INSERT INTO medicines (id, name, hsn_code) VALUES ('m-1', 'Crocin', '30049011'), "
+                "('m-2', 'Gelusil', NULL)");
+        db.exec("INSERT INTO customers (id, name, phone) VALUES ('c-1', 'Meera', '98')");
+        db.exec(
+            "INSERT INTO invoices (id, invoice_number, customer_id, subtotal, discount_amount, tax_amount, "
+            "round_off, total_amount, paid_amount) VALUES ('i-1', 'INV-2025-0001', 'c-1', 150, 10, 16.8, "
+            "0.2, 157, 157)");
+        db.exec(
+            "INSERT INTO invoice_items (id, invoice_id, medicine_id, medicine_name, batch_id, batch_number, "
+            "expiry_date, quantity, unit_price, mrp, gst_percent, tax_amount, total_amount) VALUES "
+            "('l-1', 'i-1', 'm-1', 'Crocin', 'b-1', 'B1', '12/27', 2, 50, 60, 12, 12, 112), "
+            "('l-2', 'i-1', 'm-2', 'Gelusil', 'b-2', 'B2', '12/27', 1, 50, 55, 12, 6, 56), "
+            "('l-3', 'i-1', 'm-gone', 'Old syrup', 'b-3', 'B3', '12/27', 1, 0, 0, 0, 0, 0)");
+        DatabaseHelper::instance().resetForTesting();
+
+        QCOMPARE(DatabaseHelper::instance().database().execAndGet("PRAGMA user_version").getInt(),
+                 Schema::kVersion);
+        const QList<InvoiceModel> invoices = DatabaseHelper::instance().getInvoices(10);
+        QCOMPARE(invoices.size(), 1);
+        const InvoiceModel& invoice = invoices.first();
+        QCOMPARE(invoice.subtotal, 150.0);
+        QCOMPARE(invoice.discountAmount, 10.0);
+        QCOMPARE(invoice.taxAmount, 16.8);
+        QCOMPARE(invoice.roundOff, 0.2);
+        QCOMPARE(invoice.totalAmount, 157.0);
+        QCOMPARE(invoice.pricesIncludeTax, false); // tax was added on top then
+        QCOMPARE(invoice.invoiceType, QStringLiteral("Tax Invoice"));
+        QCOMPARE(invoice.customerGstin, std::nullopt);
+        QCOMPARE(invoice.placeOfSupply, std::nullopt);
+        QCOMPARE(invoice.items.size(), 3);
+        QMap<QString, InvoiceItemModel> lines;
+        for (const InvoiceItemModel& item : invoice.items)
+            lines.insert(item.id, item);
+        QCOMPARE(lines["l-1"].hsnCode, QStringLiteral("30049011"));
+        QCOMPARE(lines["l-1"].taxAmount, 12.0);
+        QCOMPARE(lines["l-1"].totalAmount, 112.0);
+        QCOMPARE(lines["l-1"].gstPercent, 12.0);
+        QCOMPARE(lines["l-2"].hsnCode, QStringLiteral("3004"));
+        QCOMPARE(lines["l-3"].hsnCode, QStringLiteral("3004"));
+        // Nothing was written into the old lines: the code is read, not stored.
+        QCOMPARE(queryColumn(DatabaseHelper::instance().database(),
+                             QStringLiteral("SELECT count(*) FROM invoice_items WHERE hsn_code IS NOT NULL")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(DatabaseHelper::instance().getCustomers().first().gstin, std::nullopt);
     }
 
     // A file from a newer program is refused with a message naming it, and left as it was; so is a

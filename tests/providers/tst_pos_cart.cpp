@@ -2,6 +2,7 @@
 // announce a change.
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
+#include "core/Gst.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/PosProvider.h"
 #include "support/TempStore.h"
@@ -51,8 +52,8 @@ CustomerModel customer(const QString& name, const QString& doctor = {}, const QS
     return c;
 }
 
-// The worked bill: 2 strips at 100.00 with 12 % GST and 5 loose tablets of a 15-tablet strip at
-// 45.00 with 5 % GST, 10 % off the bill.
+// The worked bill: 2 strips at 100.00 with a stored 12 % GST and 5 loose tablets of a 15-tablet strip
+// at 45.00 with 5 % GST, 10 % off the bill. Prices include the GST.
 void fillWorkedExample(PosProvider& pos) {
     const MedicineModel strip = medicine(QStringLiteral("amoxy"), 10);
     const BatchModel stripBatch = batch(QStringLiteral("b-amoxy"), strip.id, 100.00, 12);
@@ -91,24 +92,26 @@ private slots:
         PosProvider pos;
         fillWorkedExample(pos);
         QCOMPARE(pos.items().size(), 2);
-        QCOMPARE(pos.items()[0].totalAmount(), 224.00);
+        QCOMPARE(pos.items()[0].totalAmount(), 200.00);
         QCOMPARE(pos.items()[1].unitPrice, 3.00);
-        QCOMPARE(pos.items()[1].totalAmount(), 15.75);
+        QCOMPARE(pos.items()[1].totalAmount(), 15.00);
         QCOMPARE(pos.totalItemCount(), 7);
         QCOMPARE(pos.subtotal(), 215.00);
         QCOMPARE(pos.itemDiscounts(), 0.0);
         QCOMPARE(pos.overallDiscountAmount(), 21.50);
         QCOMPARE(pos.totalDiscount(), 21.50);
-        QCOMPARE(pos.taxAmount(), 24.75);
-        QCOMPARE(pos.rawTotal(), 218.25);
-        QCOMPARE(pos.roundOff(), -0.25);
-        QCOMPARE(pos.grandTotal(), 218.00);
+        // 21.50 shared as 20.00 and 1.50: 180.00 holds 180 − 160.71 = 19.29, 13.50 holds 13.50 − 12.86 =
+        // 0.64.
+        QCOMPARE(pos.taxAmount(), 19.93);
+        QCOMPARE(pos.rawTotal(), 193.50);
+        QCOMPARE(pos.roundOff(), 0.50);
+        QCOMPARE(pos.grandTotal(), 194.00);
 
         pos.setTenderedAmount(500);
-        QCOMPARE(pos.changeAmount(), 282.00);
-        pos.setTenderedAmount(218);
+        QCOMPARE(pos.changeAmount(), 306.00);
+        pos.setTenderedAmount(194);
         QCOMPARE(pos.changeAmount(), 0.0);
-        pos.setTenderedAmount(200);
+        pos.setTenderedAmount(180);
         QCOMPARE(pos.changeAmount(), 0.0);
     }
 
@@ -119,13 +122,13 @@ private slots:
         QTest::addColumn<double>("rawTotal");
         QTest::addColumn<double>("roundOff");
         QTest::addColumn<double>("grandTotal");
-        QTest::newRow("10.00 at 5 %: half a rupee up") << 10.00 << 5.0 << 0.0 << 10.50 << 0.50 << 11.00;
+        QTest::newRow("10.00 at 5 %: the GST is inside") << 10.00 << 5.0 << 0.0 << 10.00 << 0.0 << 10.00;
         QTest::newRow("99.50 rounds up") << 99.50 << 0.0 << 0.0 << 99.50 << 0.50 << 100.00;
         QTest::newRow("99.49 rounds down") << 99.49 << 0.0 << 0.0 << 99.49 << -0.49 << 99.00;
-        QTest::newRow("discount 150 is 100: the GST alone")
-            << 100.00 << 12.0 << 150.0 << 12.00 << 0.0 << 12.00;
-        QTest::newRow("discount 150, GST 0.50 rounds up") << 10.00 << 5.0 << 150.0 << 0.50 << 0.50 << 1.00;
-        QTest::newRow("discount -5 is 0") << 100.00 << 12.0 << -5.0 << 112.00 << 0.0 << 112.00;
+        QTest::newRow("discount 150 is 100: nothing to pay") << 100.00 << 12.0 << 150.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("12.5 % off 100.00: 87.50 rounds up")
+            << 100.00 << 5.0 << 12.5 << 87.50 << 0.50 << 88.00;
+        QTest::newRow("discount -5 is 0") << 100.00 << 12.0 << -5.0 << 100.00 << 0.0 << 100.00;
     }
 
     void rounding() {
@@ -208,6 +211,59 @@ private slots:
         pos.addItem(m, batch(QStringLiteral("b"), m.id, 40.00, 12));
         pos.addItem(m, batch(QStringLiteral("b"), m.id, 55.00, 12));
         QCOMPARE(describe(pos.items()), QStringList{"b Strip x2 @40"});
+    }
+
+    // MRP is the most a bill may charge, GST included: a price at the MRP is sold, a paisa above never
+    // reaches the cart (the MRP is offered instead); a loose tablet is held to its share of the MRP;
+    // an MRP never recorded holds nothing.
+    void neverAboveMrp_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("saleRate");
+        QTest::addColumn<double>("mrp");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<double>("unitPrice"); // of the line on the bill, after the MRP was taken if offered
+        QTest::newRow("at the MRP exactly") << "Strip" << 100.00 << 100.00 << false << 100.00;
+        QTest::newRow("a paisa above") << "Strip" << 100.01 << 100.00 << true << 100.00;
+        QTest::newRow("MRP plus 12 % GST, as bills used to be")
+            << "Strip" << 112.00 << 100.00 << true << 100.00;
+        QTest::newRow("a loose tablet a paisa above") << "Tablet" << 150.01 << 150.00 << true << 10.00;
+        QTest::newRow("a loose tablet at its share") << "Tablet" << 150.00 << 150.00 << false << 10.00;
+        QTest::newRow("no MRP recorded") << "Strip" << 120.00 << 0.0 << false << 120.00;
+    }
+    void neverAboveMrp() {
+        QFETCH(QString, unit);
+        QFETCH(double, saleRate);
+        QFETCH(double, mrp);
+        QFETCH(bool, refused);
+        PosProvider pos;
+        const MedicineModel m = medicine(QStringLiteral("m"), 15);
+        BatchModel b = batch(QStringLiteral("b"), m.id, saleRate, 5);
+        b.mrp = mrp;
+        QSignalSpy changed(&pos, &PosProvider::changed);
+        std::optional<double> offered;
+        try {
+            pos.addItem(m, b, unit);
+        } catch (const AboveMrpError& error) {
+            offered = error.mrp;
+            QVERIFY2(error.message().contains(QStringLiteral("above its MRP")), qPrintable(error.message()));
+        }
+        QCOMPARE(offered.has_value(), refused);
+        if (refused) {
+            QVERIFY(pos.isEmpty());
+            QCOMPARE(changed.count(), 0);
+            QCOMPARE(*offered, mrp);
+            pos.addItem(m, b, unit, *offered);
+            // The line keeps the agreed price when it is added again or changes unit.
+            pos.addItem(m, b, unit, *offered);
+            QCOMPARE(pos.items().size(), 1);
+            QCOMPARE(pos.items()[0].quantity, 2);
+        }
+        QTEST(pos.items()[0].unitPrice, "unitPrice");
+        pos.toggleItemUnit(0);
+        const CartItem line = pos.items()[0];
+        const double perUnit = line.unit == QLatin1String("Tablet") ? (mrp > 0 ? mrp : saleRate) / 15
+                                                                    : (mrp > 0 ? mrp : saleRate);
+        QVERIFY2(Gst::toPaise(line.unitPrice) <= Gst::toPaise(perUnit), qPrintable(describe(line)));
     }
 
     // Start: a line in `unit` of `quantity`; one toggle; the line afterwards (or unchanged, silently).

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "data/database/DatabaseHelper.h"
 #include "data/database/SqlRow.h"
 #include "providers/PosProvider.h"
@@ -158,10 +159,10 @@ private slots:
         QTest::addColumn<double>("paid");
         QTest::addColumn<double>("due");
         QTest::addColumn<double>("balance");
-        QTest::newRow("cash with an account") << "Cash" << true << 218.0 << 0.0 << 100.0;
-        QTest::newRow("credit with an account") << kCredit << true << 0.0 << 218.0 << 318.0;
-        QTest::newRow("credit without an account") << kCredit << false << 0.0 << 218.0 << 100.0;
-        QTest::newRow("UPI walk-in") << "UPI / QR" << false << 218.0 << 0.0 << 100.0;
+        QTest::newRow("cash with an account") << "Cash" << true << 194.0 << 0.0 << 100.0;
+        QTest::newRow("credit with an account") << kCredit << true << 0.0 << 194.0 << 294.0;
+        QTest::newRow("credit without an account") << kCredit << false << 0.0 << 194.0 << 100.0;
+        QTest::newRow("UPI walk-in") << "UPI / QR" << false << 194.0 << 0.0 << 100.0;
     }
 
     void paymentModes() {
@@ -197,9 +198,13 @@ private slots:
         QVERIFY(row["doctor_reg_no"].is_null());
         QCOMPARE(row["subtotal"].get<double>(), 215.00);
         QCOMPARE(row["discount_amount"].get<double>(), 21.50);
-        QCOMPARE(row["tax_amount"].get<double>(), 24.75);
-        QCOMPARE(row["round_off"].get<double>(), -0.25);
-        QCOMPARE(row["total_amount"].get<double>(), 218.00);
+        // Prices include GST: 21.50 off is shared as 20.00 and 1.50, and the tax is what the 180.00
+        // and 13.50 left hold (19.29 at 12 %, 0.64 at 5 %).
+        QCOMPARE(row["tax_amount"].get<double>(), 19.93);
+        QCOMPARE(row["round_off"].get<double>(), 0.50);
+        QCOMPARE(row["total_amount"].get<double>(), 194.00);
+        QCOMPARE(row["prices_include_tax"].get<int>(), 1);
+        QCOMPARE(text(row["invoice_type"]), QStringLiteral("Tax Invoice"));
         QCOMPARE(text(row["payment_mode"]), mode);
         QTEST(row["paid_amount"].get<double>(), "paid");
         QTEST(row["due_amount"].get<double>(), "due");
@@ -221,16 +226,25 @@ private slots:
         QCOMPARE(items[0]["quantity"].get<int>(), 2);
         QCOMPARE(text(items[0]["unit"]), QStringLiteral("Strip"));
         QCOMPARE(items[0]["unit_price"].get<double>(), 100.00);
-        QCOMPARE(items[0]["tax_amount"].get<double>(), 24.00);
-        QCOMPARE(items[0]["total_amount"].get<double>(), 224.00);
+        QCOMPARE(items[0]["tax_amount"].get<double>(), 19.29);
+        QCOMPARE(items[0]["total_amount"].get<double>(), 180.00);
+        QCOMPARE(text(items[0]["hsn_code"]), QStringLiteral("3004"));
         QCOMPARE(items[1]["quantity"].get<int>(), 5);
         QCOMPARE(text(items[1]["unit"]), QStringLiteral("Tablet"));
         QCOMPARE(items[1]["unit_price"].get<double>(), 3.00);
         QCOMPARE(items[1]["mrp"].get<double>(), 56.25); // the full pack's MRP
         QCOMPARE(items[1]["gst_percent"].get<double>(), 5.0);
-        QCOMPARE(items[1]["tax_amount"].get<double>(), 0.75);
+        QCOMPARE(items[1]["tax_amount"].get<double>(), 0.64);
         QCOMPARE(items[1]["discount_percent"].get<double>(), 0.0);
-        QCOMPARE(items[1]["total_amount"].get<double>(), 15.75);
+        QCOMPARE(items[1]["total_amount"].get<double>(), 13.50);
+        // The invoice is the sum of its lines, to the paisa.
+        QCOMPARE(Gst::toPaise(items[0]["tax_amount"].get<double>()) +
+                     Gst::toPaise(items[1]["tax_amount"].get<double>()),
+                 Gst::toPaise(row["tax_amount"].get<double>()));
+        QCOMPARE(Gst::toPaise(items[0]["total_amount"].get<double>()) +
+                     Gst::toPaise(items[1]["total_amount"].get<double>()) +
+                     Gst::toPaise(row["round_off"].get<double>()),
+                 Gst::toPaise(row["total_amount"].get<double>()));
 
         QTEST(balanceOf(meera.id), "balance");
         const bool ledgered = withAccount && due > 0;
@@ -243,12 +257,12 @@ private slots:
             QCOMPARE(text(entry["party_id"]), meera.id);
             QCOMPARE(text(entry["party_name"]), meera.name);
             QCOMPARE(text(entry["transaction_type"]), QStringLiteral("debit"));
-            QCOMPARE(entry["amount"].get<double>(), 218.00);
+            QCOMPARE(entry["amount"].get<double>(), 194.00);
             QCOMPARE(text(entry["reference_type"]), QStringLiteral("sale"));
             QCOMPARE(text(entry["reference_id"]), QStringLiteral("INV-2025-0001"));
             QCOMPARE(text(entry["payment_mode"]), kCredit);
             QCOMPARE(text(entry["notes"]), QStringLiteral("Bill #INV-2025-0001 (Credit Sale)"));
-            QCOMPARE(entry["balance_after"].get<double>(), 318.00);
+            QCOMPARE(entry["balance_after"].get<double>(), 294.00);
         }
 
         // The sale, then the batches as they now stand, then the customer whose balance moved.
@@ -288,9 +302,70 @@ private slots:
             QCOMPARE(text(queue[3]["operation"]), QStringLiteral("UPDATE"));
             const Json customerPayload = Json::parse(queue[3]["payload_json"].get<std::string>());
             QCOMPARE(keysOf(customerPayload), columnsOf("customers"));
-            QCOMPARE(customerPayload["outstanding_balance"].get<double>(), 318.00);
+            QCOMPARE(customerPayload["outstanding_balance"].get<double>(), 294.00);
         }
         QCOMPARE(count("nrx_register"), 0);
+    }
+
+    // What the tax invoice needs, stored with the sale: a business customer's GSTIN and address, the
+    // place of supply (the customer's state, else the shop's), and under the composition scheme a bill
+    // of supply that charges no GST. A second bill to the same customer carries the same details.
+    void taxDetailsOnTheInvoice_data() {
+        QTest::addColumn<QString>("gstin");
+        QTest::addColumn<bool>("composition");
+        QTest::addColumn<QString>("placeOfSupply");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("tax");
+        QTest::newRow("retail, within the state") << "" << false << "27"
+                                                  << "Tax Invoice" << 19.93;
+        QTest::newRow("business customer in Gujarat") << "24AAACC1206D1ZM" << false << "24"
+                                                      << "Tax Invoice" << 19.93;
+        QTest::newRow("business customer in the shop's state") << "27AAPFU0939F1ZV" << false << "27"
+                                                               << "Tax Invoice" << 19.93;
+        QTest::newRow("composition scheme") << "" << true << "27"
+                                            << "Bill of Supply" << 0.0;
+    }
+    void taxDetailsOnTheInvoice() {
+        QFETCH(QString, gstin);
+        QFETCH(bool, composition);
+        seed();
+        _amoxy.medicine.hsnCode = QStringLiteral("30041010"); // the medicine's own code, sold under it
+        CustomerModel buyer;
+        buyer.id = QStringLiteral("cust-apollo");
+        buyer.name = QStringLiteral("Apollo Clinic");
+        buyer.phone = QStringLiteral("9800022222");
+        buyer.address = QStringLiteral("Relief Road, Ahmedabad");
+        buyer.gstin = gstin.isEmpty() ? std::nullopt : std::optional<QString>(gstin);
+        store().insertRow(QStringLiteral("customers"), buyer.toMap());
+        PosProvider pos;
+        pos.setTaxTerms(
+            PosProvider::TaxTerms{.shopStateCode = QStringLiteral("27"), .composition = composition});
+
+        for (int sale = 1; sale <= 2; ++sale) {
+            fillWorkedExample(pos);
+            pos.selectCustomer(buyer);
+            const InvoiceModel invoice = pos.checkout();
+            const QList<Json> stored = rows("SELECT * FROM invoices WHERE id = ?", {invoice.id});
+            QCOMPARE(stored.size(), 1);
+            const Json& row = stored[0];
+            QCOMPARE(text(row["customer_gstin"]), gstin.isEmpty() ? QStringLiteral("<null>") : gstin);
+            QCOMPARE(text(row["customer_address"]),
+                     gstin.isEmpty() ? QStringLiteral("<null>") : QStringLiteral("Relief Road, Ahmedabad"));
+            QTEST(text(row["place_of_supply"]), "placeOfSupply");
+            QTEST(text(row["invoice_type"]), "type");
+            QTEST(row["tax_amount"].get<double>(), "tax");
+            // The price is what the customer pays either way.
+            QCOMPARE(row["total_amount"].get<double>(), 194.00);
+            for (const Json& item : rows("SELECT * FROM invoice_items WHERE invoice_id = ?", {invoice.id})) {
+                if (composition) {
+                    QCOMPARE(item["tax_amount"].get<double>(), 0.0);
+                    QCOMPARE(item["gst_percent"].get<double>(), 0.0);
+                }
+                QCOMPARE(text(item["hsn_code"]), text(item["medicine_id"]) == _amoxy.medicine.id
+                                                     ? QStringLiteral("30041010")
+                                                     : QStringLiteral("3004"));
+            }
+        }
     }
 
     void backdatedBillKeepsItsDateButQueuesAtNow() {

@@ -58,7 +58,7 @@ BatchModel BatchModel::fromRow(const RowReader& r) {
         .purchaseRate = r.requiredReal("purchase_rate"),
         .mrp = r.requiredReal("mrp"),
         .saleRate = r.requiredReal("sale_rate"),
-        .gstPercent = r.real("gst_percent", Gst::kDefaultRate),
+        .gstPercent = r.real("gst_percent", Gst::kUnrecordedRate),
         .stockQuantity = r.requiredInt("stock_quantity"),
         .supplierId = r.optionalSharedText("supplier_id"),
         .createdAt = r.dateTime("created_at"),

@@ -42,7 +42,7 @@ InvoiceItemModel InvoiceItemModel::fromRow(const RowReader& r) {
         .unit = r.text("unit", QStringLiteral("Strip")),
         .unitPrice = r.requiredReal("unit_price"),
         .mrp = r.requiredReal("mrp"),
-        .gstPercent = r.real("gst_percent", Gst::kDefaultRate),
+        .gstPercent = r.real("gst_percent", Gst::kUnrecordedRate),
         .taxAmount = r.real("tax_amount", 0),
         .discountPercent = r.real("discount_percent", 0),
         .totalAmount = r.requiredReal("total_amount"),

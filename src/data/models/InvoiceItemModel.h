@@ -26,7 +26,7 @@ struct InvoiceItemModel {
     double taxAmount = 0;
     double discountPercent = 0;
     double totalAmount = 0; // what the line came to; see InvoiceModel::pricesIncludeTax
-    QString hsnCode;        // the HSN it was sold under
+    QString hsnCode = {};   // the HSN it was sold under
 
     Json toMap() const;
     static InvoiceItemModel fromMap(const Json& row);

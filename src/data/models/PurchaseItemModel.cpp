@@ -37,7 +37,7 @@ PurchaseItemModel PurchaseItemModel::fromRow(const RowReader& r) {
         .purchaseRate = r.requiredReal("purchase_rate"),
         .mrp = r.requiredReal("mrp"),
         .saleRate = r.requiredReal("sale_rate"),
-        .gstPercent = r.real("gst_percent", Gst::kDefaultRate),
+        .gstPercent = r.real("gst_percent", Gst::kUnrecordedRate),
         .quantity = r.requiredInt("quantity"),
         .freeQuantity = r.integer("free_quantity", 0),
         .totalAmount = r.requiredReal("total_amount"),
