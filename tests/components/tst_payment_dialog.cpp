@@ -33,7 +33,7 @@ QString textOf(QWidget& parent, const char* name) {
 }
 
 // The worked bill: 2 strips at 100.00 (12 %), 5 loose tablets of a 15-strip at 45.00 (5 %), 10 % off:
-// net payable 218.00.
+// 215.00 less 21.50 is 193.50, GST included; net payable 194.00.
 void fillWorkedBill(CounterFixture& f) {
     const MedicineModel amoxy = f.addMedicine(QStringLiteral("Amoxy 500"), QStringLiteral("Strip"), 10);
     const BatchModel a = f.addBatch(amoxy, QStringLiteral("AM-1"), QStringLiteral("11/2027"), 100, 40, 12);
@@ -78,23 +78,23 @@ private slots:
         fillWorkedBill(f);
         PaymentDialog dialog(f.pos(), f.settings());
         dialog.show();
-        QCOMPARE(textOf(dialog, "payTotalPayable"), QStringLiteral("₹218.00"));
+        QCOMPARE(textOf(dialog, "payTotalPayable"), QStringLiteral("₹194.00"));
         QCOMPARE(textOf(dialog, "payBillFor"), QStringLiteral("Bill for Walk-in Customer (2 items)"));
         auto* cash = child<QLineEdit>(dialog, "payTendered");
-        QCOMPARE(cash->text(), QStringLiteral("218"));
-        QCOMPARE(f.pos().tenderedAmount(), 218.0);
+        QCOMPARE(cash->text(), QStringLiteral("194"));
+        QCOMPARE(f.pos().tenderedAmount(), 194.0);
         QCOMPARE(textOf(dialog, "payChange"), QStringLiteral("₹0.00"));
         QCOMPARE(textOf(dialog, "payCashStatus"), QStringLiteral("Cash collected cleanly"));
 
         QTest::mouseClick(child<QPushButton>(dialog, "payPlus500"), Qt::LeftButton);
-        QCOMPARE(cash->text(), QStringLiteral("718"));
+        QCOMPARE(cash->text(), QStringLiteral("694"));
         QCOMPARE(textOf(dialog, "payChange"), QStringLiteral("₹500.00"));
 
         cash->selectAll();
-        QTest::keyClicks(cash, QStringLiteral("200"));
-        QCOMPARE(f.pos().tenderedAmount(), 200.0);
+        QTest::keyClicks(cash, QStringLiteral("180"));
+        QCOMPARE(f.pos().tenderedAmount(), 180.0);
         QCOMPARE(textOf(dialog, "payChange"), QStringLiteral("₹0.00"));
-        QCOMPARE(textOf(dialog, "payCashStatus"), QStringLiteral("Remaining: ₹18.00"));
+        QCOMPARE(textOf(dialog, "payCashStatus"), QStringLiteral("Remaining: ₹14.00"));
 
         cash->selectAll();
         QTest::keyClicks(cash, QStringLiteral("abc"));
@@ -102,8 +102,8 @@ private slots:
         QTest::mouseClick(child<QPushButton>(dialog, "payPlus100"), Qt::LeftButton);
         QCOMPARE(cash->text(), QStringLiteral("100"));
         QTest::mouseClick(child<QPushButton>(dialog, "payExact"), Qt::LeftButton);
-        QCOMPARE(cash->text(), QStringLiteral("218"));
-        QCOMPARE(f.pos().tenderedAmount(), 218.0);
+        QCOMPARE(cash->text(), QStringLiteral("194"));
+        QCOMPARE(f.pos().tenderedAmount(), 194.0);
     }
 
     void reopeningKeepsModeAndTenderedAmount() {
@@ -152,8 +152,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(press.tile));
             QVERIFY(child<QToolButton>(dialog, press.tile)->isChecked());
         }
-        QCOMPARE(child<QLineEdit>(dialog, "payTendered")->text(), QStringLiteral("218"));
-        QCOMPARE(f.pos().tenderedAmount(), 218.0);
+        QCOMPARE(child<QLineEdit>(dialog, "payTendered")->text(), QStringLiteral("194"));
+        QCOMPARE(f.pos().tenderedAmount(), 194.0);
         // Typing an amount takes a deliberate Tab into the field.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "payTendered"));
@@ -172,10 +172,10 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<int>("invoices");
-        QTest::newRow("4 of 218, cancelled") << "4" << true << false << 0;
-        QTest::newRow("4 of 218, completed anyway") << "4" << true << true << 1;
-        QTest::newRow("217 of 218, cancelled") << "217" << true << false << 0;
-        QTest::newRow("exactly 218") << "218" << false << false << 1;
+        QTest::newRow("4 of 194, cancelled") << "4" << true << false << 0;
+        QTest::newRow("4 of 194, completed anyway") << "4" << true << true << 1;
+        QTest::newRow("193 of 194, cancelled") << "193" << true << false << 0;
+        QTest::newRow("exactly 194") << "194" << false << false << 1;
         QTest::newRow("500") << "500" << false << false << 1;
     }
 
@@ -201,7 +201,7 @@ private slots:
         if (asked) {
             QCOMPARE(question->title, QStringLiteral("Cash Short"));
             QVERIFY2(question->text.contains(QStringLiteral("Remaining: ") +
-                                             Formatters::currency(218 - tendered.toDouble())),
+                                             Formatters::currency(194 - tendered.toDouble())),
                      qPrintable(question->text));
             QCOMPARE(question->cancelText, QStringLiteral("Cancel"));
         }
@@ -211,7 +211,7 @@ private slots:
             // Still open with the cart as it was: a second Enter with enough cash goes through.
             QCOMPARE(f.pos().items().size(), 2);
             child<QLineEdit>(dialog, "payTendered")->selectAll();
-            QTest::keyClicks(child<QLineEdit>(dialog, "payTendered"), QStringLiteral("218"));
+            QTest::keyClicks(child<QLineEdit>(dialog, "payTendered"), QStringLiteral("194"));
             QTest::keyClick(child<QLineEdit>(dialog, "payTendered"), Qt::Key_Return);
             QCOMPARE(CounterFixture::count("invoices"), 1);
         }
@@ -257,14 +257,14 @@ private slots:
         QCOMPARE(textOf(dialog, "payUpiVpa"), QStringLiteral("Shop VPA: srisai.medicals@okaxis"));
         QCOMPARE(textOf(dialog, "payUpiAmount"),
                  QStringLiteral(
-                     "Amount: ₹218.00\nAsk customer to scan with Google Pay / PhonePe / Paytm / BHIM."));
+                     "Amount: ₹194.00\nAsk customer to scan with Google Pay / PhonePe / Paytm / BHIM."));
         QVERIFY(!child<QLabel>(dialog, "payUpiMissing")->isVisible());
         const QPixmap code = child<QLabel>(dialog, "payUpiQr")->pixmap();
         QVERIFY(!code.isNull());
         QCOMPARE(
             scan(code),
             QStringLiteral(
-                "upi://pay?pa=srisai.medicals@okaxis&pn=Sri%20Sai%20Medicals%20%26%20Co&am=218.00&cu=INR"));
+                "upi://pay?pa=srisai.medicals@okaxis&pn=Sri%20Sai%20Medicals%20%26%20Co&am=194.00&cu=INR"));
 
         // Completing stores the mode with the whole amount paid.
         QTest::mouseClick(child<QPushButton>(dialog, "payDirectComplete"), Qt::LeftButton);
@@ -272,7 +272,7 @@ private slots:
             CounterFixture::rows("SELECT payment_mode, paid_amount, due_amount FROM invoices");
         QCOMPARE(invoices.size(), 1);
         QCOMPARE(invoices[0]["payment_mode"].get<std::string>(), std::string("UPI / QR"));
-        QCOMPARE(invoices[0]["paid_amount"].get<double>(), 218.0);
+        QCOMPARE(invoices[0]["paid_amount"].get<double>(), 194.0);
         QCOMPARE(invoices[0]["due_amount"].get<double>(), 0.0);
     }
 
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(complete->isEnabled());
         QCOMPARE(f.pos().items().size(), 2);
-        QCOMPARE(f.pos().grandTotal(), 218.0);
+        QCOMPARE(f.pos().grandTotal(), 194.0);
         QCOMPARE(CounterFixture::count("invoices"), 0);
     }
 };

@@ -362,7 +362,7 @@ private slots:
                  qPrintable(product));
         const QString line = rowText("posCartLines", shell());
         QVERIFY2(line.contains(QStringLiteral("₹30.00/strip")) &&
-                     line.contains(QStringLiteral("Total ₹33.60")),
+                     line.contains(QStringLiteral("Total ₹30.00")),
                  qPrintable(line));
     }
 };

@@ -125,7 +125,7 @@ private slots:
     void wholeCreditSale() {
         seedCrocin();
         const CustomerModel meera =
-            _f->addCustomer(QStringLiteral("Meera Iyer"), QStringLiteral("9800011111"), 4800, 5000);
+            _f->addCustomer(QStringLiteral("Meera Iyer"), QStringLiteral("9800011111"), 4900, 5000);
         _f->addCustomer(QStringLiteral("Ravi Kumar"), QStringLiteral("9123400000"));
         openCounter();
         QCOMPARE(QApplication::focusWidget(), search());
@@ -169,8 +169,9 @@ private slots:
         QCOMPARE(child<QPushButton>(*_screen, "posDiscountChip")->text(), QStringLiteral("10% Edit"));
         QCOMPARE(textOf(*_screen, "posSubtotal"), QStringLiteral("₹200.00"));
         QCOMPARE(textOf(*_screen, "posDiscount"), QStringLiteral("-₹20.00"));
-        QCOMPARE(textOf(*_screen, "posTax"), QStringLiteral("₹24.00"));
-        QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹204.00"));
+        // 180.00 to pay, GST included: 180 × 12 / 112 = 19.29 of it is tax.
+        QCOMPARE(textOf(*_screen, "posTax"), QStringLiteral("₹19.29"));
+        QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹180.00"));
 
         // The customer by a phone search.
         QTest::mouseClick(child<QPushButton>(*_screen, "posCustomerRow"), Qt::LeftButton);
@@ -205,7 +206,7 @@ private slots:
         success->setAnimationTime(SaleSuccessDialog::kAnimationMs);
         QCOMPARE(textOf(*success, "saleSuccessNumber"), QStringLiteral("Invoice #INV-2025-0001"));
         QCOMPARE(textOf(*success, "saleSuccessMode"), kCredit);
-        QCOMPARE(textOf(*success, "saleSuccessTotal"), QStringLiteral("₹204.00"));
+        QCOMPARE(textOf(*success, "saleSuccessTotal"), QStringLiteral("₹180.00"));
         QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(*success, "saleSuccessDone"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!success->isVisible());
@@ -221,9 +222,9 @@ private slots:
         QCOMPARE(str(invoice["invoice_number"]), std::string("INV-2025-0001"));
         QCOMPARE(str(invoice["customer_id"]), meera.id.toStdString());
         QCOMPARE(str(invoice["payment_mode"]), kCredit.toStdString());
-        QCOMPARE(invoice["total_amount"].get<double>(), 204.0);
+        QCOMPARE(invoice["total_amount"].get<double>(), 180.0);
         QCOMPARE(invoice["paid_amount"].get<double>(), 0.0);
-        QCOMPARE(invoice["due_amount"].get<double>(), 204.0);
+        QCOMPARE(invoice["due_amount"].get<double>(), 180.0);
         QCOMPARE(invoice["discount_amount"].get<double>(), 20.0);
         const QList<Json> items = CounterFixture::rows("SELECT * FROM invoice_items");
         QCOMPARE(items.size(), 1);
@@ -240,13 +241,13 @@ private slots:
         QCOMPARE(CounterFixture::rows("SELECT outstanding_balance FROM customers WHERE id = ?",
                                       {meera.id})[0]["outstanding_balance"]
                      .get<double>(),
-                 5004.0);
+                 5080.0);
         const QList<Json> ledger = CounterFixture::rows("SELECT * FROM ledger_entries");
         QCOMPARE(ledger.size(), 1);
         QCOMPARE(QString::fromStdString(str(ledger[0]["id"])), QStringLiteral("led-") + invoiceId);
         QCOMPARE(str(ledger[0]["transaction_type"]), std::string("debit"));
-        QCOMPARE(ledger[0]["amount"].get<double>(), 204.0);
-        QCOMPARE(ledger[0]["balance_after"].get<double>(), 5004.0);
+        QCOMPARE(ledger[0]["amount"].get<double>(), 180.0);
+        QCOMPARE(ledger[0]["balance_after"].get<double>(), 5080.0);
         QCOMPARE(str(ledger[0]["notes"]), std::string("Bill #INV-2025-0001 (Credit Sale)"));
         // The sale's row, then the sold batch and the customer as they now stand, then the ledger
         // entry, so the cloud copy has the credit too.
@@ -831,7 +832,7 @@ private slots:
         _f->pos().updateQuantity(1, 4);
         QVERIFY(_screen->mobileCartBar()->isVisible());
         QCOMPARE(textOf(*_screen, "posMobileCount"), QStringLiteral("5 Items in Cart"));
-        QCOMPARE(textOf(*_screen, "posMobileTotal"), QStringLiteral("₹142.00"));
+        QCOMPARE(textOf(*_screen, "posMobileTotal"), QStringLiteral("₹127.00"));
         QTest::mouseClick(child<QPushButton>(*_screen, "posMobileCheckout"), Qt::LeftButton);
         QVERIFY(shown<PaymentDialog>(*_screen));
 
@@ -844,7 +845,7 @@ private slots:
         QVERIFY(!_screen->cartStation()->isCompact());
         _screen->resize(1280, 500);
         QTRY_VERIFY(_screen->cartStation()->isCompact());
-        QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹142.00"));
+        QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹127.00"));
         _screen->resize(1280, 720);
         QTRY_VERIFY(!_screen->cartStation()->isCompact());
     }

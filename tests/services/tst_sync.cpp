@@ -16,6 +16,7 @@
 #include "support/TempStore.h"
 
 #include <QCoroTask>
+#include <QMap>
 #include <QNetworkInformation>
 #include <QSignalSpy>
 #include <QtTest>
@@ -392,7 +393,8 @@ private Q_SLOTS:
                        {"outstanding_balance", 0.0},
                        {"notes", nullptr},
                        {"created_at", nowText.toStdString()},
-                       {"updated_at", nowText.toStdString()}})
+                       {"updated_at", nowText.toStdString()},
+                       {"gstin", nullptr}})
                      .dump());
         QCOMPARE(countOf("SELECT COUNT(*) FROM customers WHERE id = 'c2'"), 0);
         QCOMPARE(countOf("SELECT COUNT(*) FROM customers WHERE id = 'c9'"), 1);
@@ -519,6 +521,61 @@ private Q_SLOTS:
         QCOMPARE(boughtLine["sale_rate"].get<double>(), 0.0);
         QCOMPARE(textOf(rowOf("SELECT * FROM expenses")["category"]), QStringLiteral("Misc"));
         QCOMPARE(countOf("SELECT COUNT(*) FROM sync_queue"), 0);
+    }
+
+    // The tax invoice's details travel as fields of the same names; a line that came without its HSN
+    // reads its medicine's code, and an invoice without the new fields reads as an older one.
+    void restoreKeepsTheTaxDetails() {
+        putCloud(QStringLiteral("medicines"), QStringLiteral("m1"),
+                 Json{{"name", "Dolo"}, {"hsn_code", "30049099"}});
+        Json invoice{{"id", "i1"},
+                     {"invoice_number", "INV-2026-0001"},
+                     {"subtotal", 210.0},
+                     {"tax_amount", 10.0},
+                     {"total_amount", 210.0},
+                     {"customer_gstin", "24AAACC1206D1ZM"},
+                     {"customer_address", "Relief Road, Ahmedabad"},
+                     {"place_of_supply", "24"},
+                     {"invoice_type", "Tax Invoice"},
+                     {"prices_include_tax", 1}};
+        const Json line{{"invoice_id", "i1"}, {"medicine_id", "m1"},  {"medicine_name", "Dolo"},
+                        {"batch_id", "b1"},   {"batch_number", "B1"}, {"expiry_date", "12/27"},
+                        {"quantity", 1},      {"unit_price", 105.0},  {"mrp", 105.0},
+                        {"gst_percent", 5.0}, {"tax_amount", 5.0},    {"total_amount", 105.0}};
+        Json sold = line;
+        sold["id"] = "it1";
+        sold["hsn_code"] = "30042011";
+        Json older = line;
+        older["id"] = "it2";
+        invoice["items"] = Json::array({sold, older});
+        putCloud(QStringLiteral("invoice"), QStringLiteral("i1"), invoice);
+        putCloud(
+            QStringLiteral("invoice"), QStringLiteral("i2"),
+            Json{
+                {"id", "i2"}, {"invoice_number", "INV-2025-0009"}, {"subtotal", 1.0}, {"total_amount", 1.0}});
+
+        QCoro::waitFor(_sync->pullAllFromCloud());
+
+        QMap<QString, InvoiceModel> byId;
+        for (const InvoiceModel& read : store().getInvoices(10))
+            byId.insert(read.id, read);
+        QCOMPARE(byId.size(), 2);
+        const InvoiceModel& business = byId[QStringLiteral("i1")];
+        QCOMPARE(business.customerGstin, std::optional<QString>(QStringLiteral("24AAACC1206D1ZM")));
+        QCOMPARE(business.customerAddress, std::optional<QString>(QStringLiteral("Relief Road, Ahmedabad")));
+        QCOMPARE(business.placeOfSupply, std::optional<QString>(QStringLiteral("24")));
+        QCOMPARE(business.invoiceType, QStringLiteral("Tax Invoice"));
+        QVERIFY(business.pricesIncludeTax);
+        QCOMPARE(business.items.size(), 2);
+        QMap<QString, QString> hsn;
+        for (const InvoiceItemModel& item : business.items)
+            hsn.insert(item.id, item.hsnCode);
+        QCOMPARE(hsn[QStringLiteral("it1")], QStringLiteral("30042011"));
+        QCOMPARE(hsn[QStringLiteral("it2")], QStringLiteral("30049099"));
+        const InvoiceModel& plain = byId[QStringLiteral("i2")];
+        QVERIFY(!plain.pricesIncludeTax);
+        QCOMPARE(plain.invoiceType, QStringLiteral("Tax Invoice"));
+        QCOMPARE(plain.customerGstin, std::nullopt);
     }
 
     void restoreReadsEveryPage() {
