@@ -189,8 +189,8 @@ void TestInvoicePdf::thermalTexts() {
     QVERIFY(hasLine(text, QStringLiteral("Cust: Ramesh Kumar\\s+Pay: Cash")));
     QVERIFY(hasLine(text, QStringLiteral("Item / Batch\\s+Qty\\s+Rate\\s+Total")));
     QVERIFY(hasLine(text, QStringLiteral("^\\s*Paracetamol 500\\s*$")));
-    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+2\\s+₹35.0\\s+₹78.40")));
-    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+1\\s+₹64.3\\s+₹71.60")));
+    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+2\\s+₹35.00\\s+₹78.40")));
+    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+1\\s+₹64.29\\s+₹71.60")));
     QVERIFY(pdf.allFontsEmbedded());
 }
 
@@ -333,7 +333,7 @@ void TestInvoicePdf::looseTabletLine() {
     const QString a4 = PdfReader(PdfService::generateInvoicePdf(invoice, false, shop())).text();
     QVERIFY(hasLine(a4, QStringLiteral("1\\s+Dolo 650\\s+B123\\s+03/26\\s+5 Tablet\\s+2.50\\s+14.00")));
     const QString roll = PdfReader(PdfService::generateInvoicePdf(invoice, true, shop())).text();
-    QVERIFY(hasLine(roll, QStringLiteral("B:B123 E:03/26\\s+5\\s+₹2.5\\s+₹14.00")));
+    QVERIFY(hasLine(roll, QStringLiteral("B:B123 E:03/26\\s+5\\s+₹2.50\\s+₹14.00")));
     QVERIFY(!roll.contains(QStringLiteral("Tablet")));
 }
 

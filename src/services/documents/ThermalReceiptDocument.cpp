@@ -153,7 +153,7 @@ double ThermalReceiptDocument::drawItems(PdfCanvas& canvas, double top) const {
         y += canvas.text(x, y, width, item.medicineName, style(8, true, Qt::AlignLeft, 3));
         y += row(canvas, y,
                  {QStringLiteral("B:") + item.batchNumber + QStringLiteral(" E:") + item.expiryDate,
-                  QString::number(item.quantity), rupees(item.unitPrice, 1), rupees(item.totalAmount)},
+                  QString::number(item.quantity), rupees(item.unitPrice), rupees(item.totalAmount)},
                  {style(6.5, false, Qt::AlignLeft, 3), figure(7.5, false, Qt::AlignHCenter),
                   figure(7.5, false, Qt::AlignRight), figure(8, true, Qt::AlignRight)});
         y += 1.5;
