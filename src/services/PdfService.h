@@ -17,7 +17,8 @@
 // Failures of the PDF writer or the barcode encoder throw AppError; nothing here catches.
 class PdfService {
 public:
-    // The A4 retail tax invoice, or with `thermal` the roll receipt at the shop's roll width.
+    // The A4 tax invoice (a bill of supply for a composition dealer's sale), or with `thermal` the same
+    // on a roll at the shop's roll width.
     static QByteArray generateInvoicePdf(const InvoiceModel& invoice, bool thermal, const ShopDetails& shop);
     // Builds the invoice and opens the print dialog for it under its document name; true when it was
     // printed, false when the user cancelled.

@@ -207,7 +207,7 @@ void TestDocumentOutput::printNowPrintsTheChosenLayout() {
     const PdfReader printed(readFile(target));
     QVERIFY(qAbs(printed.pageSize(1).width() - width) <= 0.5);
     QVERIFY(printed.text().contains(thermal ? QStringLiteral("Bill: INV-2025-0042")
-                                            : QStringLiteral("RETAIL TAX INVOICE")));
+                                            : QStringLiteral("Tax Invoice")));
 }
 
 QTEST_MAIN(TestDocumentOutput)

@@ -40,6 +40,9 @@ InvoiceItemModel line(const QString& name, int quantity, const QString& unit, do
     item.unitPrice = rate;
     item.mrp = rate;
     item.totalAmount = total;
+    // Bills from before prices included GST added it on top: what a line came to beyond its price.
+    item.gstPercent = 12;
+    item.taxAmount = total - rate * quantity;
     return item;
 }
 
@@ -148,7 +151,7 @@ void TestInvoicePdf::a4Texts() {
              QStringLiteral("Phone: 9876543210 | Email: care@srisai.example"),
              QStringLiteral("Drug License: KA-BLR-20B-12345"),
              QStringLiteral("GSTIN: 29ABCDE1234F1Z5"),
-             QStringLiteral("RETAIL TAX INVOICE"),
+             QStringLiteral("Tax Invoice"),
              QStringLiteral("Invoice #: INV-2025-0042"),
              QStringLiteral("Date: 14 Mar 2025, 09:05 AM"),
              QStringLiteral("Payment: Cash"),
@@ -160,14 +163,17 @@ void TestInvoicePdf::a4Texts() {
              QStringLiteral("2. Keep medicines stored in cool, dry place away from direct sunlight."),
              QStringLiteral("For Sri Sai Medicals"),
              QStringLiteral("Customer Signature"),
-             QStringLiteral("Authorized Pharmacist Sign & Stamp"),
+             QStringLiteral("Authorised Signatory"),
          })
         QVERIFY2(text.contains(expected), qPrintable(expected));
+    QVERIFY(hasLine(text, QStringLiteral("#\\s+Medicine Description\\s+HSN\\s+Batch\\s+Exp\\s+Qty\\s+Rate\\s+"
+                                         "Disc\\.\\s+Taxable\\s+GST\\s+Amount")));
     QVERIFY(hasLine(
-        text, QStringLiteral("#\\s+Medicine Description\\s+Batch\\s+Exp\\s+Qty\\s+Rate\\s+Amount \\(₹\\)")));
-    QVERIFY(
-        hasLine(text, QStringLiteral("1\\s+Paracetamol 500\\s+B123\\s+03/26\\s+2 Strip\\s+35.00\\s+78.40")));
-    QVERIFY(hasLine(text, QStringLiteral("2\\s+Azithral 250\\s+B123\\s+03/26\\s+1 Strip\\s+64.29\\s+71.60")));
+        text, QStringLiteral("1\\s+Paracetamol 500\\s+B123\\s+03/26\\s+2 Strip\\s+35.00\\s+0.00\\s+70.00\\s+"
+                             "12%\\s+78.40")));
+    QVERIFY(hasLine(
+        text, QStringLiteral("2\\s+Azithral 250\\s+B123\\s+03/26\\s+1 Strip\\s+64.29\\s+0.00\\s+64.29\\s+"
+                             "12%\\s+71.60")));
     // The rupee sign is carried by a font inside the file, not borrowed from the reader's machine.
     QVERIFY(pdf.allFontsEmbedded());
 }
@@ -189,8 +195,8 @@ void TestInvoicePdf::thermalTexts() {
     QVERIFY(hasLine(text, QStringLiteral("Cust: Ramesh Kumar\\s+Pay: Cash")));
     QVERIFY(hasLine(text, QStringLiteral("Item / Batch\\s+Qty\\s+Rate\\s+Total")));
     QVERIFY(hasLine(text, QStringLiteral("^\\s*Paracetamol 500\\s*$")));
-    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+2\\s+₹35.0\\s+₹78.40")));
-    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+1\\s+₹64.3\\s+₹71.60")));
+    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+2\\s+₹35.00\\s+₹78.40")));
+    QVERIFY(hasLine(text, QStringLiteral("B:B123 E:03/26\\s+1\\s+₹64.29\\s+₹71.60")));
     QVERIFY(pdf.allFontsEmbedded());
 }
 
@@ -331,10 +337,13 @@ void TestInvoicePdf::looseTabletLine() {
     InvoiceModel invoice = cashSale();
     invoice.items = {line(QStringLiteral("Dolo 650"), 5, QStringLiteral("Tablet"), 2.5, 14)};
     const QString a4 = PdfReader(PdfService::generateInvoicePdf(invoice, false, shop())).text();
-    QVERIFY(hasLine(a4, QStringLiteral("1\\s+Dolo 650\\s+B123\\s+03/26\\s+5 Tablet\\s+2.50\\s+14.00")));
+    QVERIFY(hasLine(
+        a4, QStringLiteral("1\\s+Dolo 650\\s+B123\\s+03/26\\s+5 Tablet\\s+2.50\\s+0.00\\s+12.50\\s+12%\\s+"
+                           "14.00")));
     const QString roll = PdfReader(PdfService::generateInvoicePdf(invoice, true, shop())).text();
-    QVERIFY(hasLine(roll, QStringLiteral("B:B123 E:03/26\\s+5\\s+₹2.5\\s+₹14.00")));
-    QVERIFY(!roll.contains(QStringLiteral("Tablet")));
+    QVERIFY(hasLine(roll, QStringLiteral("B:B123 E:03/26\\s+5\\s+₹2.50\\s+₹14.00")));
+    // The narrow grid has room for the count alone; the unit goes with it on the line under.
+    QVERIFY(hasLine(roll, QStringLiteral("Qty: 5 Tablet\\s*$")));
 }
 
 void TestInvoicePdf::thermalBarcodeReadsBack_data() {

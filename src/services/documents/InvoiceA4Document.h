@@ -7,8 +7,9 @@
 
 class PdfCanvas;
 
-// The retail tax invoice on A4. A bill with more lines than one page holds continues its items table
-// on further pages under a repeated table head; the totals, notice and signatures follow the last line.
+// The tax invoice (or a composition dealer's bill of supply) on A4. A bill with more lines than one page
+// holds continues its items table on further pages under a repeated table head; the amount in words,
+// GST summary, totals, notice and signatures follow the last line.
 class InvoiceA4Document {
 public:
     InvoiceA4Document(const InvoiceModel& invoice, const ShopDetails& shop);
@@ -18,6 +19,7 @@ private:
     double drawHeader(PdfCanvas& canvas, double top) const;
     double drawParties(PdfCanvas& canvas, double top) const;
     double drawClosing(PdfCanvas& canvas, double top) const;
+    double drawTaxSummary(PdfCanvas& canvas, double x, double top, double width) const;
     double drawNotes(PdfCanvas& canvas, double x, double top, double width) const;
     double drawTotals(PdfCanvas& canvas, double x, double top, double width) const;
     double drawSignatures(PdfCanvas& canvas, double top) const;

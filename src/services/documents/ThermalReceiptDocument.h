@@ -7,8 +7,8 @@
 
 class PdfCanvas;
 
-// The receipt for a thermal roll, 58 or 80 mm wide: one page exactly as long as its content, ending
-// in a Code 128 of the invoice number.
+// The tax invoice (or bill of supply) for a thermal roll, 58 or 80 mm wide: one page exactly as long as
+// its content, ending in a Code 128 of the invoice number.
 class ThermalReceiptDocument {
 public:
     ThermalReceiptDocument(const InvoiceModel& invoice, const ShopDetails& shop);
@@ -23,6 +23,7 @@ private:
     double draw(PdfCanvas& canvas) const;
     double drawItems(PdfCanvas& canvas, double top) const;
     double drawTotals(PdfCanvas& canvas, double top) const;
+    double drawTaxSummary(PdfCanvas& canvas, double top) const;
 
     const InvoiceModel& _invoice;
     const ShopDetails& _shop;
