@@ -11,6 +11,7 @@
 #include "support/TempStore.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -366,6 +367,24 @@ private slots:
                                                      : QStringLiteral("3004"));
             }
         }
+    }
+
+    // Invoice numbers a tax invoice may carry: at most 16 letters, digits, "-" or "/", and one series
+    // that never repeats or skips, across the turn of the calendar year inside a financial year.
+    void invoiceNumbersStayLawful() {
+        seed();
+        PosProvider pos;
+        QStringList numbers;
+        for (const char* day :
+             {"2026-12-31T21:00:00.000", "2027-01-01T09:00:00.000", "2027-01-01T09:05:00.000"}) {
+            Clock::setNowForTesting(at(day));
+            pos.addItem(_amoxy.medicine, _amoxy.batch);
+            numbers << pos.checkout().invoiceNumber;
+        }
+        QCOMPARE(numbers, (QStringList{"INV-2026-0001", "INV-2027-0002", "INV-2027-0003"}));
+        static const QRegularExpression lawful(QStringLiteral("^[A-Za-z0-9/-]{1,16}$"));
+        for (const QString& number : std::as_const(numbers))
+            QVERIFY2(lawful.match(number).hasMatch(), qPrintable(number));
     }
 
     void backdatedBillKeepsItsDateButQueuesAtNow() {

@@ -561,6 +561,33 @@ private slots:
         QCOMPARE(_f->pos().items()[0].batch.batchNumber, QStringLiteral("CR-OLD"));
     }
 
+    // A batch priced above its MRP (bills used to add GST on top of it) never reaches the bill as it
+    // is: the counter says so and offers the MRP; only a yes sells, at the MRP.
+    void aboveMrpOffersTheMrp() {
+        const MedicineModel syrup =
+            _f->addMedicine(QStringLiteral("Zincovit Syrup"), QStringLiteral("Bottle"), 1);
+        _f->addBatch(syrup, QStringLiteral("ZV-1"), QStringLiteral("11/2027"), 112, 10);
+        DatabaseHelper::instance().database().exec(
+            "UPDATE batches SET mrp = 100 WHERE batch_number = 'ZV-1'");
+        openCounter();
+        for (const bool sell : {false, true}) {
+            type(QStringLiteral("zinco"));
+            std::optional<ConfirmDialog::Question> asked;
+            ConfirmDialog::setNextAnswer([&](const ConfirmDialog::Question& q) {
+                asked = q;
+                return sell;
+            });
+            QTest::keyClick(search(), Qt::Key_Return);
+            QTRY_VERIFY(asked);
+            QVERIFY2(asked->text.contains(QStringLiteral("₹112.00, is above its MRP of ₹100.00")),
+                     qPrintable(asked->text));
+            QCOMPARE(asked->confirmText, QStringLiteral("Sell at MRP"));
+            QCOMPARE(_f->pos().items().size(), sell ? 1 : 0);
+        }
+        QCOMPARE(_f->pos().items()[0].unitPrice, 100.0);
+        QCOMPARE(textOf(*_screen, "posNetPayable"), QStringLiteral("₹100.00"));
+    }
+
     // A screen reader hears the stock the row draws, opened-pack tablets included.
     void rowsSpeakTheirLooseTablets_data() {
         QTest::addColumn<int>("packs");
