@@ -19,6 +19,7 @@ const QString kWalkIn = QStringLiteral("Walk-in Customer");
 const QString kStrip = QStringLiteral("Strip");
 const QString kTablet = QStringLiteral("Tablet");
 const QString kCredit = QStringLiteral("Credit (Khata)");
+const QString kCash = QStringLiteral("Cash");
 constexpr qint64 kMaxToggledQuantity = 9999;
 
 int clampedQuantity(qint64 quantity) {
@@ -140,7 +141,7 @@ void PosProvider::_resetBill() {
     _customerPhone.clear();
     _prescription = PrescriptionDetails{};
     _overallDiscountPercent = 0;
-    _paymentMode = QStringLiteral("Cash");
+    _paymentMode = kCash;
     _tenderedAmount = 0;
     _chosenBillDate.reset();
     _doctorFromCustomer.clear();
@@ -224,6 +225,32 @@ double PosProvider::roundOff() const {
 
 double PosProvider::grandTotal() const {
     return Gst::fromPaise(bill().grandTotalPaise);
+}
+
+std::optional<QString> PosProvider::missingCreditAccount() const {
+    if (_paymentMode == kCredit && !_selectedCustomer)
+        return QStringLiteral("Please select an existing customer to sell on Credit (Khata).");
+    return std::nullopt;
+}
+
+std::optional<double> PosProvider::balanceAfterSale() const {
+    if (!_selectedCustomer)
+        return std::nullopt;
+    return _selectedCustomer->outstandingBalance + grandTotal();
+}
+
+bool PosProvider::exceedsCreditLimit() const {
+    const std::optional<double> after = balanceAfterSale();
+    return _paymentMode == kCredit && after && *after > _selectedCustomer->creditLimit;
+}
+
+double PosProvider::cashRemaining() const {
+    const double payable = grandTotal();
+    return _tenderedAmount < payable ? payable - _tenderedAmount : 0;
+}
+
+bool PosProvider::isCashShort() const {
+    return _paymentMode == kCash && cashRemaining() > 0;
 }
 
 void PosProvider::setTaxTerms(const TaxTerms& terms) {

@@ -78,6 +78,18 @@ public:
     double grandTotal() const; // the whole-rupee net payable
     double changeAmount() const;
 
+    // What a checkout must settle first; the screen asks the user about each.
+    // A credit sale needs an account: the message when none is chosen.
+    std::optional<QString> missingCreditAccount() const;
+    // The chosen customer's dues once this bill is added to them (none without a customer).
+    std::optional<double> balanceAfterSale() const;
+    // A credit sale that takes the customer's dues past the credit limit.
+    bool exceedsCreditLimit() const;
+    // The payable less the cash tendered; 0 when the cash covers it.
+    double cashRemaining() const;
+    // A cash sale recorded as paid while money is still owed.
+    bool isCashShort() const;
+
     // At the batch's sale rate, or at `packPrice` when given. Throws AboveMrpError when that price is
     // above the batch's MRP (a loose tablet: above the MRP's share of one tablet), AppError when no
     // loose tablets are left.

@@ -266,6 +266,63 @@ private slots:
         QVERIFY2(Gst::toPaise(line.unitPrice) <= Gst::toPaise(perUnit), qPrintable(describe(line)));
     }
 
+    // What a checkout must settle first, on a bill of 100.00: a credit sale needs an account and
+    // asks past the credit limit (reaching it exactly is fine); a cash sale asks when the cash
+    // tendered falls short.
+    void checkoutChecks_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("withAccount");
+        QTest::addColumn<double>("dues");
+        QTest::addColumn<double>("tendered");
+        QTest::addColumn<bool>("missingAccount");
+        QTest::addColumn<bool>("overLimit");
+        QTest::addColumn<double>("balanceAfter"); // -1: no customer
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<bool>("cashShort");
+        const QString credit = QStringLiteral("Credit (Khata)");
+        QTest::newRow("credit without an account")
+            << credit << false << 0.0 << 0.0 << true << false << -1.0 << 100.0 << false;
+        QTest::newRow("credit within the limit")
+            << credit << true << 4800.0 << 0.0 << false << false << 4900.0 << 100.0 << false;
+        QTest::newRow("credit to the limit exactly")
+            << credit << true << 4900.0 << 0.0 << false << false << 5000.0 << 100.0 << false;
+        QTest::newRow("credit a rupee past the limit")
+            << credit << true << 4901.0 << 0.0 << false << true << 5001.0 << 100.0 << false;
+        QTest::newRow("cash past the limit asks nothing of it")
+            << "Cash" << true << 4950.0 << 100.0 << false << false << 5050.0 << 0.0 << false;
+        QTest::newRow("cash a rupee short")
+            << "Cash" << false << 0.0 << 99.0 << false << false << -1.0 << 1.0 << true;
+        QTest::newRow("cash exact") << "Cash" << false << 0.0 << 100.0 << false << false << -1.0 << 0.0
+                                    << false;
+        QTest::newRow("cash with change")
+            << "Cash" << false << 0.0 << 500.0 << false << false << -1.0 << 0.0 << false;
+        QTest::newRow("UPI tenders no cash")
+            << "UPI / QR" << false << 0.0 << 0.0 << false << false << -1.0 << 100.0 << false;
+    }
+    void checkoutChecks() {
+        QFETCH(QString, mode);
+        QFETCH(bool, withAccount);
+        QFETCH(double, dues);
+        QFETCH(double, tendered);
+        QFETCH(double, balanceAfter);
+        PosProvider pos;
+        const MedicineModel m = medicine(QStringLiteral("m"), 1, QStringLiteral("Bottle"));
+        pos.addItem(m, batch(QStringLiteral("b"), m.id, 100.00, 0));
+        if (withAccount) {
+            CustomerModel c = customer(QStringLiteral("Meera"));
+            c.outstandingBalance = dues;
+            c.creditLimit = 5000;
+            pos.selectCustomer(c);
+        }
+        pos.setPaymentMode(mode);
+        pos.setTenderedAmount(tendered);
+        QTEST(pos.missingCreditAccount().has_value(), "missingAccount");
+        QTEST(pos.exceedsCreditLimit(), "overLimit");
+        QCOMPARE(pos.balanceAfterSale().value_or(-1.0), balanceAfter);
+        QTEST(pos.cashRemaining(), "remaining");
+        QTEST(pos.isCashShort(), "cashShort");
+    }
+
     // Start: a line in `unit` of `quantity`; one toggle; the line afterwards (or unchanged, silently).
     void toggleItemUnit_data() {
         QTest::addColumn<QString>("medicineUnit");

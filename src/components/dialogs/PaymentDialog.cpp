@@ -311,10 +311,9 @@ void PaymentDialog::redraw() {
     _panels->setCurrentIndex(panel);
 
     _changeLabel->setText(Formatters::currency(_pos.changeAmount()));
-    _cashStatus->setText(_pos.tenderedAmount() >= net
-                             ? QStringLiteral("Cash collected cleanly")
-                             : QStringLiteral("Remaining: ") +
-                                   Formatters::currency(net - _pos.tenderedAmount()));
+    const double remaining = _pos.cashRemaining();
+    _cashStatus->setText(remaining <= 0 ? QStringLiteral("Cash collected cleanly")
+                                        : QStringLiteral("Remaining: ") + Formatters::currency(remaining));
 
     // A built-in address is no shop's own: a code naming it would send the customer's money away.
     const QString upiId = _settings.shopUpiId().trimmed();
@@ -351,7 +350,7 @@ void PaymentDialog::redraw() {
                                     .arg(Formatters::currency(customer->outstandingBalance),
                                          Formatters::currency(customer->creditLimit)));
         _creditBalance->setText(QStringLiteral("New Balance after this sale: ") +
-                                Formatters::currency(customer->outstandingBalance + net));
+                                Formatters::currency(_pos.balanceAfterSale().value_or(net)));
         _creditBalance->show();
     } else {
         _creditAccount->setText(QStringLiteral("Credit Account: No Customer Linked"));
@@ -370,34 +369,31 @@ void PaymentDialog::completeCheckout(bool openPreview) {
     if (_processing || _completed)
         return;
     const double net = payable();
-    if (_pos.paymentMode() == kCredit) {
-        const auto customer = _pos.selectedCustomer();
-        if (!customer) {
-            emit failed(QStringLiteral("Please select an existing customer to sell on Credit (Khata)."));
+    if (const std::optional<QString> missing = _pos.missingCreditAccount()) {
+        emit failed(*missing);
+        return;
+    }
+    if (_pos.exceedsCreditLimit()) {
+        const CustomerModel customer = *_pos.selectedCustomer();
+        const ConfirmDialog::Question question{
+            QStringLiteral("Credit Limit Exceeded"),
+            QStringLiteral("%1 currently owes %2. Adding this bill of %3 exceeds the credit limit of %4.\n\n"
+                           "Do you want to override and proceed?")
+                .arg(customer.name, Formatters::currency(customer.outstandingBalance),
+                     Formatters::currency(net), Formatters::currency(customer.creditLimit)),
+            QStringLiteral("Cancel"), QStringLiteral("Override Credit Limit")};
+        if (!ConfirmDialog::ask(this, question))
             return;
-        }
-        if (customer->outstandingBalance + net > customer->creditLimit) {
-            const ConfirmDialog::Question question{
-                QStringLiteral("Credit Limit Exceeded"),
-                QStringLiteral(
-                    "%1 currently owes %2. Adding this bill of %3 exceeds the credit limit of %4.\n\n"
-                    "Do you want to override and proceed?")
-                    .arg(customer->name, Formatters::currency(customer->outstandingBalance),
-                         Formatters::currency(net), Formatters::currency(customer->creditLimit)),
-                QStringLiteral("Cancel"), QStringLiteral("Override Credit Limit")};
-            if (!ConfirmDialog::ask(this, question))
-                return;
-        }
     }
 
-    if (_pos.paymentMode() == kCash && _pos.tenderedAmount() < net) {
+    if (_pos.isCashShort()) {
         // A sale recorded as fully paid in cash while money is still owed must be meant.
         const ConfirmDialog::Question question{
             QStringLiteral("Cash Short"),
             QStringLiteral("Cash tendered is %1, less than the payable %2 (Remaining: %3).\n\n"
                            "Complete the sale anyway?")
                 .arg(Formatters::currency(_pos.tenderedAmount()), Formatters::currency(net),
-                     Formatters::currency(net - _pos.tenderedAmount())),
+                     Formatters::currency(_pos.cashRemaining())),
             QStringLiteral("Cancel"), QStringLiteral("Complete Anyway")};
         if (!ConfirmDialog::ask(this, question))
             return;
