@@ -907,7 +907,8 @@ void TestScreenshots::render() {
     }
     app.show(shot.size.width(), shot.size.height());
     QWidget* target = shot.prepare(app);
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(target->window()));
+    QCoreApplication::processEvents();
     const QImage image = target->grab().toImage();
     QVERIFY(!image.isNull());
     // Something is drawn: more than one colour on the picture.

@@ -7,14 +7,19 @@
 #include "screens/settings/SettingsScreen.h"
 #include "screens/support/SupportChatModel.h"
 #include "screens/support/SupportChatScreen.h"
+#include "services/CloudHttp.h"
 #include "services/SettingsService.h"
 #include "support/AppHarness.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QListView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -361,9 +366,16 @@ void TestSupportChat::pollStopsWhenHiddenOrClosed() {
     QTRY_VERIFY_WITH_TIMEOUT(chatRequests() >= 3, 5000); // it polls
     OverlayScreen::top(_app->root)->findChild<QAbstractButton*>(QStringLiteral("overlayBackButton"))->click();
     QTRY_VERIFY(_screen.isNull());
-    QTest::qWait(50); // a request sent just before closing still arrives
+    // A request sent just before closing still arrives: count once the client has none running.
+    const auto running = [] {
+        const QList<QNetworkReply*> replies = CloudHttp::manager().findChildren<QNetworkReply*>();
+        return std::any_of(replies.cbegin(), replies.cend(),
+                           [](const QNetworkReply* reply) { return reply->isRunning(); });
+    };
+    QTRY_VERIFY(!running());
     const int after = chatRequests();
-    QTest::qWait(150); // several poll intervals
+    // Nothing more may come: an absence can only be seen over time, here several poll intervals.
+    QTest::qWait(150);
     QCOMPARE(chatRequests(), after);
 }
 
