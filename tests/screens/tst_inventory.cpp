@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
+#include "providers/PosProvider.h"
 #include "screens/inventory/BatchDetailsDialog.h"
 #include "screens/inventory/CatalogueListModel.h"
 #include "screens/inventory/CatalogueRowDelegate.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -88,6 +90,7 @@ private slots:
     void failingDeleteKeepsTheDialogOpen();
     void returnToSupplierOnlyShowsANotice();
     void addAndEditThroughTheDialog();
+    void listKeepsItsPlaceWhenTheStockChanges();
 
 private:
     void openScreen();
@@ -528,4 +531,39 @@ void TestInventoryScreen::addAndEditThroughTheDialog() {
 }
 
 QTEST_MAIN(TestInventoryScreen)
+// A sale at the counter and a medicine added elsewhere change a few rows of the catalogue: the page
+// updates those rows in place, so its current row and scroll position stay where the user left them.
+void TestInventoryScreen::listKeepsItsPlaceWhenTheStockChanges() {
+    QList<BatchModel> batches;
+    for (int i = 1; i <= 40; ++i) {
+        const MedicineModel m = medicine(QStringLiteral("Med %1").arg(i, 2, 10, QLatin1Char('0')));
+        batches.append(batch(m, QStringLiteral("B%1").arg(i), QStringLiteral("12/2030"), 20));
+    }
+    openScreen();
+    QListView* list = catalogueList();
+    list->setFocus();
+    list->setCurrentIndex(catalogueModel()->index(30));
+    list->scrollTo(catalogueModel()->index(30), QAbstractItemView::PositionAtTop);
+    const int scrolled = list->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    const QString chosen = catalogueModel()->medicineAt(30).name;
+    QCOMPARE(chosen, QStringLiteral("Med 31"));
+
+    // Two strips of Med 31 sold at the counter.
+    PosProvider counter;
+    const MedicineModel sold = catalogueModel()->medicineAt(30);
+    counter.addItem(sold, batches.at(30));
+    counter.addItem(sold, batches.at(30));
+    counter.checkout();
+    QTRY_COMPARE(catalogueModel()->medicineAt(30).currentStock, 18);
+    QCOMPARE(list->currentIndex().row(), 30);
+    QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+
+    // A medicine added above it moves it down one row; it stays the current one.
+    medicine(QStringLiteral("Med 05 Forte"));
+    QTRY_COMPARE(catalogueModel()->rowCount(), 41);
+    QCOMPARE(catalogueModel()->medicineAt(list->currentIndex().row()).name, chosen);
+    QCOMPARE(list->currentIndex().row(), 31);
+}
+
 #include "tst_inventory.moc"
