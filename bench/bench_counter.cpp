@@ -13,6 +13,8 @@
 #include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
 #include "screens/home/MainNavigationShell.h"
+#include "screens/inventory/CatalogueListModel.h"
+#include "screens/inventory/CatalogueRowDelegate.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/ProductSide.h"
 #include "services/AuthService.h"
@@ -21,6 +23,7 @@
 #include "services/SyncService.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -51,9 +54,17 @@ struct Counter : ProgramServices {
     }
 };
 
+// Held until main ends, so the widgets go before the application object does.
+std::unique_ptr<Counter>& counterSlot() {
+    static std::unique_ptr<Counter> slot;
+    return slot;
+}
+
 Counter& counter() {
-    static Counter instance;
-    return instance;
+    std::unique_ptr<Counter>& slot = counterSlot();
+    if (!slot)
+        slot = std::make_unique<Counter>();
+    return *slot;
 }
 
 void keystroke(QWidget* target, int key, const QString& text) {
@@ -165,6 +176,83 @@ BENCHMARK(BM_OpenPaymentDialog)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true);
 
+// The stock page's catalogue (all 20,000 medicines, 48,000 batches behind their stock) taking the
+// list after a sale changed one medicine's stock. Timed: the model taking the list and telling its
+// view (the view's own slots run inside that); beside it, what the view then does in the event loop
+// and its next frame. The same steps with the whole model reset, as it used to be, for comparison.
+class ResettingCatalogue : public CatalogueListModel {
+public:
+    void resetTo(QList<MedicineModel> medicines) {
+        beginResetModel();
+        _rows = std::move(medicines);
+        endResetModel();
+    }
+};
+
+template <typename Take>
+void catalogueTakesASale(benchmark::State& state, CatalogueListModel& model, Take take) {
+    Counter& c = counter();
+    const QList<MedicineModel> before = c.ctx.get<InventoryProvider>().filteredMedicines();
+    model.setMedicines(before);
+    QListView list;
+    list.setUniformItemSizes(true);
+    list.setItemDelegate(new CatalogueRowDelegate(&list));
+    list.setModel(&model);
+    list.resize(1280, 600);
+    list.show();
+    list.setCurrentIndex(model.index(100));
+    list.scrollTo(model.index(100));
+    QCoreApplication::processEvents();
+    QPixmap frame(list.viewport()->size());
+    QList<MedicineModel> after = before;
+    after[before.size() / 2].currentStock -= 1;
+    bool odd = false;
+    qint64 eventsNs = 0;
+    qint64 frameNs = 0;
+    qint64 rounds = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        take(odd ? before : after);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        clock.restart();
+        QCoreApplication::processEvents();
+        eventsNs += clock.nsecsElapsed();
+        clock.restart();
+        list.viewport()->render(&frame);
+        frameNs += clock.nsecsElapsed();
+        ++rounds;
+        odd = !odd;
+    }
+    state.counters["medicines"] = static_cast<double>(before.size());
+    state.counters["view events ms"] = static_cast<double>(eventsNs) / 1e6 / static_cast<double>(rounds);
+    state.counters["next frame ms"] = static_cast<double>(frameNs) / 1e6 / static_cast<double>(rounds);
+    state.counters["current row kept"] = list.currentIndex().row() == 100 ? 1 : 0;
+}
+
+void BM_CatalogueTakesASale(benchmark::State& state) {
+    CatalogueListModel model;
+    catalogueTakesASale(state, model, [&](const QList<MedicineModel>& fresh) { model.setMedicines(fresh); });
+}
+BENCHMARK(BM_CatalogueTakesASale)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_CatalogueTakesASaleByReset(benchmark::State& state) {
+    ResettingCatalogue model;
+    catalogueTakesASale(state, model, [&](const QList<MedicineModel>& fresh) { model.resetTo(fresh); });
+}
+BENCHMARK(BM_CatalogueTakesASaleByReset)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    // A reset is timed in microseconds; a fixed count keeps the untimed frames from running for minutes.
+    ->Iterations(200)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -172,7 +260,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return runBenchmarksWithTargets(
+    const int result = runBenchmarksWithTargets(
         argc, argv, "Cannot prepare the large shop's counter",
         [] {
             LargeShop::open();
@@ -182,5 +270,8 @@ int main(int argc, char** argv) {
             {"search keystroke to the product list laid out (20,000 medicines)", "BM_SearchKeystroke", 16},
             {"the same keystroke with the counter inside the shell", "BM_SearchKeystrokeInShell", 16},
             {"opening the payment dialog (10 lines)", "BM_OpenPaymentDialog", 50},
+            {"the stock page's catalogue taking a sale's stock change", "BM_CatalogueTakesASale", 2},
         });
+    counterSlot().reset();
+    return result;
 }
