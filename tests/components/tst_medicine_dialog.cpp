@@ -119,8 +119,13 @@ void TestMedicineDialog::addModeStartsWithItsDefaults() {
     QCOMPARE(field<QCheckBox>(dialog, "addBatchCheck")->accessibleName(),
              QStringLiteral("Add Initial Batch & Opening Stock"));
     QCOMPARE(field<QLineEdit>(dialog, "openingStockField")->text(), QStringLiteral("10"));
-    QCOMPARE(field<QComboBox>(dialog, "gstField")->currentText(), QStringLiteral("12%"));
-    QCOMPARE(field<QComboBox>(dialog, "gstField")->count(), 6);
+    // Medicines are taxed at 5 % since 22 September 2025; 12 % and 28 % are no longer offered.
+    QComboBox* gst = field<QComboBox>(dialog, "gstField");
+    QCOMPARE(gst->currentText(), QStringLiteral("5%"));
+    QStringList offered;
+    for (int i = 0; i < gst->count(); ++i)
+        offered << gst->itemText(i);
+    QCOMPARE(offered, QStringList({"0%", "5%", "18%", "40%"}));
 }
 
 void TestMedicineDialog::validationMessages_data() {
@@ -268,7 +273,7 @@ void TestMedicineDialog::firstBatchIsStoredWithTheMedicine() {
     type(dialog, "purchaseRateField", QStringLiteral("21.5"));
     type(dialog, "mrpField", QStringLiteral("30"));
     type(dialog, "saleRateField", QStringLiteral("abc"));
-    choose(dialog, "gstField", QStringLiteral("5%"));
+    choose(dialog, "gstField", QStringLiteral("18%"));
     pressSave(dialog);
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -291,7 +296,7 @@ void TestMedicineDialog::firstBatchIsStoredWithTheMedicine() {
     QCOMPARE(batch.purchaseRate, 21.5);
     QCOMPARE(batch.mrp, 30.0);
     QCOMPARE(batch.saleRate, 0.0);
-    QCOMPARE(batch.gstPercent, 5.0);
+    QCOMPARE(batch.gstPercent, 18.0);
     QVERIFY(!batch.supplierId.has_value());
     // The catalogue the screens read already holds both.
     QCOMPARE(_inventory->medicines().size(), 1);

@@ -135,8 +135,9 @@ private slots:
         QTest::addColumn<int>("free");
         QTest::addColumn<double>("rate");
         QTest::addColumn<double>("gst");
-        QTest::newRow("normal with free") << form("50", "10", "2") << false << 10 << 2 << 50.0 << 12.0;
-        QTest::newRow("only free packs") << form("50", "0", "4") << false << 0 << 4 << 50.0 << 12.0;
+        // The form starts at the 5 % slab.
+        QTest::newRow("normal with free") << form("50", "10", "2") << false << 10 << 2 << 50.0 << 5.0;
+        QTest::newRow("only free packs") << form("50", "0", "4") << false << 0 << 4 << 50.0 << 5.0;
         QTest::newRow("free line") << form("50", "10", "3") << true << 0 << 3 << 0.0 << 0.0;
         QTest::newRow("free line, free field empty takes quantity")
             << form("", "6", "") << true << 0 << 6 << 0.0 << 0.0;

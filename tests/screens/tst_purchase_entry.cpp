@@ -208,20 +208,21 @@ private slots:
         // The second line from the keyboard alone: Enter in the last field adds it.
         chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
         typeLine("DL-NEW", "2026-08", "20", "30", "5", "1");
-        form()->gstBox()->setCurrentIndex(form()->gstBox()->findData(5.0));
+        form()->gstBox()->setCurrentIndex(form()->gstBox()->findData(18.0));
         QTest::keyClick(lineField("purchaseFreeField"), Qt::Key_Return);
         QCOMPARE(purchases().draftItems().size(), 2);
         QCOMPARE(QApplication::focusWidget(), form()->picker()->field());
         QCOMPARE(lineField("purchaseQuantityField")->text(), QStringLiteral("10")); // the form starts over
-        QCOMPARE(form()->gstBox()->currentData().toDouble(), 5.0);                  // but keeps its slab
+        QCOMPARE(form()->gstBox()->currentData().toDouble(), 18.0);                 // but keeps its slab
 
         DraftLinesCard* lines = _screen->linesCard();
         QCOMPARE(lines->titleLabel()->text(), QStringLiteral("Invoiced Line Items (2)"));
         QCOMPARE(cell(1, DraftLinesModel::Quantity), QStringLiteral("5 + 1"));
         InvoiceTotalsBar* totals = _screen->totalsBar();
         QCOMPARE(totals->subtotalLabel()->text(), QStringLiteral("Subtotal: ₹800.00"));
-        QCOMPARE(totals->taxLabel()->text(), QStringLiteral("GST Tax: ₹89.00"));
-        QCOMPARE(totals->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹889.00"));
+        // 700.00 at 5 % and 100.00 at 18 %.
+        QCOMPARE(totals->taxLabel()->text(), QStringLiteral("GST Tax: ₹53.00"));
+        QCOMPARE(totals->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹853.00"));
         QCOMPARE(totals->saveButton()->accessibleName(), QStringLiteral("Save & Inward Stock"));
         QCOMPARE(totals->saveButton()->text(), QStringLiteral("Save && Inward Stock")); // shown with its "&"
         // Kept in view below the cards, however far they scroll.
@@ -239,7 +240,7 @@ private slots:
         const QString purchaseId = text(purchase[0]["id"]);
         QCOMPARE(text(purchase[0]["invoice_number"]), QStringLiteral("APEX/2026/891"));
         QCOMPARE(text(purchase[0]["supplier_name"]), QStringLiteral("Apex Pharma Distributors"));
-        QCOMPARE(purchase[0]["total_amount"].get<double>(), 889.0);
+        QCOMPARE(purchase[0]["total_amount"].get<double>(), 853.0);
         QCOMPARE(text(purchase[0]["payment_status"]), QStringLiteral("Unpaid"));
         QVERIFY(text(purchase[0]["invoice_date"]).startsWith("2025-03-14T"));
         QCOMPARE(_f->rows("SELECT id FROM purchase_items WHERE purchase_id = ?", {purchaseId}).size(), 2);
@@ -252,14 +253,14 @@ private slots:
         QCOMPARE(created.size(), 1);
         QCOMPARE(text(created[0]["batch_number"]), QStringLiteral("DL-NEW"));
         QCOMPARE(created[0]["stock_quantity"].get<int>(), 6);
-        QCOMPARE(created[0]["gst_percent"].get<double>(), 5.0);
+        QCOMPARE(created[0]["gst_percent"].get<double>(), 18.0);
 
         const QList<Json> supplier = _f->rows("SELECT * FROM suppliers");
-        QCOMPARE(supplier[0]["outstanding_balance"].get<double>(), 1389.0);
+        QCOMPARE(supplier[0]["outstanding_balance"].get<double>(), 1353.0);
         const QList<Json> ledger = _f->rows("SELECT * FROM ledger_entries");
         QCOMPARE(ledger.size(), 1);
         QCOMPARE(text(ledger[0]["id"]), QStringLiteral("led-pur-") + purchaseId);
-        QCOMPARE(ledger[0]["balance_after"].get<double>(), 1389.0);
+        QCOMPARE(ledger[0]["balance_after"].get<double>(), 1353.0);
         QCOMPARE(text(ledger[0]["reference_id"]), QStringLiteral("APEX/2026/891"));
         const QList<Json> queued =
             _f->rows("SELECT * FROM sync_queue WHERE id = ?", {"sync-pur-" + purchaseId});
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(_screen->invoiceCard()->invoiceNumberField()->text(), QString());
         QCOMPARE(_screen->invoiceCard()->supplierBox()->currentIndex(), -1);
         QCOMPARE(_screen->invoiceCard()->supplierBox()->itemText(0),
-                 QStringLiteral("Apex Pharma Distributors (Due: ₹1,389.00)"));
+                 QStringLiteral("Apex Pharma Distributors (Due: ₹1,353.00)"));
         QCOMPARE(_screen->invoiceCard()->paymentStatus(), QStringLiteral("Unpaid"));
 
         // The counter sells the new batch at once.
@@ -416,6 +417,77 @@ private slots:
         // The delete icon takes the line out.
         clickAction(0, LineActionDelegate::Action::Delete);
         QVERIFY(purchases().draftItems().isEmpty());
+    }
+
+    void gstSlabs_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("abolished 12") << 12.0 << QStringList{"0%", "5%", "12%", "18%", "40%"} << "12%";
+        QTest::newRow("abolished 28") << 28.0 << QStringList{"0%", "5%", "18%", "28%", "40%"} << "28%";
+        QTest::newRow("in force 5") << 5.0 << QStringList{"0%", "5%", "18%", "40%"} << "5%";
+    }
+
+    // A new line is offered the slabs in force and starts at 5 %. A line holding an abolished rate
+    // shows it as it is, and keeps it when saved untouched; once another slab is chosen, the next
+    // opening no longer offers it.
+    void gstSlabs() {
+        QFETCH(double, stored);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, current);
+        const QStringList inForce{"0%", "5%", "18%", "40%"};
+        const auto offered = [](QComboBox* box) {
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            return texts;
+        };
+        openScreen();
+        QCOMPARE(offered(form()->gstBox()), inForce);
+        QCOMPARE(form()->gstBox()->currentText(), QStringLiteral("5%"));
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        typeLine("B1", "11/27", "50", "80", "10", "0");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QCOMPARE(purchases().draftItems().size(), 1);
+        QCOMPARE(purchases().draftItems()[0].gstPercent, 5.0);
+
+        PurchaseDraftItem held;
+        held.medicine = _dolo;
+        held.batchNumber = QStringLiteral("D1");
+        held.expiryDate = QStringLiteral("12/26");
+        held.purchaseRate = 50;
+        held.mrp = 75;
+        held.saleRate = 75;
+        held.gstPercent = stored;
+        held.quantity = 10;
+        purchases().addDraftItem(held);
+        const auto editHeld = [&] {
+            clickAction(1, LineActionDelegate::Action::Edit);
+            auto* dialog = openDialog<EditLineDialog>();
+            return std::pair(dialog, dialog ? dialog->findChild<QComboBox*>("editGstField") : nullptr);
+        };
+
+        auto [dialog, gst] = editHeld();
+        QVERIFY(gst);
+        QCOMPARE(offered(gst), shown);
+        QCOMPARE(gst->currentText(), current);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+        QCOMPARE(purchases().draftItems()[1].gstPercent, stored);
+
+        std::tie(dialog, gst) = editHeld();
+        QVERIFY(gst);
+        QCOMPARE(offered(gst), shown);
+        gst->setCurrentIndex(gst->findText(QStringLiteral("18%")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+        QCOMPARE(purchases().draftItems()[1].gstPercent, 18.0);
+
+        std::tie(dialog, gst) = editHeld();
+        QVERIFY(gst);
+        QCOMPARE(offered(gst), inForce);
+        QCOMPARE(gst->currentText(), QStringLiteral("18%"));
+        dialog->reject();
     }
 
     void marginColour_data() {
@@ -757,9 +829,10 @@ private slots:
             QCOMPARE(heldBatch(_dolo.id), 6 * round);
             QCOMPARE(heldStock(_dolo.id), 6 * round);
             QCOMPARE(_f->pos().items()[0].batch.stockQuantity, 50 + 12 * round);
-            QCOMPARE(_f->context().get<SupplierProvider>().suppliers()[0].outstandingBalance, 896.0 * round);
+            // (700 + 100) at the 5 % a new line starts with.
+            QCOMPARE(_f->context().get<SupplierProvider>().suppliers()[0].outstandingBalance, 840.0 * round);
             QCOMPARE(_screen->invoiceCard()->supplierBox()->itemText(0),
-                     QStringLiteral("Apex (Due: %1)").arg(round == 1 ? "₹896.00" : "₹1,792.00"));
+                     QStringLiteral("Apex (Due: %1)").arg(round == 1 ? "₹840.00" : "₹1,680.00"));
         }
         QCOMPARE(wholeLoads, 0);
     }

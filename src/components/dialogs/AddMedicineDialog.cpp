@@ -3,6 +3,7 @@
 #include "components/common/BottomNotice.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "data/models/BatchModel.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PurchaseLineRules.h"
@@ -108,11 +109,6 @@ const QStringList& AddMedicineDialog::categorySuggestions() {
                                   QStringLiteral("Orthopedic"),
                                   QStringLiteral("Respiratory / Asthma"),
                                   QStringLiteral("Surgical & Devices")};
-    return list;
-}
-
-const QList<int>& AddMedicineDialog::gstSlabs() {
-    static const QList<int> list{0, 5, 6, 12, 18, 28};
     return list;
 }
 
@@ -287,9 +283,9 @@ void AddMedicineDialog::_buildForm() {
         _gst = new QComboBox(_batchGroup);
         _gst->setObjectName(QStringLiteral("gstField"));
         _gst->setAccessibleName(QStringLiteral("GST %"));
-        for (int slab : gstSlabs())
-            _gst->addItem(QStringLiteral("%1%").arg(slab), slab);
-        _gst->setCurrentIndex(static_cast<int>(gstSlabs().indexOf(12)));
+        for (double slab : Gst::slabs())
+            _gst->addItem(Gst::rateText(slab), slab);
+        _gst->setCurrentIndex(_gst->findData(Gst::kDefaultRate));
         grid->addWidget(
             column(fieldLabel(QStringLiteral("Batch Number"), _batchGroup), _batchNumber, {}, _batchGroup), 0,
             0);

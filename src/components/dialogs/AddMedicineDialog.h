@@ -31,7 +31,6 @@ public:
     // Shared with purchase entry.
     static const QStringList& units();
     static const QStringList& categorySuggestions();
-    static const QList<int>& gstSlabs();
     // Units sold by the strip of tablets here: the pack size is the tablets of one strip.
     static bool isStripLike(const QString& unit);
 

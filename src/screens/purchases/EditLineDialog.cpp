@@ -4,6 +4,7 @@
 #include "components/common/BottomNotice.h"
 #include "components/dialogs/AddMedicineDialog.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PurchaseLineRules.h"
 #include "providers/PurchaseProvider.h"
@@ -110,11 +111,9 @@ void EditLineDialog::_build() {
     _sale = FormParts::lineEdit(QStringLiteral("editSaleField"), QStringLiteral("Sale Rate (₹)"));
     start(_sale, money(_line.saleRate), filledIn(F::SaleRate));
     _gst = FormParts::comboBox(QStringLiteral("editGstField"), QStringLiteral("GST Slab"));
-    for (int slab : AddMedicineDialog::gstSlabs())
-        _gst->addItem(QStringLiteral("%1%").arg(slab), double(slab));
-    // A rate outside the usual slabs (read from an invoice) is offered as it stands.
-    if (!filledIn(F::Gst) && _gst->findData(_line.gstPercent) < 0)
-        _gst->addItem(QString::number(_line.gstPercent, 'g', 4) + QLatin1Char('%'), _line.gstPercent);
+    // A rate no longer in force (an invoice's 12 %) stays readable as it stands, beside the slabs.
+    for (double slab : filledIn(F::Gst) ? Gst::slabs() : Gst::slabsShowing(_line.gstPercent))
+        _gst->addItem(Gst::rateText(slab), slab);
     _gst->setCurrentIndex(filledIn(F::Gst) ? -1 : _gst->findData(_line.gstPercent));
     _saleError = FormParts::errorLabel(QStringLiteral("editSaleError"));
     _gstError = FormParts::errorLabel(QStringLiteral("editGstError"));

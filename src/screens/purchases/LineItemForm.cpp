@@ -7,6 +7,7 @@
 #include "components/dialogs/AddMedicineDialog.h"
 #include "core/AppTheme.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PurchaseLineRules.h"
 #include "providers/PurchaseProvider.h"
@@ -71,9 +72,9 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     outer->addWidget(medicineRow);
 
     _unit->addItems(AddMedicineDialog::units());
-    for (int slab : AddMedicineDialog::gstSlabs())
-        _gst->addItem(QStringLiteral("%1%").arg(slab), double(slab));
-    _gst->setCurrentIndex(_gst->findData(12.0));
+    for (double slab : Gst::slabs())
+        _gst->addItem(Gst::rateText(slab), slab);
+    _gst->setCurrentIndex(_gst->findData(Gst::kDefaultRate));
     for (QLineEdit* number : {_tabs, _rate, _mrp, _sale, _quantity, _free})
         number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _addRow->setProperty("role", QStringLiteral("primary"));
