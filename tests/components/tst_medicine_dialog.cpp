@@ -87,6 +87,8 @@ private slots:
     void barcodeIsStoredAndAScannersEnterMovesOn();
     void barcodeBelongsToOneMedicine_data();
     void barcodeBelongsToOneMedicine();
+    void hsnCodeIsCheckedAndStored_data();
+    void hsnCodeIsCheckedAndStored();
 
 private:
     std::unique_ptr<TempStore> _temp;
@@ -580,6 +582,75 @@ void TestMedicineDialog::barcodeBelongsToOneMedicine() {
         QVERIFY(!dialog.isVisible());
         QCOMPARE(store().getMedicines().size(), 2);
     }
+}
+
+void TestMedicineDialog::hsnCodeIsCheckedAndStored_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // under the field; empty when the code is taken
+    QTest::addColumn<QString>("stored");  // after the first save (a refused code corrected to 30049099)
+
+    const QString refused = QStringLiteral("Enter the HSN code: 4 to 8 digits");
+    QTest::newRow("eight digits, spaces around") << " 30049099 "
+                                                 << ""
+                                                 << "30049099";
+    QTest::newRow("four digits") << "3004"
+                                 << ""
+                                 << "3004";
+    QTest::newRow("emptied") << "" << refused << "30049099";
+    QTest::newRow("three digits") << "300" << refused << "30049099";
+    QTest::newRow("nine digits") << "300490991" << refused << "30049099";
+    QTest::newRow("a letter") << "30A4" << refused << "30049099";
+    QTest::newRow("a space inside") << "30 04" << refused << "30049099";
+}
+
+// The code is checked under its field in both modes; a refused code stores nothing (or keeps the
+// stored one), and the stored code is what the form shows when opened again.
+void TestMedicineDialog::hsnCodeIsCheckedAndStored() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    const auto shownError = [](QWidget& dialog) {
+        QLabel* error = field<QLabel>(dialog, "hsnError");
+        return error->isVisible() ? error->text() : QString();
+    };
+    {
+        AddMedicineDialog dialog(*_inventory);
+        dialog.show();
+        QCOMPARE(field<QLineEdit>(dialog, "hsnField")->text(), QStringLiteral("3004"));
+        QCOMPARE(field<QLineEdit>(dialog, "hsnField")->accessibleName(), QStringLiteral("HSN Code *"));
+        type(dialog, "nameField", QStringLiteral("Dolo 650"));
+        type(dialog, "hsnField", typed);
+        pressSave(dialog);
+        QCOMPARE(shownError(dialog), message);
+        if (!message.isEmpty()) {
+            QVERIFY(dialog.isVisible());
+            QVERIFY(store().getMedicines().isEmpty());
+            type(dialog, "hsnField", QStringLiteral("30049099"));
+            pressSave(dialog);
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(storedMedicine().hsnCode, stored);
+
+    {
+        AddMedicineDialog dialog(*_inventory, storedMedicine());
+        dialog.show();
+        QCOMPARE(field<QLineEdit>(dialog, "hsnField")->text(), stored);
+        type(dialog, "hsnField", typed);
+        pressSave(dialog);
+        QCOMPARE(shownError(dialog), message);
+        if (!message.isEmpty()) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(storedMedicine().hsnCode, stored);
+        }
+        type(dialog, "hsnField", QStringLiteral("3003"));
+        pressSave(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(shownError(dialog), QString());
+    }
+    QCOMPARE(storedMedicine().hsnCode, QStringLiteral("3003"));
+    AddMedicineDialog reopened(*_inventory, storedMedicine());
+    QCOMPARE(field<QLineEdit>(reopened, "hsnField")->text(), QStringLiteral("3003"));
 }
 
 QTEST_MAIN(TestMedicineDialog)

@@ -254,7 +254,15 @@ void AddMedicineDialog::_buildForm() {
                         QStringLiteral("Scan or type the pack's barcode"), body);
     _barcodeError = errorLabel(QStringLiteral("barcodeError"), body);
     _barcode->installEventFilter(this);
-    form->addWidget(column(fieldLabel(QStringLiteral("Barcode"), body), _barcode, {_barcodeError}, body));
+    // The HSN code every invoice line of the medicine prints.
+    _hsn =
+        lineEdit(QStringLiteral("hsnField"), QStringLiteral("HSN Code *"), QStringLiteral("e.g. 3004"), body);
+    _hsn->setInputMethodHints(Qt::ImhDigitsOnly);
+    _hsnError = errorLabel(QStringLiteral("hsnError"), body);
+    auto* row5 = new QHBoxLayout;
+    row5->addWidget(column(fieldLabel(QStringLiteral("Barcode"), body), _barcode, {_barcodeError}, body), 2);
+    row5->addWidget(column(fieldLabel(QStringLiteral("HSN Code *"), body), _hsn, {_hsnError}, body), 1);
+    form->addLayout(row5);
 
     if (!isEditMode()) {
         // "&&" shows one ampersand rather than marking a shortcut letter.
@@ -334,6 +342,7 @@ void AddMedicineDialog::_loadRecord() {
         _category->setEditText(QStringLiteral("General"));
         _rack->setText(QStringLiteral("Rack A-1"));
         _minStock->setText(QStringLiteral("15"));
+        _hsn->setText(Gst::kDefaultHsn);
         return;
     }
     const MedicineModel& m = *_original;
@@ -349,6 +358,8 @@ void AddMedicineDialog::_loadRecord() {
     _rack->setText(m.rackLocation);
     _minStock->setText(QString::number(m.minStockAlert));
     _barcode->setText(m.barcode.value_or(QString()));
+    // A medicine stored before codes were kept has none: it starts at the heading of medicines.
+    _hsn->setText(m.hsnCode.trimmed().isEmpty() ? Gst::kDefaultHsn : m.hsnCode);
 }
 
 bool AddMedicineDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -408,6 +419,10 @@ bool AddMedicineDialog::_validate() {
     _barcodeError->setText(owner ? QStringLiteral("Barcode already used by ") + owner->name : QString());
     _barcodeError->setVisible(owner.has_value());
     valid = valid && !owner;
+    const QString hsnMessage = Gst::hsnError(_hsn->text());
+    _hsnError->setText(hsnMessage);
+    _hsnError->setVisible(!hsnMessage.isEmpty());
+    valid = valid && hsnMessage.isEmpty();
     return valid;
 }
 
@@ -446,6 +461,7 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
         // Set here rather than through the changes, where "absent" means "keep": an emptied field
         // removes the code.
         edited.barcode = barcode;
+        edited.hsnCode = _hsn->text().trimmed();
         return edited;
     }
 
@@ -454,6 +470,7 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
                          .genericName = *changes.genericName,
                          .manufacturer = *changes.manufacturer,
                          .category = *changes.category,
+                         .hsnCode = _hsn->text().trimmed(),
                          .scheduleType = *changes.scheduleType,
                          .packSize = *changes.packSize,
                          .unit = *changes.unit,

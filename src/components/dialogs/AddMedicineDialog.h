@@ -82,6 +82,8 @@ private:
     QLineEdit* _minStock = nullptr;
     QLineEdit* _barcode = nullptr;
     QLabel* _barcodeError = nullptr;
+    QLineEdit* _hsn = nullptr;
+    QLabel* _hsnError = nullptr;
 
     QCheckBox* _addBatch = nullptr;
     QGroupBox* _batchGroup = nullptr;
