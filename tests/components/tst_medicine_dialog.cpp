@@ -89,6 +89,8 @@ private slots:
     void barcodeBelongsToOneMedicine();
     void hsnCodeIsCheckedAndStored_data();
     void hsnCodeIsCheckedAndStored();
+    void saleRateAboveTheMrpIsRefused_data();
+    void saleRateAboveTheMrpIsRefused();
 
 private:
     std::unique_ptr<TempStore> _temp;
@@ -651,6 +653,81 @@ void TestMedicineDialog::hsnCodeIsCheckedAndStored() {
     QCOMPARE(storedMedicine().hsnCode, QStringLiteral("3003"));
     AddMedicineDialog reopened(*_inventory, storedMedicine());
     QCOMPARE(field<QLineEdit>(reopened, "hsnField")->text(), QStringLiteral("3003"));
+}
+
+void TestMedicineDialog::saleRateAboveTheMrpIsRefused_data() {
+    QTest::addColumn<QString>("mrp");
+    QTest::addColumn<QString>("sale");
+    QTest::addColumn<QString>("message"); // empty when the sale rate is taken
+    QTest::addColumn<QString>("offered"); // what "Use MRP" puts in the field
+    QTest::addColumn<double>("stored");
+
+    QTest::newRow("a paisa above") << "100"
+                                   << "100.01"
+                                   << "Above the MRP (₹100.00): a bill may not charge more"
+                                   << "100.00" << 100.0;
+    QTest::newRow("above, grouped") << "1250.5"
+                                    << "1300"
+                                    << "Above the MRP (₹1,250.50): a bill may not charge more"
+                                    << "1250.50" << 1250.5;
+    QTest::newRow("at the MRP") << "100"
+                                << "100.00"
+                                << ""
+                                << "" << 100.0;
+    QTest::newRow("below the MRP") << "120.5"
+                                   << "110"
+                                   << ""
+                                   << "" << 110.0;
+    QTest::newRow("no MRP, no cap") << ""
+                                    << "250"
+                                    << ""
+                                    << "" << 250.0;
+    QTest::newRow("MRP of 0, no cap") << "0"
+                                      << "250"
+                                      << ""
+                                      << "" << 250.0;
+}
+
+// A first batch may not sell above its MRP: the message stands under the sale rate with the MRP
+// offered beside it (reached by Tab, pressed with Space), and nothing is stored until it is fixed.
+void TestMedicineDialog::saleRateAboveTheMrpIsRefused() {
+    QFETCH(QString, mrp);
+    QFETCH(QString, sale);
+    QFETCH(QString, message);
+    QFETCH(QString, offered);
+    QFETCH(double, stored);
+
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    type(dialog, "nameField", QStringLiteral("Dolo 650"));
+    type(dialog, "batchNumberField", QStringLiteral("B1"));
+    type(dialog, "mrpField", mrp);
+    type(dialog, "saleRateField", sale);
+    pressSave(dialog);
+
+    QLabel* error = field<QLabel>(dialog, "saleRateError");
+    QPushButton* useMrp = field<QPushButton>(dialog, "useMrpButton");
+    QCOMPARE(error->isVisible() ? error->text() : QString(), message);
+    QCOMPARE(useMrp->isVisible(), !message.isEmpty());
+    if (!message.isEmpty()) {
+        QVERIFY(dialog.isVisible());
+        QVERIFY(store().getMedicines().isEmpty());
+        QLineEdit* saleField = field<QLineEdit>(dialog, "saleRateField");
+        saleField->setFocus();
+        QTest::keyClick(saleField, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), useMrp);
+        QTest::keyClick(useMrp, Qt::Key_Space);
+        QCOMPARE(saleField->text(), offered);
+        QVERIFY(!error->isVisible());
+        QVERIFY(!useMrp->isVisible());
+        QCOMPARE(QApplication::focusWidget(), saleField);
+        pressSave(dialog);
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QList<BatchModel> batches = store().getBatchesForMedicine(storedMedicine().id);
+    QCOMPARE(batches.size(), 1);
+    QCOMPARE(batches.first().saleRate, stored);
 }
 
 QTEST_MAIN(TestMedicineDialog)

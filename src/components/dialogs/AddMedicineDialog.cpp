@@ -3,6 +3,7 @@
 #include "components/common/BottomNotice.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Formatters.h"
 #include "core/Gst.h"
 #include "data/models/BatchModel.h"
 #include "providers/InventoryProvider.h"
@@ -288,6 +289,21 @@ void AddMedicineDialog::_buildForm() {
         _mrp = lineEdit(QStringLiteral("mrpField"), QStringLiteral("MRP (₹)"), QString(), _batchGroup);
         _saleRate = lineEdit(QStringLiteral("saleRateField"), QStringLiteral("Sale Rate (₹)"), QString(),
                              _batchGroup);
+        _saleRateError = errorLabel(QStringLiteral("saleRateError"), _batchGroup);
+        _saleRateError->setWordWrap(true);
+        // Made right after the sale rate, so Tab reaches it from there while it shows.
+        _useMrpButton = new QPushButton(QStringLiteral("Use MRP"), _batchGroup);
+        _useMrpButton->setObjectName(QStringLiteral("useMrpButton"));
+        _useMrpButton->setAccessibleName(QStringLiteral("Use MRP"));
+        _useMrpButton->setAutoDefault(false);
+        _useMrpButton->setVisible(false);
+        connect(_useMrpButton, &QPushButton::clicked, this, &AddMedicineDialog::_useMrp);
+        // Once shown, the message follows the figures as they are corrected.
+        for (QLineEdit* figure : {_mrp, _saleRate})
+            connect(figure, &QLineEdit::textEdited, this, [this] {
+                if (_saleRateError->isVisibleTo(_batchGroup))
+                    _checkSaleRate();
+            });
         _gst = new QComboBox(_batchGroup);
         _gst->setObjectName(QStringLiteral("gstField"));
         _gst->setAccessibleName(QStringLiteral("GST %"));
@@ -306,9 +322,11 @@ void AddMedicineDialog::_buildForm() {
                         1, 0);
         grid->addWidget(column(fieldLabel(QStringLiteral("MRP (₹)"), _batchGroup), _mrp, {}, _batchGroup), 1,
                         1);
-        grid->addWidget(
-            column(fieldLabel(QStringLiteral("Sale Rate (₹)"), _batchGroup), _saleRate, {}, _batchGroup), 1,
-            2);
+        QWidget* saleColumn = column(fieldLabel(QStringLiteral("Sale Rate (₹)"), _batchGroup), _saleRate,
+                                     {_saleRateError}, _batchGroup);
+        // Under the message, before the column's closing stretch.
+        static_cast<QVBoxLayout*>(saleColumn->layout())->insertWidget(3, _useMrpButton, 0, Qt::AlignLeft);
+        grid->addWidget(saleColumn, 1, 2);
         grid->addWidget(column(fieldLabel(QStringLiteral("GST %"), _batchGroup), _gst, {}, _batchGroup), 2,
                         0);
         form->addWidget(_batchGroup);
@@ -419,11 +437,44 @@ bool AddMedicineDialog::_validate() {
     _barcodeError->setText(owner ? QStringLiteral("Barcode already used by ") + owner->name : QString());
     _barcodeError->setVisible(owner.has_value());
     valid = valid && !owner;
+    // A batch that is not stored sells at nothing, so only a stored one's sale rate is checked.
+    if (_savesBatch()) {
+        valid = _checkSaleRate() && valid;
+    } else if (_saleRateError) {
+        _saleRateError->setVisible(false);
+        _useMrpButton->setVisible(false);
+    }
     const QString hsnMessage = Gst::hsnError(_hsn->text());
     _hsnError->setText(hsnMessage);
     _hsnError->setVisible(!hsnMessage.isEmpty());
     valid = valid && hsnMessage.isEmpty();
     return valid;
+}
+
+bool AddMedicineDialog::_savesBatch() const {
+    return _addBatch && _addBatch->isChecked() && !_batchNumber->text().trimmed().isEmpty();
+}
+
+bool AddMedicineDialog::_checkSaleRate() {
+    // In paise, as the bill charges; an MRP of 0 (or none typed) puts no cap.
+    const qint64 mrp = Gst::toPaise(realOrZero(_mrp->text()));
+    const bool above = mrp > 0 && Gst::toPaise(realOrZero(_saleRate->text())) > mrp;
+    _saleRateError->setText(above ? QStringLiteral("Above the MRP (%1): a bill may not charge more")
+                                        .arg(Formatters::currency(Gst::fromPaise(mrp)))
+                                  : QString());
+    _saleRateError->setVisible(above);
+    _useMrpButton->setVisible(above);
+    return !above;
+}
+
+void AddMedicineDialog::_useMrp() {
+    const qint64 mrp = Gst::toPaise(realOrZero(_mrp->text()));
+    if (mrp <= 0)
+        return;
+    _saleRate->setText(QString::number(Gst::fromPaise(mrp), 'f', 2));
+    _checkSaleRate();
+    // The button has gone; the keyboard stays where the figure is.
+    _saleRate->setFocus();
 }
 
 void AddMedicineDialog::_setSaving(bool saving) {
@@ -495,7 +546,7 @@ bool AddMedicineDialog::save() {
         } else {
             std::optional<BatchModel> batch;
             const QString batchNumber = _batchNumber->text().trimmed().toUpper();
-            if (_addBatch->isChecked() && !batchNumber.isEmpty()) {
+            if (_savesBatch()) {
                 const QDateTime now = Clock::now();
                 const int stock = wholeNumber(_openingStock->text()).value_or(0);
                 // Stock is kept as whole packs plus the opened pack's tablets; a count asked in

@@ -56,6 +56,12 @@ private:
     void _onUnitChosen(int index);
     void _refreshUnitTexts();
     bool _validate();
+    // Shows, or clears, the message and the MRP offered under a sale rate above the MRP; returns
+    // whether the sale rate is within it.
+    bool _checkSaleRate();
+    void _useMrp();
+    // Whether saving stores a first batch (ticked, with a batch number).
+    bool _savesBatch() const;
     void _setSaving(bool saving);
     MedicineModel _medicineFromForm() const;
 
@@ -94,6 +100,8 @@ private:
     QLineEdit* _purchaseRate = nullptr;
     QLineEdit* _mrp = nullptr;
     QLineEdit* _saleRate = nullptr;
+    QLabel* _saleRateError = nullptr;
+    QPushButton* _useMrpButton = nullptr;
     QComboBox* _gst = nullptr;
 
     QPushButton* _saveButton = nullptr;
