@@ -490,6 +490,79 @@ private slots:
         dialog->reject();
     }
 
+    // The line's HSN code starts as its medicine's and is refused under its field unless it is 4 to 8
+    // digits. Changed on the line or in the edit dialog, it waits for the purchase (a changed unit
+    // reaches the catalogue at once); saved, the catalogue holds it and the next line starts there.
+    void hsnCodeGoesWithThePurchase() {
+        SupplierModel apex;
+        apex.name = QStringLiteral("Apex");
+        apex.phone = QStringLiteral("1");
+        store().insertSupplier(apex);
+        purchases().setSupplier(apex);
+        const auto catalogue = [this](const char* column) {
+            return text(_f->rows("SELECT " + std::string(column) + " FROM medicines WHERE id = ?",
+                                 {_dolo.id})[0][column]);
+        };
+        const QString refused = QStringLiteral("Enter the HSN code: 4 to 8 digits");
+        openScreen();
+        QLineEdit* hsn = lineField("purchaseHsnField");
+        QCOMPARE(hsn->accessibleName(), QStringLiteral("HSN Code *"));
+        QCOMPARE(hsn->text(), QStringLiteral("3004"));
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        QCOMPARE(hsn->text(), QStringLiteral("3004"));
+        typeLine("B1", "11/27", "50", "80", "10", "0");
+        hsn->clear();
+        QTest::keyClicks(hsn, "30A9");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QVERIFY(purchases().draftItems().isEmpty());
+        auto* error = form()->findChild<QLabel*>("purchaseHsnError");
+        QVERIFY(!error->isHidden());
+        QCOMPARE(error->text(), refused);
+        QCOMPARE(notice()->text(), refused);
+        hsn->clear();
+        QTest::keyClicks(hsn, " 30049099 ");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QCOMPARE(purchases().draftItems().size(), 1);
+        QVERIFY(error->isHidden());
+        QCOMPARE(purchases().draftItems()[0].medicine.hsnCode, QStringLiteral("30049099"));
+        QCOMPARE(hsn->text(), QStringLiteral("3004")); // the form starts over
+        QCOMPARE(catalogue("hsn_code"), QStringLiteral("3004"));
+
+        clickAction(0, LineActionDelegate::Action::Edit);
+        auto* dialog = openDialog<EditLineDialog>();
+        QVERIFY(dialog);
+        QLineEdit* editHsn = dialog->findChild<QLineEdit*>("editHsnField");
+        QCOMPARE(editHsn->text(), QStringLiteral("30049099"));
+        editHsn->clear();
+        QTest::keyClicks(editHsn, "123456789");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>("editHsnError")->text(), refused);
+        QCOMPARE(purchases().draftItems()[0].medicine.hsnCode, QStringLiteral("30049099"));
+        editHsn->clear();
+        QTest::keyClicks(editHsn, "30042011");
+        auto* unit = dialog->findChild<QComboBox*>("editUnitField");
+        unit->setCurrentIndex(unit->findText(QStringLiteral("Strip")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+        QCOMPARE(catalogue("unit"), QStringLiteral("Strip"));
+        QCOMPARE(catalogue("hsn_code"), QStringLiteral("3004"));
+        clickAction(0, LineActionDelegate::Action::Edit);
+        dialog = openDialog<EditLineDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>("editHsnField")->text(), QStringLiteral("30042011"));
+        dialog->reject();
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+
+        QTest::keyClicks(_screen->invoiceCard()->invoiceNumberField(), "APX-7");
+        QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Success);
+        QCOMPARE(catalogue("hsn_code"), QStringLiteral("30042011"));
+        QCOMPARE(catalogue("unit"), QStringLiteral("Strip"));
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        QCOMPARE(hsn->text(), QStringLiteral("30042011"));
+    }
+
     void marginColour_data() {
         QTest::addColumn<QString>("mrp");
         QTest::addColumn<QString>("margin");
@@ -522,18 +595,19 @@ private slots:
         at->setFocus();
         QStringList visited{at->objectName()};
         // The date takes one Tab for each of its day, month and year.
-        while (visited.size() < 18) {
+        while (visited.size() < 19) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             if (QApplication::focusWidget()->objectName() != visited.last())
                 visited << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(visited,
-                 QStringList({"purchaseSupplierSelect", "purchaseAddSupplier", "purchaseInvoiceNumber",
-                              "purchaseInvoiceDate", "purchasePaymentStatus", "purchaseMedicineSearch",
-                              "purchaseCreateMedicine", "purchaseBatchField", "purchaseExpiryField",
-                              "purchaseUnitField", "purchaseTabsField", "purchaseRateField",
-                              "purchaseMrpField", "purchaseSaleField", "purchaseGstField",
-                              "purchaseQuantityField", "purchaseFreeField", "purchaseAddFree"}));
+        QCOMPARE(
+            visited,
+            QStringList({"purchaseSupplierSelect", "purchaseAddSupplier", "purchaseInvoiceNumber",
+                         "purchaseInvoiceDate", "purchasePaymentStatus", "purchaseMedicineSearch",
+                         "purchaseCreateMedicine", "purchaseBatchField", "purchaseExpiryField",
+                         "purchaseUnitField", "purchaseTabsField", "purchaseHsnField", "purchaseRateField",
+                         "purchaseMrpField", "purchaseSaleField", "purchaseGstField", "purchaseQuantityField",
+                         "purchaseFreeField", "purchaseAddFree"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form()->addButton());
     }

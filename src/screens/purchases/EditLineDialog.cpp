@@ -35,6 +35,15 @@ QString money(double value) {
     return QString::number(value, 'f', 2);
 }
 
+// The catalogue's own record of a medicine, which a line's copy may already differ from.
+std::optional<MedicineModel> catalogued(const InventoryProvider& inventory, const QString& id) {
+    for (const MedicineModel& medicine : inventory.medicines()) {
+        if (medicine.id == id)
+            return medicine;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 EditLineDialog::EditLineDialog(PurchaseProvider& purchases, InventoryProvider& inventory, int position,
@@ -75,6 +84,12 @@ void EditLineDialog::_build() {
     connect(_unit, &QComboBox::currentIndexChanged, this, &EditLineDialog::_refreshUnit);
 
     int row = 1;
+    _hsn = FormParts::lineEdit(QStringLiteral("editHsnField"), QStringLiteral("HSN Code *"),
+                               QStringLiteral("e.g. 3004"));
+    _hsn->setInputMethodHints(Qt::ImhDigitsOnly);
+    _hsn->setText(_line.medicine.hsnCode.trimmed().isEmpty() ? Gst::kDefaultHsn : _line.medicine.hsnCode);
+    _hsnError = FormParts::errorLabel(QStringLiteral("editHsnError"));
+    grid->addWidget(FormParts::column(_hsn, {_hsnError}), row, 0);
     _scheduleError = FormParts::errorLabel(QStringLiteral("editScheduleError"));
     if (_line.newMedicine) {
         // A medicine new to the catalogue: its schedule decides the register, so it is asked for.
@@ -86,8 +101,9 @@ void EditLineDialog::_build() {
             filledIn(F::Schedule)
                 ? -1
                 : static_cast<int>(AddMedicineDialog::scheduleTypes().indexOf(_line.medicine.scheduleType)));
-        grid->addWidget(FormParts::column(_schedule, {_scheduleError}), row++, 0, 1, 2);
+        grid->addWidget(FormParts::column(_schedule, {_scheduleError}), row, 1);
     }
+    ++row;
 
     _batch = FormParts::lineEdit(QStringLiteral("editBatchField"), QStringLiteral("Batch Number *"));
     start(_batch, _line.batchNumber, filledIn(F::Batch));
@@ -154,6 +170,7 @@ bool EditLineDialog::save() {
     form.expiry = _expiry->text();
     form.unit = _unit->currentText();
     form.tabsPerStrip = _tabs->text();
+    form.hsnCode = _hsn->text();
     form.purchaseRate = _rate->text();
     form.mrp = _mrp->text();
     form.saleRate = _sale->text();
@@ -166,6 +183,7 @@ bool EditLineDialog::save() {
     FormParts::showError(_batchError, e.batchNumber);
     FormParts::showError(_expiryError, e.expiry);
     FormParts::showError(_tabsError, e.tabsPerStrip);
+    FormParts::showError(_hsnError, e.hsnCode);
     FormParts::showError(_rateError, e.purchaseRate);
     FormParts::showError(_mrpError, e.mrp);
     FormParts::showError(_saleError, e.saleRate);
@@ -189,14 +207,22 @@ bool EditLineDialog::save() {
     if (_schedule)
         medicine.scheduleType = _schedule->currentText();
     if (!_line.newMedicine && unitChanged) {
+        // The catalogue takes the unit now, over its own record: a code changed on the line waits
+        // for the purchase.
+        MedicineModel::Changes changes;
+        changes.packSize = reading.packSize;
+        changes.unit = form.unit;
+        const std::optional<MedicineModel> own = catalogued(_inventory, medicine.id);
         try {
-            _inventory.updateMedicine(medicine);
+            _inventory.updateMedicine(own ? own->copyWith(changes) : medicine);
         } catch (const KestoraError& error) {
             BottomNotice::showError(this,
                                     QStringLiteral("Could not change the medicine: ") + error.message());
             return false;
         }
     }
+    if (reading.hsnCode)
+        medicine.hsnCode = *reading.hsnCode;
     item.medicine = medicine;
     item.proposedUnit.reset();
     if (_schedule)
