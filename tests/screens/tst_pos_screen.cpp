@@ -881,6 +881,42 @@ private slots:
         QCOMPARE(_f->pos().selectedCustomer()->gstin.value_or(QString()), stored);
     }
 
+    void newCustomerNeedsNameAndPhone_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("nameMessage");
+        QTest::addColumn<QString>("phoneMessage");
+        QTest::newRow("no phone") << "Divya"
+                                  << "  "
+                                  << ""
+                                  << "Phone number is required";
+        QTest::newRow("no name") << ""
+                                 << "9000000009"
+                                 << "Customer name is required"
+                                 << "";
+    }
+
+    // What is missing is said under its field; nothing is stored.
+    void newCustomerNeedsNameAndPhone() {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, nameMessage);
+        QFETCH(QString, phoneMessage);
+        NewCustomerDialog dialog(_f->pos(), _f->customers());
+        dialog.show();
+        child<QLineEdit>(dialog, "newCustomerName")->setText(name);
+        child<QLineEdit>(dialog, "newCustomerPhone")->setText(phone);
+        QTest::mouseClick(child<QPushButton>(dialog, "newCustomerSave"), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        const auto shownText = [&](const char* label) {
+            auto* error = child<QLabel>(dialog, label);
+            return error->isVisible() ? error->text() : QString();
+        };
+        QCOMPARE(shownText("newCustomerNameError"), nameMessage);
+        QCOMPARE(shownText("newCustomerPhoneError"), phoneMessage);
+        QCOMPARE(CounterFixture::count("customers"), 0);
+    }
+
     void narrowLayoutHasTheCartBar() {
         seedCrocin();
         openCounter(1000);

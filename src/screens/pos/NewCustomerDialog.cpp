@@ -60,7 +60,7 @@ NewCustomerDialog::NewCustomerDialog(PosProvider& pos, CustomerProvider& custome
       _gstin(field(QStringLiteral("newCustomerGstin"), QStringLiteral("GSTIN (business customers)"))),
       _doctor(field(QStringLiteral("newCustomerDoctor"), QStringLiteral("Consulting Doctor"))),
       _creditLimit(field(QStringLiteral("newCustomerCreditLimit"), QStringLiteral("Credit Limit (₹)"))),
-      _gstinError(errorUnder(_gstin)) {
+      _nameError(errorUnder(_name)), _phoneError(errorUnder(_phone)), _gstinError(errorUnder(_gstin)) {
     setObjectName(QStringLiteral("newCustomerDialog"));
     setWindowTitle(QStringLiteral("Add New Customer Profile"));
     setModal(true);
@@ -73,7 +73,7 @@ NewCustomerDialog::NewCustomerDialog(PosProvider& pos, CustomerProvider& custome
     _creditLimit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _creditLimit->setText(QString::number(CustomerModel::defaultCreditLimit));
     _gstin->setPlaceholderText(QStringLiteral("e.g. 27AAPFU0939F1ZV"));
-    const QList<QPair<QLineEdit*, QLabel*>> rows{{_name, nullptr},    {_phone, nullptr},
+    const QList<QPair<QLineEdit*, QLabel*>> rows{{_name, _nameError}, {_phone, _phoneError},
                                                  {_address, nullptr}, {_gstin, _gstinError},
                                                  {_doctor, nullptr},  {_creditLimit, nullptr}};
     for (const auto& [edit, error] : rows) {
@@ -107,6 +107,8 @@ void NewCustomerDialog::save() {
     const QString name = _name->text().trimmed();
     const QString phone = _phone->text().trimmed();
     const QString gstin = _gstin->text().trimmed().toUpper();
+    showError(_nameError, name.isEmpty() ? QStringLiteral("Customer name is required") : QString());
+    showError(_phoneError, phone.isEmpty() ? QStringLiteral("Phone number is required") : QString());
     const QString gstinProblem = gstin.isEmpty() ? QString() : Gst::gstinError(gstin);
     showError(_gstinError, gstinProblem);
     if (name.isEmpty() || phone.isEmpty() || !gstinProblem.isEmpty())
