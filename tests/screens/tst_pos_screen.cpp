@@ -917,6 +917,29 @@ private slots:
         QCOMPARE(CounterFixture::count("customers"), 0);
     }
 
+    void newCustomerCreditLimit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("paise") << "7500.50" << 7500.5;
+        QTest::newRow("infinite reads as the default") << "inf" << 5000.0;
+        QTest::newRow("words read as the default") << "lots" << 5000.0;
+    }
+
+    // A limit that is no number, infinity among them, stores the default limit.
+    void newCustomerCreditLimit() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        NewCustomerDialog dialog(_f->pos(), _f->customers());
+        dialog.show();
+        child<QLineEdit>(dialog, "newCustomerName")->setText(QStringLiteral("Divya"));
+        child<QLineEdit>(dialog, "newCustomerPhone")->setText(QStringLiteral("9000000009"));
+        child<QLineEdit>(dialog, "newCustomerCreditLimit")->setText(typed);
+        QTest::mouseClick(child<QPushButton>(dialog, "newCustomerSave"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(CounterFixture::rows("SELECT credit_limit FROM customers")[0]["credit_limit"].get<double>(),
+                 stored);
+    }
+
     void narrowLayoutHasTheCartBar() {
         seedCrocin();
         openCounter(1000);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QLineEdit* field(const QString& objectName, const QString& label) {
@@ -123,7 +125,8 @@ void NewCustomerDialog::save() {
     customer.address = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
     customer.doctorName = doctor.isEmpty() ? std::nullopt : std::optional<QString>(doctor);
     customer.gstin = gstin.isEmpty() ? std::nullopt : std::optional<QString>(gstin);
-    customer.creditLimit = ok ? limit : CustomerModel::defaultCreditLimit;
+    // "inf" reads as a number too; a limit no sale can reach is no limit.
+    customer.creditLimit = ok && std::isfinite(limit) ? limit : CustomerModel::defaultCreditLimit;
     try {
         _customers.addCustomer(customer);
     } catch (const KestoraError& error) {
