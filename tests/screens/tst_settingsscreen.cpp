@@ -9,6 +9,9 @@
 #include "support/AppHarness.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +29,8 @@ private slots:
     void savesWithEmptyEmailAndUpi();
     void enterSubmitsTheForm();
     void rollWidthIsStoredAtOnce();
+    void compositionSchemeIsStoredAtOnce();
+    void compositionSchemeFailureIsShown();
     void forceSyncSendsOnlyWhenOnline_data();
     void forceSyncSendsOnlyWhenOnline();
     void wipeCancelKeepsData();
@@ -164,6 +169,56 @@ void TestSettingsScreen::rollWidthIsStoredAtOnce() {
     QSettings file(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat);
     QCOMPARE(file.value("thermal_width").toInt(), 58);
     QVERIFY(find<QAbstractButton>("thermal58Option")->isChecked());
+}
+
+// The switch stores its choice at once; the next start reads it back and the page opens with it.
+void TestSettingsScreen::compositionSchemeIsStoredAtOnce() {
+    auto* scheme = find<QCheckBox>("compositionSchemeSwitch");
+    QCOMPARE(scheme->accessibleName(), QStringLiteral("Composition scheme (bill of supply)"));
+    QVERIFY(!scheme->isChecked());
+    QTest::mouseClick(scheme, Qt::LeftButton, {}, QPoint(8, scheme->height() / 2));
+    QTRY_VERIFY(_app->get<SettingsService>().compositionScheme());
+    QVERIFY(scheme->isChecked());
+    QVERIFY(!BottomNotice::current(screen()));
+    const QVariant onDisk =
+        QSettings(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat).value("composition_scheme");
+    QCOMPARE(onDisk.toBool(), true);
+
+    _app.reset();
+    _app = std::make_unique<AppHarness>(
+        AppHarness::savedSignIn(QStringLiteral("uidSettings1"), QStringLiteral("shop@example.com"),
+                                QStringLiteral("Shop")),
+        [onDisk](const QString& file) {
+            QSettings(file, QSettings::IniFormat).setValue("composition_scheme", onDisk);
+        });
+    _app->show();
+    _app->root->shell()->navigate(8);
+    scheme = find<QCheckBox>("compositionSchemeSwitch");
+    QVERIFY(scheme->isChecked());
+    // Switched off from the keyboard.
+    scheme->setFocus();
+    QTest::keyClick(scheme, Qt::Key_Space);
+    QTRY_VERIFY(!_app->get<SettingsService>().compositionScheme());
+    QCOMPARE(QSettings(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat)
+                 .value("composition_scheme")
+                 .toBool(),
+             false);
+}
+
+// A preference file that cannot be written is told in a red notice.
+void TestSettingsScreen::compositionSchemeFailureIsShown() {
+    const QString file = _app->preferences.filePath("prefs.ini");
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file)); // a folder where the file goes: nothing can be written there
+    auto* scheme = find<QCheckBox>("compositionSchemeSwitch");
+    QTest::mouseClick(scheme, Qt::LeftButton, {}, QPoint(8, scheme->height() / 2));
+    QTRY_VERIFY(BottomNotice::current(screen()));
+    BottomNotice* notice = BottomNotice::current(screen());
+    QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
+    QVERIFY2(
+        notice->text().startsWith(QStringLiteral("Could not change the composition scheme: The preference "
+                                                 "\"composition_scheme\" could not be saved")),
+        qPrintable(notice->text()));
 }
 
 void TestSettingsScreen::forceSyncSendsOnlyWhenOnline_data() {

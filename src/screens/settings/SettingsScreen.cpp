@@ -178,6 +178,33 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
         connect(edit, &QLineEdit::returnPressed, this, submitDetails);
     connect(save, &QPushButton::clicked, this, submitDetails);
 
+    // Tax registration card: saved at once, like the switches further down.
+    QFrame* scheme = card(QStringLiteral("gstSchemeCard"), QStringLiteral("GST Registration Scheme"));
+    _composition = new QCheckBox(QStringLiteral("Composition scheme (bill of supply)"), scheme);
+    _composition->setObjectName(QStringLiteral("compositionSchemeSwitch"));
+    _composition->setAccessibleName(_composition->text());
+    auto* schemeLayout = static_cast<QVBoxLayout*>(scheme->layout());
+    schemeLayout->addWidget(_composition);
+    schemeLayout->addWidget(label(QStringLiteral("A composition dealer issues bills of supply and "
+                                                 "collects no GST from customers"),
+                                  scheme, "subtitle"));
+    column->addWidget(scheme);
+    connect(_composition, &QCheckBox::clicked, this, [this](bool checked) {
+        auto task = [](SettingsService& service, bool composition,
+                       QPointer<SettingsScreen> self) -> QCoro::Task<void> {
+            try {
+                co_await service.setCompositionScheme(composition);
+            } catch (const std::exception& error) {
+                qWarning("Composition scheme failed: %s", error.what());
+                if (self)
+                    BottomNotice::showError(self,
+                                            QStringLiteral("Could not change the composition scheme: ") +
+                                                QString::fromUtf8(error.what()));
+            }
+        };
+        QCoro::connect(task(_context.get<SettingsService>(), checked, this), this, [] {});
+    });
+
     // Thermal roll card.
     QFrame* roll =
         card(QStringLiteral("thermalCard"), QStringLiteral("POS Thermal Receipt Roll Configuration"));
@@ -347,10 +374,10 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     layout->addWidget(scroll);
 
     // Reading order: the header's action first, then each card's fields left to right, top to bottom.
-    QWidget* order[] = {save,        _nameCtrl,     _phoneCtrl,         _emailCtrl,   _upiCtrl,
-                        _gstinCtrl,  _dlCtrl,       _pharmacistCtrl,    _addressCtrl, _width80,
-                        _width58,    saveKeyButton, _openRouterKeyCtrl, _forceSync,   _forceOffline,
-                        _syncUrlCtrl};
+    QWidget* order[] = {save,          _nameCtrl,   _phoneCtrl,      _emailCtrl,         _upiCtrl,
+                        _gstinCtrl,    _dlCtrl,     _pharmacistCtrl, _addressCtrl,       _composition,
+                        _width80,      _width58,    saveKeyButton,   _openRouterKeyCtrl, _forceSync,
+                        _forceOffline, _syncUrlCtrl};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -550,6 +577,7 @@ void SettingsScreen::refresh() {
     _width80->setChecked(settings.thermalWidth() != 58);
     _width58->setChecked(settings.thermalWidth() == 58);
     _forceOffline->setChecked(settings.simulateOffline());
+    _composition->setChecked(settings.compositionScheme());
 
     const bool syncing = sync.isSyncing();
     _forceSync->setEnabled(!syncing);
