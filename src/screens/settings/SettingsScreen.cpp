@@ -7,6 +7,7 @@
 #include "components/common/Spinner.h"
 #include "core/AppTheme.h"
 #include "core/Formatters.h"
+#include "core/Gst.h"
 #include "data/database/DatabaseHelper.h"
 #include "screens/legal/LegalContentScreen.h"
 #include "screens/nrx/Form35ExportDialog.h"
@@ -462,12 +463,15 @@ bool SettingsScreen::validate() {
         const QString text =
             widget == _addressCtrl ? _addressCtrl->toPlainText() : static_cast<QLineEdit*>(widget)->text();
         QLabel* error = _errors.value(widget);
-        const bool missing = text.trimmed().isEmpty();
-        error->setText(missing ? message : QString());
-        error->setVisible(missing);
-        widget->setProperty("invalid", missing);
+        // Every invoice prints the GSTIN, so a mistyped one is caught here rather than on paper.
+        const QString problem = text.trimmed().isEmpty() ? message
+                                : widget == _gstinCtrl   ? Gst::gstinError(text)
+                                                         : QString();
+        error->setText(problem);
+        error->setVisible(!problem.isEmpty());
+        widget->setProperty("invalid", !problem.isEmpty());
         widget->style()->polish(widget);
-        valid = valid && !missing;
+        valid = valid && problem.isEmpty();
     }
     return valid;
 }
@@ -476,11 +480,13 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
     if (!validate())
         co_return;
     QPointer<SettingsScreen> self(this);
+    // Stored as printed: capitals.
+    const QString gstin = _gstinCtrl->text().trimmed().toUpper();
     try {
         co_await _context.get<SettingsService>().updateShopDetails(
             _nameCtrl->text().trimmed(), _addressCtrl->toPlainText().trimmed(), _phoneCtrl->text().trimmed(),
-            _emailCtrl->text().trimmed(), _gstinCtrl->text().trimmed(), _dlCtrl->text().trimmed(),
-            _upiCtrl->text().trimmed(), _pharmacistCtrl->text().trimmed());
+            _emailCtrl->text().trimmed(), gstin, _dlCtrl->text().trimmed(), _upiCtrl->text().trimmed(),
+            _pharmacistCtrl->text().trimmed());
     } catch (const std::exception& error) {
         qWarning("Saving the shop details failed: %s", error.what());
         if (self)
@@ -490,6 +496,8 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
     }
     if (!self)
         co_return;
+    if (_gstinCtrl->text().trimmed().toUpper() == gstin)
+        _gstinCtrl->setText(gstin);
     markSaved(
         {_nameCtrl, _addressCtrl, _phoneCtrl, _emailCtrl, _gstinCtrl, _dlCtrl, _upiCtrl, _pharmacistCtrl});
     BottomNotice::showSuccess(self, QStringLiteral("Shop settings updated!"));
