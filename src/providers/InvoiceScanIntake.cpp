@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Formatters.h"
+#include "core/Gst.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ MedicineModel newMedicine(const QString& name, const Read& read) {
     medicine.genericName = name;
     medicine.manufacturer = QStringLiteral("Standard Pharma");
     medicine.category = QStringLiteral("General");
-    medicine.hsnCode = QStringLiteral("3004");
+    medicine.hsnCode = Gst::kDefaultHsn;
     medicine.scheduleType = QStringLiteral("Normal"); // to be checked before saving
     medicine.unit = unit;
     const bool strip = PurchaseLineRules::isStripLike(unit);
@@ -75,7 +76,9 @@ Draft lineFrom(const Read& read, const QList<MedicineModel>& catalogue, Purchase
     if (read.wasDefaulted(Read::MedicineName) || name.isEmpty())
         name = QStringLiteral("Unknown Medicine");
 
-    if (std::optional<MedicineModel> known = MedicineSearch::named(catalogue, name)) {
+    const std::optional<MedicineModel> known = MedicineSearch::named(catalogue, name);
+    const std::optional<MedicineModel> pending = known ? std::nullopt : purchases.newMedicineNamed(name);
+    if (known) {
         line.medicine = *known;
         // A tablet read as another dosage form is proposed, never applied unseen.
         const bool catalogueStrip = PurchaseLineRules::isStripLike(known->unit);
@@ -85,7 +88,7 @@ Draft lineFrom(const Read& read, const QList<MedicineModel>& catalogue, Purchase
             const int pack = read.packSize >= 1 && read.packSize <= kMaxPackSize ? read.packSize : 1;
             line.proposedUnit = Draft::UnitChange{read.unit, pack};
         }
-    } else if (std::optional<MedicineModel> pending = purchases.newMedicineNamed(name)) {
+    } else if (pending) {
         line.medicine = *pending;
         line.newMedicine = true;
     } else {
@@ -94,6 +97,12 @@ Draft lineFrom(const Read& read, const QList<MedicineModel>& catalogue, Purchase
     }
     if (line.newMedicine)
         line.unconfirmed |= Draft::Schedule;
+    // The code printed on the line, when it is one, goes to the line's medicine (a catalogue one
+    // takes it with the purchase); otherwise the medicine keeps its own. A medicine an earlier line
+    // of the draft adds keeps that line's, so its lines never disagree.
+    const QString hsn = cleanText(read.hsnCode, maxCodeLength);
+    if (Gst::hsnError(hsn).isEmpty() && !pending)
+        line.medicine.hsnCode = hsn;
 
     line.batchNumber = cleanText(read.batchNumber, maxCodeLength);
     if (read.wasDefaulted(Read::BatchNumber) || line.batchNumber.isEmpty()) {

@@ -14,8 +14,9 @@ class SupplierProvider;
 // matched by name. Nothing the model said is taken on trust: texts are cleaned and capped, values it
 // left out or gave below 0 are marked for the user to fill in (such a line cannot be saved until
 // then), medicines missing from the catalogue are stored only when the purchase is saved (flagged
-// for their schedule to be checked), and a different dosage form for a catalogue medicine is only
-// proposed on the line.
+// for their schedule to be checked), a different dosage form for a catalogue medicine is only
+// proposed on the line, and an HSN code read as 4 to 8 digits goes to the line's medicine (stored
+// with the purchase; anything else leaves the medicine's own).
 namespace InvoiceScanIntake {
 
 inline constexpr int maxNameLength = 120;

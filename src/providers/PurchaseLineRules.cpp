@@ -1,6 +1,7 @@
 #include "PurchaseLineRules.h"
 
 #include "core/Formatters.h"
+#include "core/Gst.h"
 
 #include <cmath>
 #include <type_traits>
@@ -66,6 +67,14 @@ int packSizeOf(const Form& form, Errors& errors) {
     return pack;
 }
 
+void readHsnCode(const Form& form, Reading& reading) {
+    if (!form.hsnCode)
+        return;
+    reading.errors.hsnCode = Gst::hsnError(*form.hsnCode);
+    if (reading.errors.hsnCode.isEmpty())
+        reading.hsnCode = form.hsnCode->trimmed();
+}
+
 void checkBatchAndExpiry(const Form& form, Errors& errors) {
     if (form.batchNumber.trimmed().isEmpty())
         errors.batchNumber = QStringLiteral("Please enter batch number");
@@ -114,8 +123,8 @@ bool Errors::any() const {
 }
 
 QString Errors::first() const {
-    for (const QString* message : {&batchNumber, &expiry, &tabsPerStrip, &purchaseRate, &mrp, &saleRate,
-                                   &quantity, &freeQuantity, &gst}) {
+    for (const QString* message : {&batchNumber, &expiry, &tabsPerStrip, &hsnCode, &purchaseRate, &mrp,
+                                   &saleRate, &quantity, &freeQuantity, &gst}) {
         if (!message->isEmpty())
             return *message;
     }
@@ -132,6 +141,7 @@ Reading readNewLine(const Form& form, bool freeLine) {
     Reading r;
     checkBatchAndExpiry(form, r.errors);
     r.packSize = packSizeOf(form, r.errors);
+    readHsnCode(form, r);
 
     PurchaseDraftItem& item = r.item;
     item.batchNumber = form.batchNumber.trimmed().toUpper();
@@ -186,6 +196,7 @@ Reading readEditedLine(const Form& form, const PurchaseDraftItem& line) {
     Reading r;
     checkBatchAndExpiry(form, r.errors);
     r.packSize = packSizeOf(form, r.errors);
+    readHsnCode(form, r);
 
     PurchaseDraftItem& item = r.item;
     item = line;

@@ -31,6 +31,8 @@ struct Form {
     QString quantity = QStringLiteral("10");
     QString freeQuantity = QStringLiteral("0");
     std::optional<double> gstPercent = Gst::kDefaultRate; // none: no slab chosen
+    // The medicine's HSN code as typed; none where the form has no such field (the code stays).
+    std::optional<QString> hsnCode{};
 };
 
 // One message per field, empty where the field is fine.
@@ -38,6 +40,7 @@ struct Errors {
     QString batchNumber;
     QString expiry;
     QString tabsPerStrip;
+    QString hsnCode;
     QString purchaseRate;
     QString mrp;
     QString saleRate;
@@ -53,6 +56,8 @@ struct Errors {
 struct Reading {
     PurchaseDraftItem item; // the medicine is left for the caller to set
     int packSize = 1;
+    // The HSN code for the line's medicine (trimmed) when the form gave a valid one.
+    std::optional<QString> hsnCode;
     Errors errors;
     bool ok() const { return !errors.any(); }
 };

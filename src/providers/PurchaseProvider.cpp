@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Formatters.h"
+#include "core/Gst.h"
 #include "core/Uuid.h"
 #include "data/database/PurchaseRecording.h"
 
@@ -134,6 +135,18 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         throw AppError(QStringLiteral("Please enter supplier invoice number"));
     if (_items.isEmpty())
         throw AppError(QStringLiteral("Please add at least one medicine item"));
+    // The catalogue's codes of the medicines it already holds: a line bringing another one changes it.
+    QStringList catalogueIds;
+    for (const PurchaseDraftItem& item : _items) {
+        if (!item.newMedicine && !catalogueIds.contains(item.medicine.id))
+            catalogueIds.append(item.medicine.id);
+    }
+    QHash<QString, QString> storedCodes;
+    if (!catalogueIds.isEmpty()) {
+        for (const MedicineModel& medicine : _db.getMedicinesByIds(catalogueIds))
+            storedCodes.insert(medicine.id, medicine.hsnCode);
+    }
+    QList<PurchaseRecording::HsnChange> hsnChanges;
     for (qsizetype i = 0; i < _items.size(); ++i) {
         const PurchaseDraftItem& item = _items.at(i);
         if (item.needsReview())
@@ -144,6 +157,22 @@ PurchaseModel PurchaseProvider::submitPurchase() {
             item.saleRate < 0 || item.gstPercent < 0)
             throw AppError(
                 QStringLiteral("Line %1 (%2): values cannot be below 0").arg(i + 1).arg(item.medicine.name));
+        const auto stored = storedCodes.constFind(item.medicine.id);
+        const bool recoded =
+            !item.newMedicine && stored != storedCodes.cend() && *stored != item.medicine.hsnCode.trimmed();
+        if (item.newMedicine || recoded) {
+            const QString problem = Gst::hsnError(item.medicine.hsnCode);
+            if (!problem.isEmpty())
+                throw AppError(
+                    QStringLiteral("Line %1 (%2): %3").arg(i + 1).arg(item.medicine.name, problem));
+        }
+        if (recoded) {
+            // Of several lines changing one medicine's code, the last one's stands.
+            hsnChanges.removeIf([&](const PurchaseRecording::HsnChange& change) {
+                return change.medicineId == item.medicine.id;
+            });
+            hsnChanges.append({item.medicine.id, item.medicine.hsnCode.trimmed()});
+        }
     }
 
     const QDateTime now = Clock::now();
@@ -194,7 +223,7 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         });
     }
 
-    PurchaseRecording::record(_db, lines, purchase, newMedicines);
+    PurchaseRecording::record(_db, lines, purchase, newMedicines, hsnChanges);
     purchase.items = lines;
     clearDraft();
     return purchase;

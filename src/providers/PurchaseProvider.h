@@ -67,8 +67,10 @@ public:
     RateWatch rateWatch(const PurchaseDraftItem& item) const;
 
     // Validates (AppError with the user's message; a line holding a value the program filled in is
-    // refused), records the purchase with any medicines new to the catalogue in one transaction and
-    // clears the draft. When recording fails the failure passes on and the draft stays as it was.
+    // refused, as is an HSN code it would store that is not 4 to 8 digits), records the purchase with
+    // any medicines new to the catalogue and the HSN codes its lines change on catalogue medicines
+    // (the line's medicine's code against the stored one) in one transaction, and clears the draft.
+    // When recording fails the failure passes on and the draft stays as it was.
     PurchaseModel submitPurchase();
 
 signals:

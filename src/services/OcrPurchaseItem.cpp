@@ -106,6 +106,8 @@ OcrPurchaseItem OcrPurchaseItem::fromJson(const Json& line) {
         item.defaulted |= Unit;
     item.unit = given.isEmpty() ? inferUnit(textOf(line, {"medicine_name", "name"}, {})) : given;
 
+    item.hsnCode = textOf(line, {"hsn", "hsn_code"}, {});
+
     item.packSize = wholeOf(line, {"pack_size", "tabs_per_strip"}, 10);
     // Only tablets come in strips of ten; ten of anything else is the model's default, not a pack.
     if (item.unit != QLatin1String("Tablet") && item.unit != QLatin1String("Strip") && item.packSize == 10)

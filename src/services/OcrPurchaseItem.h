@@ -18,6 +18,7 @@ struct OcrPurchaseItem {
     double gstPercent = Gst::kDefaultRate;
     QString unit;
     int packSize = 10;
+    QString hsnCode; // as the model wrote it, not checked; empty when it gave none
 
     // The fields the answer did not give, filled in with the defaults above.
     enum Field : unsigned {

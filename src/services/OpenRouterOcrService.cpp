@@ -87,6 +87,7 @@ QString OpenRouterOcrService::instructionText() {
         "      \"medicine_name\": \"Product or Medicine Name\",\n"
         "      \"dosage_form\": \"Tablet / Syrup / Capsule / Injection / Drops / Ointment\",\n"
         "      \"pack_size\": 10,\n"
+        "      \"hsn\": \"30049099\",\n"
         "      \"batch_number\": \"BATCH123\",\n"
         "      \"expiry_date\": \"YYYY-MM-DD\",\n"
         "      \"quantity\": 10,\n"
@@ -94,7 +95,7 @@ QString OpenRouterOcrService::instructionText() {
         "      \"purchase_rate\": 85.50,\n"
         "      \"mrp\": 120.0,\n"
         "      \"sale_rate\": 110.0,\n"
-        "      \"gst_percent\": 12.0\n"
+        "      \"gst_percent\": 5.0\n"
         "    }\n"
         "  ]\n"
         "}\n"
@@ -103,6 +104,8 @@ QString OpenRouterOcrService::instructionText() {
         "or Ointment / Tube.\n"
         "For \"pack_size\", if it is a Tablet or Strip, extract the tabs per strip (e.g. 10 or 15). If "
         "Syrup/Bottle, use 1.\n"
+        "For \"hsn\", copy the HSN code printed on the line (4 to 8 digits); leave it out when none is "
+        "printed.\n"
         "If any fields cannot be clearly read, supply best reasonable estimates based on the invoice "
         "headers.\n");
     return text;

@@ -87,6 +87,10 @@ private slots:
     void barcodeIsStoredAndAScannersEnterMovesOn();
     void barcodeBelongsToOneMedicine_data();
     void barcodeBelongsToOneMedicine();
+    void hsnCodeIsCheckedAndStored_data();
+    void hsnCodeIsCheckedAndStored();
+    void saleRateAboveTheMrpIsRefused_data();
+    void saleRateAboveTheMrpIsRefused();
 
 private:
     std::unique_ptr<TempStore> _temp;
@@ -119,8 +123,13 @@ void TestMedicineDialog::addModeStartsWithItsDefaults() {
     QCOMPARE(field<QCheckBox>(dialog, "addBatchCheck")->accessibleName(),
              QStringLiteral("Add Initial Batch & Opening Stock"));
     QCOMPARE(field<QLineEdit>(dialog, "openingStockField")->text(), QStringLiteral("10"));
-    QCOMPARE(field<QComboBox>(dialog, "gstField")->currentText(), QStringLiteral("12%"));
-    QCOMPARE(field<QComboBox>(dialog, "gstField")->count(), 6);
+    // Medicines are taxed at 5 % since 22 September 2025; 12 % and 28 % are no longer offered.
+    QComboBox* gst = field<QComboBox>(dialog, "gstField");
+    QCOMPARE(gst->currentText(), QStringLiteral("5%"));
+    QStringList offered;
+    for (int i = 0; i < gst->count(); ++i)
+        offered << gst->itemText(i);
+    QCOMPARE(offered, QStringList({"0%", "5%", "18%", "40%"}));
 }
 
 void TestMedicineDialog::validationMessages_data() {
@@ -268,7 +277,7 @@ void TestMedicineDialog::firstBatchIsStoredWithTheMedicine() {
     type(dialog, "purchaseRateField", QStringLiteral("21.5"));
     type(dialog, "mrpField", QStringLiteral("30"));
     type(dialog, "saleRateField", QStringLiteral("abc"));
-    choose(dialog, "gstField", QStringLiteral("5%"));
+    choose(dialog, "gstField", QStringLiteral("18%"));
     pressSave(dialog);
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -291,7 +300,7 @@ void TestMedicineDialog::firstBatchIsStoredWithTheMedicine() {
     QCOMPARE(batch.purchaseRate, 21.5);
     QCOMPARE(batch.mrp, 30.0);
     QCOMPARE(batch.saleRate, 0.0);
-    QCOMPARE(batch.gstPercent, 5.0);
+    QCOMPARE(batch.gstPercent, 18.0);
     QVERIFY(!batch.supplierId.has_value());
     // The catalogue the screens read already holds both.
     QCOMPARE(_inventory->medicines().size(), 1);
@@ -575,6 +584,150 @@ void TestMedicineDialog::barcodeBelongsToOneMedicine() {
         QVERIFY(!dialog.isVisible());
         QCOMPARE(store().getMedicines().size(), 2);
     }
+}
+
+void TestMedicineDialog::hsnCodeIsCheckedAndStored_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // under the field; empty when the code is taken
+    QTest::addColumn<QString>("stored");  // after the first save (a refused code corrected to 30049099)
+
+    const QString refused = QStringLiteral("Enter the HSN code: 4 to 8 digits");
+    QTest::newRow("eight digits, spaces around") << " 30049099 "
+                                                 << ""
+                                                 << "30049099";
+    QTest::newRow("four digits") << "3004"
+                                 << ""
+                                 << "3004";
+    QTest::newRow("emptied") << "" << refused << "30049099";
+    QTest::newRow("three digits") << "300" << refused << "30049099";
+    QTest::newRow("nine digits") << "300490991" << refused << "30049099";
+    QTest::newRow("a letter") << "30A4" << refused << "30049099";
+    QTest::newRow("a space inside") << "30 04" << refused << "30049099";
+}
+
+// The code is checked under its field in both modes; a refused code stores nothing (or keeps the
+// stored one), and the stored code is what the form shows when opened again.
+void TestMedicineDialog::hsnCodeIsCheckedAndStored() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    const auto shownError = [](QWidget& dialog) {
+        QLabel* error = field<QLabel>(dialog, "hsnError");
+        return error->isVisible() ? error->text() : QString();
+    };
+    {
+        AddMedicineDialog dialog(*_inventory);
+        dialog.show();
+        QCOMPARE(field<QLineEdit>(dialog, "hsnField")->text(), QStringLiteral("3004"));
+        QCOMPARE(field<QLineEdit>(dialog, "hsnField")->accessibleName(), QStringLiteral("HSN Code *"));
+        type(dialog, "nameField", QStringLiteral("Dolo 650"));
+        type(dialog, "hsnField", typed);
+        pressSave(dialog);
+        QCOMPARE(shownError(dialog), message);
+        if (!message.isEmpty()) {
+            QVERIFY(dialog.isVisible());
+            QVERIFY(store().getMedicines().isEmpty());
+            type(dialog, "hsnField", QStringLiteral("30049099"));
+            pressSave(dialog);
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(storedMedicine().hsnCode, stored);
+
+    {
+        AddMedicineDialog dialog(*_inventory, storedMedicine());
+        dialog.show();
+        QCOMPARE(field<QLineEdit>(dialog, "hsnField")->text(), stored);
+        type(dialog, "hsnField", typed);
+        pressSave(dialog);
+        QCOMPARE(shownError(dialog), message);
+        if (!message.isEmpty()) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(storedMedicine().hsnCode, stored);
+        }
+        type(dialog, "hsnField", QStringLiteral("3003"));
+        pressSave(dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(shownError(dialog), QString());
+    }
+    QCOMPARE(storedMedicine().hsnCode, QStringLiteral("3003"));
+    AddMedicineDialog reopened(*_inventory, storedMedicine());
+    QCOMPARE(field<QLineEdit>(reopened, "hsnField")->text(), QStringLiteral("3003"));
+}
+
+void TestMedicineDialog::saleRateAboveTheMrpIsRefused_data() {
+    QTest::addColumn<QString>("mrp");
+    QTest::addColumn<QString>("sale");
+    QTest::addColumn<QString>("message"); // empty when the sale rate is taken
+    QTest::addColumn<QString>("offered"); // what "Use MRP" puts in the field
+    QTest::addColumn<double>("stored");
+
+    QTest::newRow("a paisa above") << "100"
+                                   << "100.01"
+                                   << "Above the MRP (₹100.00): a bill may not charge more"
+                                   << "100.00" << 100.0;
+    QTest::newRow("above, grouped") << "1250.5"
+                                    << "1300"
+                                    << "Above the MRP (₹1,250.50): a bill may not charge more"
+                                    << "1250.50" << 1250.5;
+    QTest::newRow("at the MRP") << "100"
+                                << "100.00"
+                                << ""
+                                << "" << 100.0;
+    QTest::newRow("below the MRP") << "120.5"
+                                   << "110"
+                                   << ""
+                                   << "" << 110.0;
+    QTest::newRow("no MRP, no cap") << ""
+                                    << "250"
+                                    << ""
+                                    << "" << 250.0;
+    QTest::newRow("MRP of 0, no cap") << "0"
+                                      << "250"
+                                      << ""
+                                      << "" << 250.0;
+}
+
+// A first batch may not sell above its MRP: the message stands under the sale rate with the MRP
+// offered beside it (reached by Tab, pressed with Space), and nothing is stored until it is fixed.
+void TestMedicineDialog::saleRateAboveTheMrpIsRefused() {
+    QFETCH(QString, mrp);
+    QFETCH(QString, sale);
+    QFETCH(QString, message);
+    QFETCH(QString, offered);
+    QFETCH(double, stored);
+
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    type(dialog, "nameField", QStringLiteral("Dolo 650"));
+    type(dialog, "batchNumberField", QStringLiteral("B1"));
+    type(dialog, "mrpField", mrp);
+    type(dialog, "saleRateField", sale);
+    pressSave(dialog);
+
+    QLabel* error = field<QLabel>(dialog, "saleRateError");
+    QPushButton* useMrp = field<QPushButton>(dialog, "useMrpButton");
+    QCOMPARE(error->isVisible() ? error->text() : QString(), message);
+    QCOMPARE(useMrp->isVisible(), !message.isEmpty());
+    if (!message.isEmpty()) {
+        QVERIFY(dialog.isVisible());
+        QVERIFY(store().getMedicines().isEmpty());
+        QLineEdit* saleField = field<QLineEdit>(dialog, "saleRateField");
+        saleField->setFocus();
+        QTest::keyClick(saleField, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), useMrp);
+        QTest::keyClick(useMrp, Qt::Key_Space);
+        QCOMPARE(saleField->text(), offered);
+        QVERIFY(!error->isVisible());
+        QVERIFY(!useMrp->isVisible());
+        QCOMPARE(QApplication::focusWidget(), saleField);
+        pressSave(dialog);
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QList<BatchModel> batches = store().getBatchesForMedicine(storedMedicine().id);
+    QCOMPARE(batches.size(), 1);
+    QCOMPARE(batches.first().saleRate, stored);
 }
 
 QTEST_MAIN(TestMedicineDialog)

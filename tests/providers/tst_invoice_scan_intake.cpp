@@ -317,6 +317,64 @@ private slots:
         }
         QCOMPARE(found, 3);
     }
+
+    void hsnCodeFromThePhoto_data() {
+        QTest::addColumn<QByteArray>("hsn"); // the line's "hsn" as JSON; empty: none given
+        QTest::addColumn<QString>("known");  // then the catalogue medicine's code on the line
+        QTest::addColumn<QString>("fresh");  // and the new medicine's
+        QTest::newRow("eight digits") << QByteArray(R"("30049099")") << "30049099"
+                                      << "30049099";
+        QTest::newRow("spaces around") << QByteArray(R"(" 3004 ")") << "3004"
+                                       << "3004";
+        QTest::newRow("a number") << QByteArray("30042011") << "30042011"
+                                  << "30042011";
+        QTest::newRow("three digits") << QByteArray(R"("300")") << "30042019"
+                                      << "3004";
+        QTest::newRow("nine digits") << QByteArray(R"("300490991")") << "30042019"
+                                     << "3004";
+        QTest::newRow("not a code") << QByteArray(R"("N/A")") << "30042019"
+                                    << "3004";
+        QTest::newRow("none") << QByteArray() << "30042019"
+                              << "3004";
+    }
+
+    // A code of 4 to 8 digits read from the line goes to the line's medicine, the catalogue's own
+    // only when the purchase is saved; anything else leaves the medicine's code (a new one's 3004).
+    // A second line of the same new medicine keeps the first line's code, whatever it reads.
+    void hsnCodeFromThePhoto() {
+        QFETCH(QByteArray, hsn);
+        QFETCH(QString, known);
+        QFETCH(QString, fresh);
+        MedicineModel azithral;
+        azithral.name = QStringLiteral("Azithral 500");
+        azithral.hsnCode = QStringLiteral("30042019");
+        store().insertMedicine(azithral);
+        _inventory->loadInventory();
+        const auto lineOf = [&](const QString& name, const QByteArray& code) {
+            Json line = Json::parse(R"({"batch_number": "B7", "expiry_date": "11/27", "quantity": 10,
+                                        "purchase_rate": 20, "mrp": 30, "gst_percent": 5})");
+            line["medicine_name"] = name.toStdString();
+            if (!code.isEmpty())
+                line["hsn"] = Json::parse(code.toStdString());
+            return OcrPurchaseItem::fromJson(line);
+        };
+        OcrInvoiceResult result;
+        result.items = {lineOf(QStringLiteral("Azithral 500"), hsn),
+                        lineOf(QStringLiteral("Zincovit Syrup"), hsn),
+                        lineOf(QStringLiteral("Zincovit Syrup"), QByteArray(R"("21069099")"))};
+        apply(result);
+        const QList<PurchaseDraftItem> lines = _purchases->draftItems();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].medicine.id, azithral.id);
+        QCOMPARE(lines[0].medicine.hsnCode, known);
+        QVERIFY(lines[1].newMedicine);
+        QCOMPARE(lines[1].medicine.hsnCode, fresh);
+        QCOMPARE(lines[2].medicine.id, lines[1].medicine.id);
+        QCOMPARE(lines[2].medicine.hsnCode, fresh);
+        QCOMPARE(rows("SELECT hsn_code FROM medicines WHERE id = ?", {azithral.id})[0]["hsn_code"]
+                     .get<std::string>(),
+                 "30042019");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInvoiceScanIntake)

@@ -111,6 +111,10 @@ private slots:
         noTabs.tabsPerStrip = QStringLiteral("0");
         QTest::newRow("no tabs per strip") << noTabs << false << "tabsPerStrip"
                                            << "Please enter a valid tabs per strip (pack size > 0)";
+        Rules shortCode = form("50", "10", "0");
+        shortCode.hsnCode = QStringLiteral("300");
+        QTest::newRow("HSN code of three digits") << shortCode << false << "hsnCode"
+                                                  << "Enter the HSN code: 4 to 8 digits";
     }
 
     void refusedNewLines() {
@@ -123,7 +127,8 @@ private slots:
         const PurchaseLineRules::Errors& e = reading.errors;
         const QHash<QString, QString> byField{
             {"quantity", e.quantity}, {"purchaseRate", e.purchaseRate}, {"freeQuantity", e.freeQuantity},
-            {"expiry", e.expiry},     {"batchNumber", e.batchNumber},   {"tabsPerStrip", e.tabsPerStrip}};
+            {"expiry", e.expiry},     {"batchNumber", e.batchNumber},   {"tabsPerStrip", e.tabsPerStrip},
+            {"hsnCode", e.hsnCode}};
         QCOMPARE(byField.value(field), message);
         QCOMPARE(e.first(), message);
     }
@@ -135,8 +140,9 @@ private slots:
         QTest::addColumn<int>("free");
         QTest::addColumn<double>("rate");
         QTest::addColumn<double>("gst");
-        QTest::newRow("normal with free") << form("50", "10", "2") << false << 10 << 2 << 50.0 << 12.0;
-        QTest::newRow("only free packs") << form("50", "0", "4") << false << 0 << 4 << 50.0 << 12.0;
+        // The form starts at the 5 % slab.
+        QTest::newRow("normal with free") << form("50", "10", "2") << false << 10 << 2 << 50.0 << 5.0;
+        QTest::newRow("only free packs") << form("50", "0", "4") << false << 0 << 4 << 50.0 << 5.0;
         QTest::newRow("free line") << form("50", "10", "3") << true << 0 << 3 << 0.0 << 0.0;
         QTest::newRow("free line, free field empty takes quantity")
             << form("", "6", "") << true << 0 << 6 << 0.0 << 0.0;
@@ -259,6 +265,107 @@ private slots:
                                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         QVERIFY_THROWS_EXCEPTION(StorageError, purchases.submitPurchase());
         QCOMPARE(rows("SELECT id FROM medicines").size(), 0);
+        QCOMPARE(purchases.draftItems().size(), 1);
+    }
+
+    // A line whose medicine carries another HSN code than the catalogue's changes it with the purchase
+    // (the last such line of a medicine standing), queued for the cloud copy; a line keeping the
+    // stored code changes nothing, and a new medicine is stored with its own. A second purchase
+    // changes it again.
+    void hsnCodesReachTheCatalogueWithThePurchase() {
+        const MedicineModel dolo = stored(QStringLiteral("Dolo 650"));
+        const MedicineModel crocin = stored(QStringLiteral("Crocin 650"));
+        const auto hsnOf = [](const QString& id) {
+            const QList<Json> found = rows("SELECT hsn_code FROM medicines WHERE id = ?", {id});
+            return found.isEmpty() ? QString()
+                                   : QString::fromStdString(found[0]["hsn_code"].get<std::string>());
+        };
+        const auto queued = [](const QString& id) {
+            QStringList codes;
+            for (const Json& row :
+                 rows("SELECT payload_json FROM sync_queue WHERE entity_type = 'medicine' AND entity_id = ? "
+                      "ORDER BY rowid",
+                      {id}))
+                codes << QString::fromStdString(
+                    Json::parse(row["payload_json"].get<std::string>())["hsn_code"].get<std::string>());
+            return codes;
+        };
+        PurchaseProvider purchases;
+        purchases.setSupplier(supplier());
+        purchases.setInvoiceInfo(QStringLiteral("INV-1"), Clock::now(), QStringLiteral("Paid"), {});
+        PurchaseDraftItem first = line(dolo, 50, 75, 5, QStringLiteral("12/26"));
+        first.medicine.hsnCode = QStringLiteral("30042011");
+        PurchaseDraftItem second = first;
+        second.batchNumber = QStringLiteral("B2");
+        second.medicine.hsnCode = QStringLiteral("30049099");
+        purchases.addDraftItem(first);
+        purchases.addDraftItem(second);
+        purchases.addDraftItem(line(dolo, 50, 75, 5, QStringLiteral("12/26"))); // as stored
+        purchases.addDraftItem(line(crocin, 40, 60, 5, QStringLiteral("12/26")));
+        MedicineModel fresh;
+        fresh.name = QStringLiteral("Zincovit Syrup");
+        fresh.hsnCode = QStringLiteral("21069099");
+        PurchaseDraftItem added = line(fresh, 80, 110, 18, QStringLiteral("08/27"));
+        added.newMedicine = true;
+        purchases.addDraftItem(added);
+        QCOMPARE(hsnOf(dolo.id), QStringLiteral("3004"));
+
+        purchases.submitPurchase();
+        QCOMPARE(hsnOf(dolo.id), QStringLiteral("30049099"));
+        QCOMPARE(hsnOf(crocin.id), QStringLiteral("3004"));
+        QCOMPARE(hsnOf(fresh.id), QStringLiteral("21069099"));
+        QCOMPARE(queued(dolo.id), QStringList({"3004", "30049099"}));
+        QCOMPARE(queued(crocin.id), QStringList{"3004"});
+        QCOMPARE(rows("SELECT updated_at FROM medicines WHERE id = ?", {dolo.id})[0]["updated_at"],
+                 rows("SELECT created_at FROM purchases")[0]["created_at"]);
+
+        purchases.setSupplier(supplier());
+        purchases.setInvoiceInfo(QStringLiteral("INV-2"), Clock::now(), QStringLiteral("Paid"), {});
+        purchases.addDraftItem(line(dolo, 50, 75, 5, QStringLiteral("12/26"))); // 3004 again
+        purchases.submitPurchase();
+        QCOMPARE(hsnOf(dolo.id), QStringLiteral("3004"));
+        QCOMPARE(queued(dolo.id), QStringList({"3004", "30049099", "3004"}));
+    }
+
+    void refusedPurchaseChangesNoHsnCode_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("storeRefuses");
+        QTest::addColumn<QString>("message"); // the AppError's, when the purchase itself refuses
+        QTest::newRow("three digits")
+            << "300" << false << "Line 1 (Dolo 650): Enter the HSN code: 4 to 8 digits";
+        QTest::newRow("a letter") << "3004A" << false
+                                  << "Line 1 (Dolo 650): Enter the HSN code: 4 to 8 digits";
+        QTest::newRow("store refuses the purchase") << "30049099" << true << "";
+    }
+
+    // A purchase refused, by its own check or by the store, leaves the catalogue's code as it was and
+    // the draft as it was.
+    void refusedPurchaseChangesNoHsnCode() {
+        QFETCH(QString, code);
+        QFETCH(bool, storeRefuses);
+        QFETCH(QString, message);
+        const MedicineModel dolo = stored(QStringLiteral("Dolo 650"));
+        PurchaseProvider purchases;
+        purchases.setSupplier(supplier());
+        purchases.setInvoiceInfo(QStringLiteral("INV-9"), Clock::now(), QStringLiteral("Unpaid"), {});
+        PurchaseDraftItem item = line(dolo, 50, 75, 5, QStringLiteral("12/26"));
+        item.medicine.hsnCode = code;
+        purchases.addDraftItem(item);
+        if (storeRefuses) {
+            store().database().exec("CREATE TRIGGER refuse BEFORE INSERT ON ledger_entries "
+                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+            QVERIFY_THROWS_EXCEPTION(StorageError, purchases.submitPurchase());
+        } else {
+            try {
+                purchases.submitPurchase();
+                QFAIL("the purchase was recorded");
+            } catch (const AppError& error) {
+                QCOMPARE(error.message(), message);
+            }
+        }
+        QCOMPARE(rows("SELECT hsn_code FROM medicines")[0]["hsn_code"].get<std::string>(), "3004");
+        QCOMPARE(rows("SELECT id FROM purchases").size(), 0);
+        QCOMPARE(rows("SELECT id FROM sync_queue WHERE entity_type = 'medicine'").size(), 1); // its insert
         QCOMPARE(purchases.draftItems().size(), 1);
     }
 

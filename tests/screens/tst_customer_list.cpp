@@ -70,6 +70,8 @@ private slots:
     void addProfile();
     void blankNameOrPhoneSavesNothing_data();
     void blankNameOrPhoneSavesNothing();
+    void gstinIsCheckedAndKept_data();
+    void gstinIsCheckedAndKept();
     void profileEditAfterCreditSaleKeepsTheDues();
     void failedSaveIsShownAndKeepsTheDialog();
     void sheetShowsTheKhataHistory();
@@ -246,6 +248,86 @@ void TestCustomerList::blankNameOrPhoneSavesNothing() {
     QVERIFY(!dialog->findChild<QLabel*>(marked)->isHidden());
     QVERIFY(store().getCustomers().isEmpty());
     QVERIFY(queueRows().isEmpty());
+}
+
+void TestCustomerList::gstinIsCheckedAndKept_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // under the field; empty when taken
+    QTest::addColumn<QString>("stored");  // after the save (a refused one corrected); empty: none
+    const QString corrected = QStringLiteral("29AAGCB7383J1Z4");
+    QTest::newRow("lower case, spaces around") << " 27aapfu0939f1zv "
+                                               << ""
+                                               << "27AAPFU0939F1ZV";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+    QTest::newRow("sixteen characters") << "27AAPFU0939F1ZVX"
+                                        << "A GSTIN has 15 characters" << corrected;
+    QTest::newRow("state 00") << "00AAPFU0939F1ZV"
+                              << "The GSTIN's state code 00 is not a state (01 to 38)" << corrected;
+    QTest::newRow("check character mistyped")
+        << "27AAPFU0939F1Z5"
+        << "This GSTIN's last character does not match: check it for a typing mistake" << corrected;
+}
+
+// A business customer's GSTIN, added and then edited twice: a wrong one is marked under the field
+// and stores nothing (or leaves the stored one); a right one is stored upper-cased and shows when the
+// profile is opened again; emptied, the customer has none.
+void TestCustomerList::gstinIsCheckedAndKept() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    const auto gstinStored = [] {
+        const QList<CustomerModel> customers = store().getCustomers();
+        return customers.isEmpty() ? QStringLiteral("(no customer)") : customers[0].gstin.value_or(QString());
+    };
+    // Types `text`, saves, and returns the message shown under the field.
+    const auto saveWith = [](CustomerProfileDialog* dialog, const QString& text) {
+        QLineEdit* gstin = child<QLineEdit>(dialog, "profileGstin");
+        gstin->clear();
+        QTest::keyClicks(gstin, text);
+        dialog->save();
+        QLabel* error = child<QLabel>(dialog, "profileGstinError");
+        return error->isHidden() ? QString() : error->text();
+    };
+    openScreen();
+    CustomerProfileDialog* dialog = _screen->openProfile(std::nullopt);
+    QCOMPARE(child<QLineEdit>(dialog, "profileGstin")->accessibleName(),
+             QStringLiteral("GSTIN (business customers)"));
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    child<QLineEdit>(dialog, "profileAddress")->setFocus();
+    QTest::keyClick(child<QLineEdit>(dialog, "profileAddress"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "profileGstin"));
+    child<QLineEdit>(dialog, "profileName")->setText(QStringLiteral("Mehta Traders"));
+    child<QLineEdit>(dialog, "profilePhone")->setText(QStringLiteral("9822011223"));
+    QCOMPARE(saveWith(dialog, typed), message);
+    if (!message.isEmpty()) {
+        QVERIFY(dialog->isVisible());
+        QVERIFY(store().getCustomers().isEmpty());
+        QVERIFY(queueRows().isEmpty());
+        QCOMPARE(saveWith(dialog, stored), QString());
+    }
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(gstinStored(), stored);
+
+    // Edited: the stored one shows; the same typing is refused or taken again, then another is kept.
+    dialog = _screen->openProfile(_screen->model()->customerAt(0));
+    QCOMPARE(child<QLineEdit>(dialog, "profileGstin")->text(), stored);
+    QCOMPARE(saveWith(dialog, typed), message);
+    if (!message.isEmpty()) {
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(gstinStored(), stored);
+        QCOMPARE(saveWith(dialog, QStringLiteral("24AAACC1206D1ZM")), QString());
+    } else {
+        dialog = _screen->openProfile(_screen->model()->customerAt(0));
+        QCOMPARE(saveWith(dialog, QStringLiteral("24aaacc1206d1zm")), QString());
+    }
+    QCOMPARE(gstinStored(), QStringLiteral("24AAACC1206D1ZM"));
+    dialog = _screen->openProfile(_screen->model()->customerAt(0));
+    QCOMPARE(child<QLineEdit>(dialog, "profileGstin")->text(), QStringLiteral("24AAACC1206D1ZM"));
+    QCOMPARE(saveWith(dialog, QStringLiteral("  ")), QString());
+    QCOMPARE(gstinStored(), QString());
+    QVERIFY(!store().getCustomers()[0].gstin.has_value());
 }
 
 void TestCustomerList::profileEditAfterCreditSaleKeepsTheDues() {

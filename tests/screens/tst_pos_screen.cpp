@@ -18,6 +18,7 @@
 #include "screens/pos/HeldCartsDialog.h"
 #include "screens/pos/InvoicePreviewScreen.h"
 #include "screens/pos/MobileCartBar.h"
+#include "screens/pos/NewCustomerDialog.h"
 #include "screens/pos/PosScreen.h"
 #include "screens/pos/ProductListModel.h"
 #include "screens/pos/ProductSide.h"
@@ -846,6 +847,125 @@ private slots:
         QVERIFY(!_f->pos().selectedCustomer());
         QCOMPARE(textOf(*_screen, "posCustomerPhone"),
                  QStringLiteral("Tap to select patient / khata account"));
+    }
+
+    void newCustomerGstin_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // under the field; empty when taken
+        QTest::addColumn<QString>("stored");  // after the first save (a refused one corrected); empty: none
+        const QString corrected = QStringLiteral("27AAPFU0939F1ZV");
+        QTest::newRow("lower case, spaces around") << " 27aapfu0939f1zv "
+                                                   << "" << corrected;
+        QTest::newRow("none") << "  "
+                              << ""
+                              << "";
+        QTest::newRow("a character short") << "27AAPFU0939F1Z"
+                                           << "A GSTIN has 15 characters" << corrected;
+        QTest::newRow("a hyphen") << "27AAPFU-939F1ZV"
+                                  << "A GSTIN has only letters and digits" << corrected;
+        QTest::newRow("state 39") << "39AAPFU0939F1ZV"
+                                  << "The GSTIN's state code 39 is not a state (01 to 38)" << corrected;
+        QTest::newRow("check character mistyped")
+            << "27AAPFU0939F1ZW"
+            << "This GSTIN's last character does not match: check it for a typing mistake" << corrected;
+    }
+
+    // A business customer's GSTIN: checked under its field (nothing stored, nothing on the bill while
+    // it is wrong), stored upper-cased, and printed for the bill's customer.
+    void newCustomerGstin() {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        NewCustomerDialog dialog(_f->pos(), _f->customers());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* gstin = child<QLineEdit>(dialog, "newCustomerGstin");
+        QCOMPARE(gstin->accessibleName(), QStringLiteral("GSTIN (business customers)"));
+        auto* address = child<QLineEdit>(dialog, "newCustomerAddress");
+        address->setFocus();
+        QTest::keyClick(address, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), gstin);
+        child<QLineEdit>(dialog, "newCustomerName")->setText(QStringLiteral("Mehta Traders"));
+        child<QLineEdit>(dialog, "newCustomerPhone")->setText(QStringLiteral("9000000001"));
+        QTest::keyClicks(gstin, typed);
+        auto* save = child<QPushButton>(dialog, "newCustomerSave");
+        QTest::mouseClick(save, Qt::LeftButton);
+        auto* error = child<QLabel>(dialog, "newCustomerGstinError");
+        QCOMPARE(error->isVisible() ? error->text() : QString(), message);
+        if (!message.isEmpty()) {
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(CounterFixture::count("customers"), 0);
+            QVERIFY(!_f->pos().selectedCustomer());
+            gstin->clear();
+            QTest::keyClicks(gstin, QStringLiteral("27AAPFU0939F1ZV"));
+            QVERIFY(!error->isVisible()); // typing takes the message away
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
+        QVERIFY(!dialog.isVisible());
+        const QList<Json> rows = CounterFixture::rows("SELECT gstin FROM customers");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["gstin"].is_null() ? QString() : QString::fromStdString(str(rows[0]["gstin"])),
+                 stored);
+        QCOMPARE(_f->pos().selectedCustomer()->gstin.value_or(QString()), stored);
+    }
+
+    void newCustomerNeedsNameAndPhone_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("nameMessage");
+        QTest::addColumn<QString>("phoneMessage");
+        QTest::newRow("no phone") << "Divya"
+                                  << "  "
+                                  << ""
+                                  << "Phone number is required";
+        QTest::newRow("no name") << ""
+                                 << "9000000009"
+                                 << "Customer name is required"
+                                 << "";
+    }
+
+    // What is missing is said under its field; nothing is stored.
+    void newCustomerNeedsNameAndPhone() {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, nameMessage);
+        QFETCH(QString, phoneMessage);
+        NewCustomerDialog dialog(_f->pos(), _f->customers());
+        dialog.show();
+        child<QLineEdit>(dialog, "newCustomerName")->setText(name);
+        child<QLineEdit>(dialog, "newCustomerPhone")->setText(phone);
+        QTest::mouseClick(child<QPushButton>(dialog, "newCustomerSave"), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        const auto shownText = [&](const char* label) {
+            auto* error = child<QLabel>(dialog, label);
+            return error->isVisible() ? error->text() : QString();
+        };
+        QCOMPARE(shownText("newCustomerNameError"), nameMessage);
+        QCOMPARE(shownText("newCustomerPhoneError"), phoneMessage);
+        QCOMPARE(CounterFixture::count("customers"), 0);
+    }
+
+    void newCustomerCreditLimit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("paise") << "7500.50" << 7500.5;
+        QTest::newRow("infinite reads as the default") << "inf" << 5000.0;
+        QTest::newRow("words read as the default") << "lots" << 5000.0;
+    }
+
+    // A limit that is no number, infinity among them, stores the default limit.
+    void newCustomerCreditLimit() {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        NewCustomerDialog dialog(_f->pos(), _f->customers());
+        dialog.show();
+        child<QLineEdit>(dialog, "newCustomerName")->setText(QStringLiteral("Divya"));
+        child<QLineEdit>(dialog, "newCustomerPhone")->setText(QStringLiteral("9000000009"));
+        child<QLineEdit>(dialog, "newCustomerCreditLimit")->setText(typed);
+        QTest::mouseClick(child<QPushButton>(dialog, "newCustomerSave"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(CounterFixture::rows("SELECT credit_limit FROM customers")[0]["credit_limit"].get<double>(),
+                 stored);
     }
 
     void narrowLayoutHasTheCartBar() {

@@ -208,20 +208,21 @@ private slots:
         // The second line from the keyboard alone: Enter in the last field adds it.
         chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
         typeLine("DL-NEW", "2026-08", "20", "30", "5", "1");
-        form()->gstBox()->setCurrentIndex(form()->gstBox()->findData(5.0));
+        form()->gstBox()->setCurrentIndex(form()->gstBox()->findData(18.0));
         QTest::keyClick(lineField("purchaseFreeField"), Qt::Key_Return);
         QCOMPARE(purchases().draftItems().size(), 2);
         QCOMPARE(QApplication::focusWidget(), form()->picker()->field());
         QCOMPARE(lineField("purchaseQuantityField")->text(), QStringLiteral("10")); // the form starts over
-        QCOMPARE(form()->gstBox()->currentData().toDouble(), 5.0);                  // but keeps its slab
+        QCOMPARE(form()->gstBox()->currentData().toDouble(), 18.0);                 // but keeps its slab
 
         DraftLinesCard* lines = _screen->linesCard();
         QCOMPARE(lines->titleLabel()->text(), QStringLiteral("Invoiced Line Items (2)"));
         QCOMPARE(cell(1, DraftLinesModel::Quantity), QStringLiteral("5 + 1"));
         InvoiceTotalsBar* totals = _screen->totalsBar();
         QCOMPARE(totals->subtotalLabel()->text(), QStringLiteral("Subtotal: ₹800.00"));
-        QCOMPARE(totals->taxLabel()->text(), QStringLiteral("GST Tax: ₹89.00"));
-        QCOMPARE(totals->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹889.00"));
+        // 700.00 at 5 % and 100.00 at 18 %.
+        QCOMPARE(totals->taxLabel()->text(), QStringLiteral("GST Tax: ₹53.00"));
+        QCOMPARE(totals->totalLabel()->text(), QStringLiteral("TOTAL INVOICE AMOUNT: ₹853.00"));
         QCOMPARE(totals->saveButton()->accessibleName(), QStringLiteral("Save & Inward Stock"));
         QCOMPARE(totals->saveButton()->text(), QStringLiteral("Save && Inward Stock")); // shown with its "&"
         // Kept in view below the cards, however far they scroll.
@@ -239,7 +240,7 @@ private slots:
         const QString purchaseId = text(purchase[0]["id"]);
         QCOMPARE(text(purchase[0]["invoice_number"]), QStringLiteral("APEX/2026/891"));
         QCOMPARE(text(purchase[0]["supplier_name"]), QStringLiteral("Apex Pharma Distributors"));
-        QCOMPARE(purchase[0]["total_amount"].get<double>(), 889.0);
+        QCOMPARE(purchase[0]["total_amount"].get<double>(), 853.0);
         QCOMPARE(text(purchase[0]["payment_status"]), QStringLiteral("Unpaid"));
         QVERIFY(text(purchase[0]["invoice_date"]).startsWith("2025-03-14T"));
         QCOMPARE(_f->rows("SELECT id FROM purchase_items WHERE purchase_id = ?", {purchaseId}).size(), 2);
@@ -252,14 +253,14 @@ private slots:
         QCOMPARE(created.size(), 1);
         QCOMPARE(text(created[0]["batch_number"]), QStringLiteral("DL-NEW"));
         QCOMPARE(created[0]["stock_quantity"].get<int>(), 6);
-        QCOMPARE(created[0]["gst_percent"].get<double>(), 5.0);
+        QCOMPARE(created[0]["gst_percent"].get<double>(), 18.0);
 
         const QList<Json> supplier = _f->rows("SELECT * FROM suppliers");
-        QCOMPARE(supplier[0]["outstanding_balance"].get<double>(), 1389.0);
+        QCOMPARE(supplier[0]["outstanding_balance"].get<double>(), 1353.0);
         const QList<Json> ledger = _f->rows("SELECT * FROM ledger_entries");
         QCOMPARE(ledger.size(), 1);
         QCOMPARE(text(ledger[0]["id"]), QStringLiteral("led-pur-") + purchaseId);
-        QCOMPARE(ledger[0]["balance_after"].get<double>(), 1389.0);
+        QCOMPARE(ledger[0]["balance_after"].get<double>(), 1353.0);
         QCOMPARE(text(ledger[0]["reference_id"]), QStringLiteral("APEX/2026/891"));
         const QList<Json> queued =
             _f->rows("SELECT * FROM sync_queue WHERE id = ?", {"sync-pur-" + purchaseId});
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(_screen->invoiceCard()->invoiceNumberField()->text(), QString());
         QCOMPARE(_screen->invoiceCard()->supplierBox()->currentIndex(), -1);
         QCOMPARE(_screen->invoiceCard()->supplierBox()->itemText(0),
-                 QStringLiteral("Apex Pharma Distributors (Due: ₹1,389.00)"));
+                 QStringLiteral("Apex Pharma Distributors (Due: ₹1,353.00)"));
         QCOMPARE(_screen->invoiceCard()->paymentStatus(), QStringLiteral("Unpaid"));
 
         // The counter sells the new batch at once.
@@ -418,6 +419,150 @@ private slots:
         QVERIFY(purchases().draftItems().isEmpty());
     }
 
+    void gstSlabs_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("abolished 12") << 12.0 << QStringList{"0%", "5%", "12%", "18%", "40%"} << "12%";
+        QTest::newRow("abolished 28") << 28.0 << QStringList{"0%", "5%", "18%", "28%", "40%"} << "28%";
+        QTest::newRow("in force 5") << 5.0 << QStringList{"0%", "5%", "18%", "40%"} << "5%";
+    }
+
+    // A new line is offered the slabs in force and starts at 5 %. A line holding an abolished rate
+    // shows it as it is, and keeps it when saved untouched; once another slab is chosen, the next
+    // opening no longer offers it.
+    void gstSlabs() {
+        QFETCH(double, stored);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, current);
+        const QStringList inForce{"0%", "5%", "18%", "40%"};
+        const auto offered = [](QComboBox* box) {
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            return texts;
+        };
+        openScreen();
+        QCOMPARE(offered(form()->gstBox()), inForce);
+        QCOMPARE(form()->gstBox()->currentText(), QStringLiteral("5%"));
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        typeLine("B1", "11/27", "50", "80", "10", "0");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QCOMPARE(purchases().draftItems().size(), 1);
+        QCOMPARE(purchases().draftItems()[0].gstPercent, 5.0);
+
+        PurchaseDraftItem held;
+        held.medicine = _dolo;
+        held.batchNumber = QStringLiteral("D1");
+        held.expiryDate = QStringLiteral("12/26");
+        held.purchaseRate = 50;
+        held.mrp = 75;
+        held.saleRate = 75;
+        held.gstPercent = stored;
+        held.quantity = 10;
+        purchases().addDraftItem(held);
+        const auto editHeld = [&] {
+            clickAction(1, LineActionDelegate::Action::Edit);
+            auto* dialog = openDialog<EditLineDialog>();
+            return std::pair(dialog, dialog ? dialog->findChild<QComboBox*>("editGstField") : nullptr);
+        };
+
+        auto [dialog, gst] = editHeld();
+        QVERIFY(gst);
+        QCOMPARE(offered(gst), shown);
+        QCOMPARE(gst->currentText(), current);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+        QCOMPARE(purchases().draftItems()[1].gstPercent, stored);
+
+        std::tie(dialog, gst) = editHeld();
+        QVERIFY(gst);
+        QCOMPARE(offered(gst), shown);
+        gst->setCurrentIndex(gst->findText(QStringLiteral("18%")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+        QCOMPARE(purchases().draftItems()[1].gstPercent, 18.0);
+
+        std::tie(dialog, gst) = editHeld();
+        QVERIFY(gst);
+        QCOMPARE(offered(gst), inForce);
+        QCOMPARE(gst->currentText(), QStringLiteral("18%"));
+        dialog->reject();
+    }
+
+    // The line's HSN code starts as its medicine's and is refused under its field unless it is 4 to 8
+    // digits. Changed on the line or in the edit dialog, it waits for the purchase (a changed unit
+    // reaches the catalogue at once); saved, the catalogue holds it and the next line starts there.
+    void hsnCodeGoesWithThePurchase() {
+        SupplierModel apex;
+        apex.name = QStringLiteral("Apex");
+        apex.phone = QStringLiteral("1");
+        store().insertSupplier(apex);
+        purchases().setSupplier(apex);
+        const auto catalogue = [this](const char* column) {
+            return text(_f->rows("SELECT " + std::string(column) + " FROM medicines WHERE id = ?",
+                                 {_dolo.id})[0][column]);
+        };
+        const QString refused = QStringLiteral("Enter the HSN code: 4 to 8 digits");
+        openScreen();
+        QLineEdit* hsn = lineField("purchaseHsnField");
+        QCOMPARE(hsn->accessibleName(), QStringLiteral("HSN Code *"));
+        QCOMPARE(hsn->text(), QStringLiteral("3004"));
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        QCOMPARE(hsn->text(), QStringLiteral("3004"));
+        typeLine("B1", "11/27", "50", "80", "10", "0");
+        hsn->clear();
+        QTest::keyClicks(hsn, "30A9");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QVERIFY(purchases().draftItems().isEmpty());
+        auto* error = form()->findChild<QLabel*>("purchaseHsnError");
+        QVERIFY(!error->isHidden());
+        QCOMPARE(error->text(), refused);
+        QCOMPARE(notice()->text(), refused);
+        hsn->clear();
+        QTest::keyClicks(hsn, " 30049099 ");
+        QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        QCOMPARE(purchases().draftItems().size(), 1);
+        QVERIFY(error->isHidden());
+        QCOMPARE(purchases().draftItems()[0].medicine.hsnCode, QStringLiteral("30049099"));
+        QCOMPARE(hsn->text(), QStringLiteral("3004")); // the form starts over
+        QCOMPARE(catalogue("hsn_code"), QStringLiteral("3004"));
+
+        clickAction(0, LineActionDelegate::Action::Edit);
+        auto* dialog = openDialog<EditLineDialog>();
+        QVERIFY(dialog);
+        QLineEdit* editHsn = dialog->findChild<QLineEdit*>("editHsnField");
+        QCOMPARE(editHsn->text(), QStringLiteral("30049099"));
+        editHsn->clear();
+        QTest::keyClicks(editHsn, "123456789");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>("editHsnError")->text(), refused);
+        QCOMPARE(purchases().draftItems()[0].medicine.hsnCode, QStringLiteral("30049099"));
+        editHsn->clear();
+        QTest::keyClicks(editHsn, "30042011");
+        auto* unit = dialog->findChild<QComboBox*>("editUnitField");
+        unit->setCurrentIndex(unit->findText(QStringLiteral("Strip")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("editLineSave"), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+        QCOMPARE(catalogue("unit"), QStringLiteral("Strip"));
+        QCOMPARE(catalogue("hsn_code"), QStringLiteral("3004"));
+        clickAction(0, LineActionDelegate::Action::Edit);
+        dialog = openDialog<EditLineDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLineEdit*>("editHsnField")->text(), QStringLiteral("30042011"));
+        dialog->reject();
+        QTRY_VERIFY(!openDialog<EditLineDialog>());
+
+        QTest::keyClicks(_screen->invoiceCard()->invoiceNumberField(), "APX-7");
+        QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(notice()->kind(), BottomNotice::Kind::Success);
+        QCOMPARE(catalogue("hsn_code"), QStringLiteral("30042011"));
+        QCOMPARE(catalogue("unit"), QStringLiteral("Strip"));
+        chooseMedicine(QStringLiteral("dolo"), QStringLiteral("Dolo 650"));
+        QCOMPARE(hsn->text(), QStringLiteral("30042011"));
+    }
+
     void marginColour_data() {
         QTest::addColumn<QString>("mrp");
         QTest::addColumn<QString>("margin");
@@ -450,18 +595,19 @@ private slots:
         at->setFocus();
         QStringList visited{at->objectName()};
         // The date takes one Tab for each of its day, month and year.
-        while (visited.size() < 18) {
+        while (visited.size() < 19) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             if (QApplication::focusWidget()->objectName() != visited.last())
                 visited << QApplication::focusWidget()->objectName();
         }
-        QCOMPARE(visited,
-                 QStringList({"purchaseSupplierSelect", "purchaseAddSupplier", "purchaseInvoiceNumber",
-                              "purchaseInvoiceDate", "purchasePaymentStatus", "purchaseMedicineSearch",
-                              "purchaseCreateMedicine", "purchaseBatchField", "purchaseExpiryField",
-                              "purchaseUnitField", "purchaseTabsField", "purchaseRateField",
-                              "purchaseMrpField", "purchaseSaleField", "purchaseGstField",
-                              "purchaseQuantityField", "purchaseFreeField", "purchaseAddFree"}));
+        QCOMPARE(
+            visited,
+            QStringList({"purchaseSupplierSelect", "purchaseAddSupplier", "purchaseInvoiceNumber",
+                         "purchaseInvoiceDate", "purchasePaymentStatus", "purchaseMedicineSearch",
+                         "purchaseCreateMedicine", "purchaseBatchField", "purchaseExpiryField",
+                         "purchaseUnitField", "purchaseTabsField", "purchaseHsnField", "purchaseRateField",
+                         "purchaseMrpField", "purchaseSaleField", "purchaseGstField", "purchaseQuantityField",
+                         "purchaseFreeField", "purchaseAddFree"}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form()->addButton());
     }
@@ -757,9 +903,10 @@ private slots:
             QCOMPARE(heldBatch(_dolo.id), 6 * round);
             QCOMPARE(heldStock(_dolo.id), 6 * round);
             QCOMPARE(_f->pos().items()[0].batch.stockQuantity, 50 + 12 * round);
-            QCOMPARE(_f->context().get<SupplierProvider>().suppliers()[0].outstandingBalance, 896.0 * round);
+            // (700 + 100) at the 5 % a new line starts with.
+            QCOMPARE(_f->context().get<SupplierProvider>().suppliers()[0].outstandingBalance, 840.0 * round);
             QCOMPARE(_screen->invoiceCard()->supplierBox()->itemText(0),
-                     QStringLiteral("Apex (Due: %1)").arg(round == 1 ? "₹896.00" : "₹1,792.00"));
+                     QStringLiteral("Apex (Due: %1)").arg(round == 1 ? "₹840.00" : "₹1,680.00"));
         }
         QCOMPARE(wholeLoads, 0);
     }

@@ -9,6 +9,9 @@
 #include "support/AppHarness.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,9 +26,13 @@ private slots:
     void cleanup();
     void validation_data();
     void validation();
+    void shopGstinIsChecked_data();
+    void shopGstinIsChecked();
     void savesWithEmptyEmailAndUpi();
     void enterSubmitsTheForm();
     void rollWidthIsStoredAtOnce();
+    void compositionSchemeIsStoredAtOnce();
+    void compositionSchemeFailureIsShown();
     void forceSyncSendsOnlyWhenOnline_data();
     void forceSyncSendsOnlyWhenOnline();
     void wipeCancelKeepsData();
@@ -127,8 +134,64 @@ void TestSettingsScreen::validation() {
     QVERIFY(!BottomNotice::current(screen()));
 }
 
+void TestSettingsScreen::shopGstinIsChecked_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a character short") << "27ABCDE1234F1Z"
+                                       << "A GSTIN has 15 characters";
+    QTest::newRow("a space inside") << "27ABCDE1234F Z0"
+                                    << "A GSTIN has only letters and digits";
+    QTest::newRow("state 40") << "40ABCDE1234F1Z0"
+                              << "The GSTIN's state code 40 is not a state (01 to 38)";
+    QTest::newRow("check character mistyped")
+        << "27ABCDE1234F1Z5"
+        << "This GSTIN's last character does not match: check it for a typing mistake";
+}
+
+// A shop GSTIN that is not one is refused under its field and nothing is saved; corrected (typed in
+// small letters), it is saved in capitals, shown so, and still there when the program starts again.
+void TestSettingsScreen::shopGstinIsChecked() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QSignalSpy changed(&_app->get<SettingsService>(), &SettingsService::changed);
+    fill(QStringLiteral("Sharma Medical"), QStringLiteral("9822"), typed, QStringLiteral("MH-20B-1"),
+         QStringLiteral("12 MG Road, Pune"));
+    QTest::mouseClick(find<QAbstractButton>("saveDetailsButton"), Qt::LeftButton);
+    auto* error = find<QLabel>("shopGstinFieldError");
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), message);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(_app->get<SettingsService>().shopGstin().isEmpty());
+    QVERIFY(!BottomNotice::current(screen()));
+
+    find<QLineEdit>("shopGstinField")->setText(QStringLiteral(" 27abcde1234f1z0 "));
+    QTest::mouseClick(find<QAbstractButton>("saveDetailsButton"), Qt::LeftButton);
+    QTRY_VERIFY(BottomNotice::current(screen()));
+    QCOMPARE(BottomNotice::current(screen())->kind(), BottomNotice::Kind::Success);
+    QVERIFY(!error->isVisible());
+    QCOMPARE(_app->get<SettingsService>().shopGstin(), QStringLiteral("27ABCDE1234F1Z0"));
+    QCOMPARE(find<QLineEdit>("shopGstinField")->text(), QStringLiteral("27ABCDE1234F1Z0"));
+
+    QFile file(_app->preferences.filePath("prefs.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    _app.reset();
+    _app = std::make_unique<AppHarness>(
+        AppHarness::savedSignIn(QStringLiteral("uidSettings1"), QStringLiteral("shop@example.com"),
+                                QStringLiteral("Shop")),
+        [saved](const QString& path) {
+            QFile again(path);
+            if (!again.open(QIODevice::WriteOnly) || again.write(saved) != saved.size())
+                qFatal("cannot write the preferences");
+        });
+    _app->show();
+    _app->root->shell()->navigate(8);
+    QCOMPARE(find<QLineEdit>("shopGstinField")->text(), QStringLiteral("27ABCDE1234F1Z0"));
+}
+
 void TestSettingsScreen::savesWithEmptyEmailAndUpi() {
-    fill(QStringLiteral("  Sharma Medical  "), QStringLiteral("9822"), QStringLiteral("27ABCDE1234F1Z5"),
+    fill(QStringLiteral("  Sharma Medical  "), QStringLiteral("9822"), QStringLiteral("27ABCDE1234F1Z0"),
          QStringLiteral("MH-20B-1"), QStringLiteral("12 MG Road, Pune"));
     find<QLineEdit>("shopEmailField")->clear();
     find<QLineEdit>("shopUpiField")->clear();
@@ -140,7 +203,7 @@ void TestSettingsScreen::savesWithEmptyEmailAndUpi() {
     QCOMPARE(settings.shopName(), QStringLiteral("Sharma Medical"));
     QCOMPARE(settings.shopEmail(), QString());
     QCOMPARE(settings.shopUpiId(), QString());
-    QCOMPARE(settings.shopGstin(), QStringLiteral("27ABCDE1234F1Z5"));
+    QCOMPARE(settings.shopGstin(), QStringLiteral("27ABCDE1234F1Z0"));
     // On disk, not only in memory.
     QSettings file(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat);
     QCOMPARE(file.value("shop_name").toString(), QStringLiteral("Sharma Medical"));
@@ -149,8 +212,8 @@ void TestSettingsScreen::savesWithEmptyEmailAndUpi() {
 }
 
 void TestSettingsScreen::enterSubmitsTheForm() {
-    fill(QStringLiteral("Apollo"), QStringLiteral("98"), QStringLiteral("27AB"), QStringLiteral("DL"),
-         QStringLiteral("Pune"));
+    fill(QStringLiteral("Apollo"), QStringLiteral("98"), QStringLiteral("27ABCDE1234F1Z0"),
+         QStringLiteral("DL"), QStringLiteral("Pune"));
     QTest::keyClick(find<QLineEdit>("shopDlField"), Qt::Key_Return);
     // The notice comes once the details are stored and copied to the cloud.
     QTRY_VERIFY(BottomNotice::current(screen()));
@@ -164,6 +227,56 @@ void TestSettingsScreen::rollWidthIsStoredAtOnce() {
     QSettings file(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat);
     QCOMPARE(file.value("thermal_width").toInt(), 58);
     QVERIFY(find<QAbstractButton>("thermal58Option")->isChecked());
+}
+
+// The switch stores its choice at once; the next start reads it back and the page opens with it.
+void TestSettingsScreen::compositionSchemeIsStoredAtOnce() {
+    auto* scheme = find<QCheckBox>("compositionSchemeSwitch");
+    QCOMPARE(scheme->accessibleName(), QStringLiteral("Composition scheme (bill of supply)"));
+    QVERIFY(!scheme->isChecked());
+    QTest::mouseClick(scheme, Qt::LeftButton, {}, QPoint(8, scheme->height() / 2));
+    QTRY_VERIFY(_app->get<SettingsService>().compositionScheme());
+    QVERIFY(scheme->isChecked());
+    QVERIFY(!BottomNotice::current(screen()));
+    const QVariant onDisk =
+        QSettings(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat).value("composition_scheme");
+    QCOMPARE(onDisk.toBool(), true);
+
+    _app.reset();
+    _app = std::make_unique<AppHarness>(
+        AppHarness::savedSignIn(QStringLiteral("uidSettings1"), QStringLiteral("shop@example.com"),
+                                QStringLiteral("Shop")),
+        [onDisk](const QString& file) {
+            QSettings(file, QSettings::IniFormat).setValue("composition_scheme", onDisk);
+        });
+    _app->show();
+    _app->root->shell()->navigate(8);
+    scheme = find<QCheckBox>("compositionSchemeSwitch");
+    QVERIFY(scheme->isChecked());
+    // Switched off from the keyboard.
+    scheme->setFocus();
+    QTest::keyClick(scheme, Qt::Key_Space);
+    QTRY_VERIFY(!_app->get<SettingsService>().compositionScheme());
+    QCOMPARE(QSettings(_app->preferences.filePath("prefs.ini"), QSettings::IniFormat)
+                 .value("composition_scheme")
+                 .toBool(),
+             false);
+}
+
+// A preference file that cannot be written is told in a red notice.
+void TestSettingsScreen::compositionSchemeFailureIsShown() {
+    const QString file = _app->preferences.filePath("prefs.ini");
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file)); // a folder where the file goes: nothing can be written there
+    auto* scheme = find<QCheckBox>("compositionSchemeSwitch");
+    QTest::mouseClick(scheme, Qt::LeftButton, {}, QPoint(8, scheme->height() / 2));
+    QTRY_VERIFY(BottomNotice::current(screen()));
+    BottomNotice* notice = BottomNotice::current(screen());
+    QCOMPARE(notice->kind(), BottomNotice::Kind::Error);
+    QVERIFY2(
+        notice->text().startsWith(QStringLiteral("Could not change the composition scheme: The preference "
+                                                 "\"composition_scheme\" could not be saved")),
+        qPrintable(notice->text()));
 }
 
 void TestSettingsScreen::forceSyncSendsOnlyWhenOnline_data() {
@@ -264,18 +377,18 @@ void TestSettingsScreen::fieldsFollowSettingsUntilTypedInto() {
     find<QLineEdit>("shopPhoneField")->setText(QStringLiteral("typed by hand"));
     QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(
         QStringLiteral("Apollo Medicals"), QStringLiteral("MG Road"), QStringLiteral("9800000000"), QString(),
-        QStringLiteral("29ABCDE1234F1Z5"), QStringLiteral("DL-20B-1"), QString()));
+        QStringLiteral("29ABCDE1234F1ZW"), QStringLiteral("DL-20B-1"), QString()));
     QCOMPARE(find<QLineEdit>("shopNameField")->text(), QStringLiteral("Apollo Medicals"));
     QCOMPARE(find<QPlainTextEdit>("shopAddressField")->toPlainText(), QStringLiteral("MG Road"));
     QCOMPARE(find<QLineEdit>("shopPhoneField")->text(), QStringLiteral("typed by hand"));
 
     // Once saved, the fields stand for the settings again and follow the next change.
-    fill(QStringLiteral("Apollo Medicals"), QStringLiteral("9811111111"), QStringLiteral("29ABCDE1234F1Z5"),
+    fill(QStringLiteral("Apollo Medicals"), QStringLiteral("9811111111"), QStringLiteral("29ABCDE1234F1ZW"),
          QStringLiteral("DL-20B-1"), QStringLiteral("MG Road"));
     QCoro::waitFor(screen()->saveShopDetails());
     QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(
         QStringLiteral("Apollo"), QStringLiteral("MG Road"), QStringLiteral("9822222222"), QString(),
-        QStringLiteral("29ABCDE1234F1Z5"), QStringLiteral("DL-20B-1"), QString()));
+        QStringLiteral("29ABCDE1234F1ZW"), QStringLiteral("DL-20B-1"), QString()));
     QCOMPARE(find<QLineEdit>("shopNameField")->text(), QStringLiteral("Apollo"));
     QCOMPARE(find<QLineEdit>("shopPhoneField")->text(), QStringLiteral("9822222222"));
 }

@@ -154,24 +154,26 @@ private Q_SLOTS:
                  QStringLiteral("Return ONLY a strictly valid JSON object conforming to this schema (no "
                                 "extra explanation or markdown ticks outside json):"));
         const int n = lines.size();
-        QCOMPARE(lines[n - 4],
+        QCOMPARE(lines[n - 5],
                  QStringLiteral("For \"dosage_form\", identify whether the product is Tablet, Syrup, "
                                 "Capsule, Injection / Vial, Drops, or Ointment / Tube."));
-        QCOMPARE(lines[n - 3],
+        QCOMPARE(lines[n - 4],
                  QStringLiteral("For \"pack_size\", if it is a Tablet or Strip, extract the tabs per "
                                 "strip (e.g. 10 or 15). If Syrup/Bottle, use 1."));
+        QCOMPARE(lines[n - 3], QStringLiteral("For \"hsn\", copy the HSN code printed on the line (4 to 8 "
+                                              "digits); leave it out when none is printed."));
         QCOMPARE(lines[n - 2], QStringLiteral("If any fields cannot be clearly read, supply best reasonable "
                                               "estimates based on the invoice headers."));
 
         // The example: two spaces per level, one key per line, numbers written as shown.
-        const QStringList example = lines.mid(4, n - 8);
+        const QStringList example = lines.mid(4, n - 9);
         QCOMPARE(example.first(), QStringLiteral("{"));
         QCOMPARE(example.last(), QStringLiteral("}"));
         QVERIFY(example.contains(QStringLiteral("  \"subtotal\": 12500.0,")));
         QVERIFY(example.contains(QStringLiteral("  \"items\": [")));
         QVERIFY(example.contains(QStringLiteral("    {")));
         QVERIFY(example.contains(QStringLiteral("      \"purchase_rate\": 85.50,")));
-        QVERIFY(example.contains(QStringLiteral("      \"gst_percent\": 12.0")));
+        QVERIFY(example.contains(QStringLiteral("      \"gst_percent\": 5.0")));
         const Json schema = parsed(example.join(QLatin1Char('\n')).toUtf8());
         QStringList keys;
         for (auto it = schema.begin(); it != schema.end(); ++it)
@@ -182,13 +184,15 @@ private Q_SLOTS:
         QStringList lineKeys;
         for (auto it = schema["items"][0].begin(); it != schema["items"][0].end(); ++it)
             lineKeys << QString::fromStdString(it.key());
-        QCOMPARE(lineKeys, (QStringList{"medicine_name", "dosage_form", "pack_size", "batch_number",
+        QCOMPARE(lineKeys, (QStringList{"medicine_name", "dosage_form", "pack_size", "hsn", "batch_number",
                                         "expiry_date", "quantity", "free_quantity", "purchase_rate", "mrp",
                                         "sale_rate", "gst_percent"}));
         QCOMPARE(schema["supplier_name"].get<std::string>(), std::string("Distributor/Wholesaler Name"));
         QCOMPARE(schema["items"][0]["dosage_form"].get<std::string>(),
                  std::string("Tablet / Syrup / Capsule / Injection / Drops / Ointment"));
         QCOMPARE(schema["items"][0]["pack_size"].get<int>(), 10);
+        // Text, so a code's leading zero survives.
+        QCOMPARE(schema["items"][0]["hsn"].get<std::string>(), std::string("30049099"));
     }
 
     void answerForms_data() {
@@ -311,9 +315,10 @@ private Q_SLOTS:
         QCOMPARE(item.purchaseRate, 0.0);
         QCOMPARE(item.mrp, 0.0);
         QCOMPARE(item.saleRate, 0.0);
-        QCOMPARE(item.gstPercent, 12.0);
+        QCOMPARE(item.gstPercent, 5.0);
         QCOMPARE(item.unit, QStringLiteral("Tablet"));
         QCOMPARE(item.packSize, 10);
+        QCOMPARE(item.hsnCode, QString());
 
         const OcrPurchaseItem read = OcrPurchaseItem::fromJson(
             parsed(R"({"batch": 7, "expiry": "11/27", "rate": 85.5, "free_quantity": 2, "gst_percent": 5})"));
@@ -322,6 +327,25 @@ private Q_SLOTS:
         QCOMPARE(read.purchaseRate, 85.5);
         QCOMPARE(read.freeQuantity, 2);
         QCOMPARE(read.gstPercent, 5.0);
+    }
+
+    void hsnCodeAsWritten_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("hsnCode");
+        QTest::newRow("text") << QByteArray(R"({"hsn": "30049099"})") << "30049099";
+        QTest::newRow("leading zero kept") << QByteArray(R"({"hsn": "0401"})") << "0401";
+        QTest::newRow("a number, under its other key") << QByteArray(R"({"hsn_code": 3004})") << "3004";
+        QTest::newRow("not a code, kept for the intake to refuse")
+            << QByteArray(R"({"hsn": "N/A"})") << "N/A";
+        QTest::newRow("null") << QByteArray(R"({"hsn": null})") << "";
+        QTest::newRow("absent") << QByteArray(R"({"mrp": 30})") << "";
+    }
+    // The line's HSN code as the model wrote it, in text form; whether it is a code is the intake's
+    // to decide.
+    void hsnCodeAsWritten() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, hsnCode);
+        QCOMPARE(OcrPurchaseItem::fromJson(parsed(line)).hsnCode, hsnCode);
     }
 
     void failures_data() {

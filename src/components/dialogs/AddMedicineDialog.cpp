@@ -3,6 +3,8 @@
 #include "components/common/BottomNotice.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Formatters.h"
+#include "core/Gst.h"
 #include "data/models/BatchModel.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PurchaseLineRules.h"
@@ -108,11 +110,6 @@ const QStringList& AddMedicineDialog::categorySuggestions() {
                                   QStringLiteral("Orthopedic"),
                                   QStringLiteral("Respiratory / Asthma"),
                                   QStringLiteral("Surgical & Devices")};
-    return list;
-}
-
-const QList<int>& AddMedicineDialog::gstSlabs() {
-    static const QList<int> list{0, 5, 6, 12, 18, 28};
     return list;
 }
 
@@ -258,7 +255,15 @@ void AddMedicineDialog::_buildForm() {
                         QStringLiteral("Scan or type the pack's barcode"), body);
     _barcodeError = errorLabel(QStringLiteral("barcodeError"), body);
     _barcode->installEventFilter(this);
-    form->addWidget(column(fieldLabel(QStringLiteral("Barcode"), body), _barcode, {_barcodeError}, body));
+    // The HSN code every invoice line of the medicine prints.
+    _hsn =
+        lineEdit(QStringLiteral("hsnField"), QStringLiteral("HSN Code *"), QStringLiteral("e.g. 3004"), body);
+    _hsn->setInputMethodHints(Qt::ImhDigitsOnly);
+    _hsnError = errorLabel(QStringLiteral("hsnError"), body);
+    auto* row5 = new QHBoxLayout;
+    row5->addWidget(column(fieldLabel(QStringLiteral("Barcode"), body), _barcode, {_barcodeError}, body), 2);
+    row5->addWidget(column(fieldLabel(QStringLiteral("HSN Code *"), body), _hsn, {_hsnError}, body), 1);
+    form->addLayout(row5);
 
     if (!isEditMode()) {
         // "&&" shows one ampersand rather than marking a shortcut letter.
@@ -284,12 +289,27 @@ void AddMedicineDialog::_buildForm() {
         _mrp = lineEdit(QStringLiteral("mrpField"), QStringLiteral("MRP (₹)"), QString(), _batchGroup);
         _saleRate = lineEdit(QStringLiteral("saleRateField"), QStringLiteral("Sale Rate (₹)"), QString(),
                              _batchGroup);
+        _saleRateError = errorLabel(QStringLiteral("saleRateError"), _batchGroup);
+        _saleRateError->setWordWrap(true);
+        // Made right after the sale rate, so Tab reaches it from there while it shows.
+        _useMrpButton = new QPushButton(QStringLiteral("Use MRP"), _batchGroup);
+        _useMrpButton->setObjectName(QStringLiteral("useMrpButton"));
+        _useMrpButton->setAccessibleName(QStringLiteral("Use MRP"));
+        _useMrpButton->setAutoDefault(false);
+        _useMrpButton->setVisible(false);
+        connect(_useMrpButton, &QPushButton::clicked, this, &AddMedicineDialog::_useMrp);
+        // Once shown, the message follows the figures as they are corrected.
+        for (QLineEdit* figure : {_mrp, _saleRate})
+            connect(figure, &QLineEdit::textEdited, this, [this] {
+                if (_saleRateError->isVisibleTo(_batchGroup))
+                    _checkSaleRate();
+            });
         _gst = new QComboBox(_batchGroup);
         _gst->setObjectName(QStringLiteral("gstField"));
         _gst->setAccessibleName(QStringLiteral("GST %"));
-        for (int slab : gstSlabs())
-            _gst->addItem(QStringLiteral("%1%").arg(slab), slab);
-        _gst->setCurrentIndex(static_cast<int>(gstSlabs().indexOf(12)));
+        for (double slab : Gst::slabs())
+            _gst->addItem(Gst::rateText(slab), slab);
+        _gst->setCurrentIndex(_gst->findData(Gst::kDefaultRate));
         grid->addWidget(
             column(fieldLabel(QStringLiteral("Batch Number"), _batchGroup), _batchNumber, {}, _batchGroup), 0,
             0);
@@ -302,9 +322,11 @@ void AddMedicineDialog::_buildForm() {
                         1, 0);
         grid->addWidget(column(fieldLabel(QStringLiteral("MRP (₹)"), _batchGroup), _mrp, {}, _batchGroup), 1,
                         1);
-        grid->addWidget(
-            column(fieldLabel(QStringLiteral("Sale Rate (₹)"), _batchGroup), _saleRate, {}, _batchGroup), 1,
-            2);
+        QWidget* saleColumn = column(fieldLabel(QStringLiteral("Sale Rate (₹)"), _batchGroup), _saleRate,
+                                     {_saleRateError}, _batchGroup);
+        // Under the message, before the column's closing stretch.
+        static_cast<QVBoxLayout*>(saleColumn->layout())->insertWidget(3, _useMrpButton, 0, Qt::AlignLeft);
+        grid->addWidget(saleColumn, 1, 2);
         grid->addWidget(column(fieldLabel(QStringLiteral("GST %"), _batchGroup), _gst, {}, _batchGroup), 2,
                         0);
         form->addWidget(_batchGroup);
@@ -338,6 +360,7 @@ void AddMedicineDialog::_loadRecord() {
         _category->setEditText(QStringLiteral("General"));
         _rack->setText(QStringLiteral("Rack A-1"));
         _minStock->setText(QStringLiteral("15"));
+        _hsn->setText(Gst::kDefaultHsn);
         return;
     }
     const MedicineModel& m = *_original;
@@ -353,6 +376,8 @@ void AddMedicineDialog::_loadRecord() {
     _rack->setText(m.rackLocation);
     _minStock->setText(QString::number(m.minStockAlert));
     _barcode->setText(m.barcode.value_or(QString()));
+    // A medicine stored before codes were kept has none: it starts at the heading of medicines.
+    _hsn->setText(m.hsnCode.trimmed().isEmpty() ? Gst::kDefaultHsn : m.hsnCode);
 }
 
 bool AddMedicineDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -412,7 +437,44 @@ bool AddMedicineDialog::_validate() {
     _barcodeError->setText(owner ? QStringLiteral("Barcode already used by ") + owner->name : QString());
     _barcodeError->setVisible(owner.has_value());
     valid = valid && !owner;
+    // A batch that is not stored sells at nothing, so only a stored one's sale rate is checked.
+    if (_savesBatch()) {
+        valid = _checkSaleRate() && valid;
+    } else if (_saleRateError) {
+        _saleRateError->setVisible(false);
+        _useMrpButton->setVisible(false);
+    }
+    const QString hsnMessage = Gst::hsnError(_hsn->text());
+    _hsnError->setText(hsnMessage);
+    _hsnError->setVisible(!hsnMessage.isEmpty());
+    valid = valid && hsnMessage.isEmpty();
     return valid;
+}
+
+bool AddMedicineDialog::_savesBatch() const {
+    return _addBatch && _addBatch->isChecked() && !_batchNumber->text().trimmed().isEmpty();
+}
+
+bool AddMedicineDialog::_checkSaleRate() {
+    // In paise, as the bill charges; an MRP of 0 (or none typed) puts no cap.
+    const qint64 mrp = Gst::toPaise(realOrZero(_mrp->text()));
+    const bool above = mrp > 0 && Gst::toPaise(realOrZero(_saleRate->text())) > mrp;
+    _saleRateError->setText(above ? QStringLiteral("Above the MRP (%1): a bill may not charge more")
+                                        .arg(Formatters::currency(Gst::fromPaise(mrp)))
+                                  : QString());
+    _saleRateError->setVisible(above);
+    _useMrpButton->setVisible(above);
+    return !above;
+}
+
+void AddMedicineDialog::_useMrp() {
+    const qint64 mrp = Gst::toPaise(realOrZero(_mrp->text()));
+    if (mrp <= 0)
+        return;
+    _saleRate->setText(QString::number(Gst::fromPaise(mrp), 'f', 2));
+    _checkSaleRate();
+    // The button has gone; the keyboard stays where the figure is.
+    _saleRate->setFocus();
 }
 
 void AddMedicineDialog::_setSaving(bool saving) {
@@ -450,6 +512,7 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
         // Set here rather than through the changes, where "absent" means "keep": an emptied field
         // removes the code.
         edited.barcode = barcode;
+        edited.hsnCode = _hsn->text().trimmed();
         return edited;
     }
 
@@ -458,6 +521,7 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
                          .genericName = *changes.genericName,
                          .manufacturer = *changes.manufacturer,
                          .category = *changes.category,
+                         .hsnCode = _hsn->text().trimmed(),
                          .scheduleType = *changes.scheduleType,
                          .packSize = *changes.packSize,
                          .unit = *changes.unit,
@@ -482,7 +546,7 @@ bool AddMedicineDialog::save() {
         } else {
             std::optional<BatchModel> batch;
             const QString batchNumber = _batchNumber->text().trimmed().toUpper();
-            if (_addBatch->isChecked() && !batchNumber.isEmpty()) {
+            if (_savesBatch()) {
                 const QDateTime now = Clock::now();
                 const int stock = wholeNumber(_openingStock->text()).value_or(0);
                 // Stock is kept as whole packs plus the opened pack's tablets; a count asked in

@@ -31,7 +31,6 @@ public:
     // Shared with purchase entry.
     static const QStringList& units();
     static const QStringList& categorySuggestions();
-    static const QList<int>& gstSlabs();
     // Units sold by the strip of tablets here: the pack size is the tablets of one strip.
     static bool isStripLike(const QString& unit);
 
@@ -57,6 +56,12 @@ private:
     void _onUnitChosen(int index);
     void _refreshUnitTexts();
     bool _validate();
+    // Shows, or clears, the message and the MRP offered under a sale rate above the MRP; returns
+    // whether the sale rate is within it.
+    bool _checkSaleRate();
+    void _useMrp();
+    // Whether saving stores a first batch (ticked, with a batch number).
+    bool _savesBatch() const;
     void _setSaving(bool saving);
     MedicineModel _medicineFromForm() const;
 
@@ -83,6 +88,8 @@ private:
     QLineEdit* _minStock = nullptr;
     QLineEdit* _barcode = nullptr;
     QLabel* _barcodeError = nullptr;
+    QLineEdit* _hsn = nullptr;
+    QLabel* _hsnError = nullptr;
 
     QCheckBox* _addBatch = nullptr;
     QGroupBox* _batchGroup = nullptr;
@@ -93,6 +100,8 @@ private:
     QLineEdit* _purchaseRate = nullptr;
     QLineEdit* _mrp = nullptr;
     QLineEdit* _saleRate = nullptr;
+    QLabel* _saleRateError = nullptr;
+    QPushButton* _useMrpButton = nullptr;
     QComboBox* _gst = nullptr;
 
     QPushButton* _saveButton = nullptr;

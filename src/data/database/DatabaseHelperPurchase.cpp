@@ -31,7 +31,8 @@ void DatabaseHelper::createPurchaseTransaction(const QList<PurchaseItemModel>& i
 }
 
 void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemModel>& items,
-                               const PurchaseModel& purchase, const QList<MedicineModel>& newMedicines) {
+                               const PurchaseModel& purchase, const QList<MedicineModel>& newMedicines,
+                               const QList<HsnChange>& hsnChanges) {
     StoreGuard::guarded([&] {
         SQLite::Database& db = store.database();
         SQLite::Transaction tx(db);
@@ -43,6 +44,17 @@ void PurchaseRecording::record(DatabaseHelper& store, const QList<PurchaseItemMo
             store.insertRow(QStringLiteral("medicines"), row);
             store.enqueue(DatabaseHelper::genericQueueId(medicine.id), QStringLiteral("medicine"),
                           medicine.id, QStringLiteral("INSERT"), row, now);
+        }
+
+        SQLite::Statement recode(db, "UPDATE medicines SET hsn_code = ?, updated_at = ? WHERE id = ?");
+        for (const HsnChange& change : hsnChanges) {
+            recode.reset();
+            SqlRow::bind(recode, 1, change.hsnCode);
+            SqlRow::bind(recode, 2, nowText);
+            SqlRow::bind(recode, 3, change.medicineId);
+            if (recode.exec() > 0)
+                store.enqueueCurrentRow(QStringLiteral("medicines"), QStringLiteral("medicine"),
+                                        change.medicineId, QStringLiteral("UPDATE"));
         }
 
         const Json purchaseRow = purchase.toMap();

@@ -3,6 +3,7 @@
 #include "components/common/BottomNotice.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "providers/CustomerProvider.h"
 
 #include <QHBoxLayout>
@@ -53,6 +54,9 @@ CustomerProfileDialog::CustomerProfileDialog(CustomerProvider& customers,
     _email = addLine(QStringLiteral("profileEmail"), QStringLiteral("Email Address"));
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     _address = addLine(QStringLiteral("profileAddress"), QStringLiteral("Address"));
+    _gstin =
+        addLine(QStringLiteral("profileGstin"), QStringLiteral("GSTIN (business customers)"), &_gstinError);
+    _gstin->setPlaceholderText(QStringLiteral("e.g. 27AAPFU0939F1ZV"));
     _doctor = addLine(QStringLiteral("profileDoctor"), QStringLiteral("Regular Prescribing Doctor"));
     _creditLimit = addLine(QStringLiteral("profileCreditLimit"), QStringLiteral("Credit Limit (₹)"));
     _creditLimit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -118,6 +122,7 @@ void CustomerProfileDialog::load(const CustomerModel& customer) {
     _phone->setText(customer.phone);
     _email->setText(customer.email.value_or(QString()));
     _address->setText(customer.address.value_or(QString()));
+    _gstin->setText(customer.gstin.value_or(QString()));
     _doctor->setText(customer.doctorName.value_or(QString()));
     // Two decimals, so saving an untouched form never rounds the limit.
     _creditLimit->setText(twoDecimals(customer.creditLimit));
@@ -133,7 +138,11 @@ bool CustomerProfileDialog::save() {
     _nameError->setVisible(name.isEmpty());
     _phoneError->setText(QStringLiteral("Phone number is required"));
     _phoneError->setVisible(phone.isEmpty());
-    if (name.isEmpty() || phone.isEmpty())
+    const QString gstin = _gstin->text().trimmed().toUpper();
+    const QString gstinProblem = gstin.isEmpty() ? QString() : Gst::gstinError(gstin);
+    _gstinError->setText(gstinProblem);
+    _gstinError->setVisible(!gstinProblem.isEmpty());
+    if (name.isEmpty() || phone.isEmpty() || !gstinProblem.isEmpty())
         return false;
 
     CustomerModel customer = _existing.value_or(CustomerModel{});
@@ -141,6 +150,7 @@ bool CustomerProfileDialog::save() {
     customer.phone = phone;
     customer.email = optionalText(_email->text());
     customer.address = optionalText(_address->text());
+    customer.gstin = optionalText(gstin);
     customer.doctorName = optionalText(_doctor->text());
     customer.notes = optionalText(_notes->toPlainText());
     bool ok = false;

@@ -13,8 +13,9 @@ class QPushButton;
 
 // "Add Customer Profile" / "Edit Customer Profile": edits a copy of the customer and saves it through
 // the provider in one call. The balance is not a field: an edit saves the profile only and the store
-// keeps the dues it holds. A blank name or phone is marked under its field; a storage failure is
-// shown in a red notice and keeps the dialog open with the typed values.
+// keeps the dues it holds. A blank name or phone, or a GSTIN that is not one (a business customer's,
+// optional), is marked under its field; a storage failure is shown in a red notice and keeps the
+// dialog open with the typed values.
 class CustomerProfileDialog : public QDialog {
     Q_OBJECT
 
@@ -40,6 +41,8 @@ private:
     QLabel* _phoneError = nullptr;
     QLineEdit* _email;
     QLineEdit* _address;
+    QLineEdit* _gstin;
+    QLabel* _gstinError = nullptr;
     QLineEdit* _doctor;
     QLineEdit* _creditLimit;
     QPlainTextEdit* _notes;

@@ -2,6 +2,7 @@
 
 #include "components/common/BottomNotice.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "providers/CustomerProvider.h"
 #include "providers/PosProvider.h"
 
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QLineEdit* field(const QString& objectName, const QString& label) {
@@ -21,6 +24,34 @@ QLineEdit* field(const QString& objectName, const QString& label) {
     return edit;
 }
 
+// A red message under a field, hidden until set; typing into the field takes it away.
+QLabel* errorUnder(QLineEdit* edit) {
+    auto* error = new QLabel;
+    error->setObjectName(edit->objectName() + QStringLiteral("Error"));
+    error->setProperty("role", QStringLiteral("fieldError"));
+    error->setWordWrap(true);
+    error->hide();
+    QObject::connect(edit, &QLineEdit::textEdited, error, &QLabel::hide);
+    return error;
+}
+
+void showError(QLabel* error, const QString& message) {
+    error->setText(message);
+    error->setVisible(!message.isEmpty());
+}
+
+// The field with its message under it, as one cell of the form.
+QWidget* withError(QLineEdit* edit, QLabel* error) {
+    auto* cell = new QWidget;
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(edit);
+    layout->addWidget(error);
+    cell->setFocusProxy(edit); // the row's label names and focuses the field
+    return cell;
+}
+
 } // namespace
 
 NewCustomerDialog::NewCustomerDialog(PosProvider& pos, CustomerProvider& customers, QWidget* parent)
@@ -28,8 +59,10 @@ NewCustomerDialog::NewCustomerDialog(PosProvider& pos, CustomerProvider& custome
       _name(field(QStringLiteral("newCustomerName"), QStringLiteral("Customer Full Name *"))),
       _phone(field(QStringLiteral("newCustomerPhone"), QStringLiteral("Phone Number *"))),
       _address(field(QStringLiteral("newCustomerAddress"), QStringLiteral("Address"))),
+      _gstin(field(QStringLiteral("newCustomerGstin"), QStringLiteral("GSTIN (business customers)"))),
       _doctor(field(QStringLiteral("newCustomerDoctor"), QStringLiteral("Consulting Doctor"))),
-      _creditLimit(field(QStringLiteral("newCustomerCreditLimit"), QStringLiteral("Credit Limit (₹)"))) {
+      _creditLimit(field(QStringLiteral("newCustomerCreditLimit"), QStringLiteral("Credit Limit (₹)"))),
+      _nameError(errorUnder(_name)), _phoneError(errorUnder(_phone)), _gstinError(errorUnder(_gstin)) {
     setObjectName(QStringLiteral("newCustomerDialog"));
     setWindowTitle(QStringLiteral("Add New Customer Profile"));
     setModal(true);
@@ -41,8 +74,16 @@ NewCustomerDialog::NewCustomerDialog(PosProvider& pos, CustomerProvider& custome
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _creditLimit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _creditLimit->setText(QString::number(CustomerModel::defaultCreditLimit));
-    for (QLineEdit* edit : {_name, _phone, _address, _doctor, _creditLimit})
-        form->addRow(edit->accessibleName(), edit);
+    _gstin->setPlaceholderText(QStringLiteral("e.g. 27AAPFU0939F1ZV"));
+    const QList<QPair<QLineEdit*, QLabel*>> rows{{_name, _nameError}, {_phone, _phoneError},
+                                                 {_address, nullptr}, {_gstin, _gstinError},
+                                                 {_doctor, nullptr},  {_creditLimit, nullptr}};
+    for (const auto& [edit, error] : rows) {
+        if (error)
+            form->addRow(edit->accessibleName(), withError(edit, error));
+        else
+            form->addRow(edit->accessibleName(), edit);
+    }
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
@@ -67,7 +108,12 @@ NewCustomerDialog::NewCustomerDialog(PosProvider& pos, CustomerProvider& custome
 void NewCustomerDialog::save() {
     const QString name = _name->text().trimmed();
     const QString phone = _phone->text().trimmed();
-    if (name.isEmpty() || phone.isEmpty())
+    const QString gstin = _gstin->text().trimmed().toUpper();
+    showError(_nameError, name.isEmpty() ? QStringLiteral("Customer name is required") : QString());
+    showError(_phoneError, phone.isEmpty() ? QStringLiteral("Phone number is required") : QString());
+    const QString gstinProblem = gstin.isEmpty() ? QString() : Gst::gstinError(gstin);
+    showError(_gstinError, gstinProblem);
+    if (name.isEmpty() || phone.isEmpty() || !gstinProblem.isEmpty())
         return;
     bool ok = false;
     const double limit = _creditLimit->text().trimmed().toDouble(&ok);
@@ -78,7 +124,9 @@ void NewCustomerDialog::save() {
     const QString doctor = _doctor->text().trimmed();
     customer.address = address.isEmpty() ? std::nullopt : std::optional<QString>(address);
     customer.doctorName = doctor.isEmpty() ? std::nullopt : std::optional<QString>(doctor);
-    customer.creditLimit = ok ? limit : CustomerModel::defaultCreditLimit;
+    customer.gstin = gstin.isEmpty() ? std::nullopt : std::optional<QString>(gstin);
+    // "inf" reads as a number too; a limit no sale can reach is no limit.
+    customer.creditLimit = ok && std::isfinite(limit) ? limit : CustomerModel::defaultCreditLimit;
     try {
         _customers.addCustomer(customer);
     } catch (const KestoraError& error) {

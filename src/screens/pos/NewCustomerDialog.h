@@ -4,10 +4,12 @@
 
 class CustomerProvider;
 class PosProvider;
+class QLabel;
 class QLineEdit;
 
-// "Add New Customer Profile": stores a customer and puts it on the bill. A blank name or phone keeps
-// the dialog open; a storage failure is reported and keeps it open with the bill unchanged.
+// "Add New Customer Profile": stores a customer and puts it on the bill. A blank name or phone, or a
+// GSTIN that is not one (a business customer's, optional), is marked under its field and keeps the
+// dialog open; a storage failure is reported and keeps it open with the bill unchanged.
 class NewCustomerDialog : public QDialog {
     Q_OBJECT
 
@@ -22,6 +24,10 @@ private:
     QLineEdit* _name;
     QLineEdit* _phone;
     QLineEdit* _address;
+    QLineEdit* _gstin;
     QLineEdit* _doctor;
     QLineEdit* _creditLimit;
+    QLabel* _nameError;
+    QLabel* _phoneError;
+    QLabel* _gstinError;
 };

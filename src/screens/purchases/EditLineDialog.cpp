@@ -4,6 +4,7 @@
 #include "components/common/BottomNotice.h"
 #include "components/dialogs/AddMedicineDialog.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PurchaseLineRules.h"
 #include "providers/PurchaseProvider.h"
@@ -32,6 +33,15 @@ void start(QLineEdit* edit, const QString& value, bool filledIn) {
 
 QString money(double value) {
     return QString::number(value, 'f', 2);
+}
+
+// The catalogue's own record of a medicine, which a line's copy may already differ from.
+std::optional<MedicineModel> catalogued(const InventoryProvider& inventory, const QString& id) {
+    for (const MedicineModel& medicine : inventory.medicines()) {
+        if (medicine.id == id)
+            return medicine;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -74,6 +84,12 @@ void EditLineDialog::_build() {
     connect(_unit, &QComboBox::currentIndexChanged, this, &EditLineDialog::_refreshUnit);
 
     int row = 1;
+    _hsn = FormParts::lineEdit(QStringLiteral("editHsnField"), QStringLiteral("HSN Code *"),
+                               QStringLiteral("e.g. 3004"));
+    _hsn->setInputMethodHints(Qt::ImhDigitsOnly);
+    _hsn->setText(_line.medicine.hsnCode.trimmed().isEmpty() ? Gst::kDefaultHsn : _line.medicine.hsnCode);
+    _hsnError = FormParts::errorLabel(QStringLiteral("editHsnError"));
+    grid->addWidget(FormParts::column(_hsn, {_hsnError}), row, 0);
     _scheduleError = FormParts::errorLabel(QStringLiteral("editScheduleError"));
     if (_line.newMedicine) {
         // A medicine new to the catalogue: its schedule decides the register, so it is asked for.
@@ -85,8 +101,9 @@ void EditLineDialog::_build() {
             filledIn(F::Schedule)
                 ? -1
                 : static_cast<int>(AddMedicineDialog::scheduleTypes().indexOf(_line.medicine.scheduleType)));
-        grid->addWidget(FormParts::column(_schedule, {_scheduleError}), row++, 0, 1, 2);
+        grid->addWidget(FormParts::column(_schedule, {_scheduleError}), row, 1);
     }
+    ++row;
 
     _batch = FormParts::lineEdit(QStringLiteral("editBatchField"), QStringLiteral("Batch Number *"));
     start(_batch, _line.batchNumber, filledIn(F::Batch));
@@ -110,11 +127,9 @@ void EditLineDialog::_build() {
     _sale = FormParts::lineEdit(QStringLiteral("editSaleField"), QStringLiteral("Sale Rate (₹)"));
     start(_sale, money(_line.saleRate), filledIn(F::SaleRate));
     _gst = FormParts::comboBox(QStringLiteral("editGstField"), QStringLiteral("GST Slab"));
-    for (int slab : AddMedicineDialog::gstSlabs())
-        _gst->addItem(QStringLiteral("%1%").arg(slab), double(slab));
-    // A rate outside the usual slabs (read from an invoice) is offered as it stands.
-    if (!filledIn(F::Gst) && _gst->findData(_line.gstPercent) < 0)
-        _gst->addItem(QString::number(_line.gstPercent, 'g', 4) + QLatin1Char('%'), _line.gstPercent);
+    // A rate no longer in force (an invoice's 12 %) stays readable as it stands, beside the slabs.
+    for (double slab : filledIn(F::Gst) ? Gst::slabs() : Gst::slabsShowing(_line.gstPercent))
+        _gst->addItem(Gst::rateText(slab), slab);
     _gst->setCurrentIndex(filledIn(F::Gst) ? -1 : _gst->findData(_line.gstPercent));
     _saleError = FormParts::errorLabel(QStringLiteral("editSaleError"));
     _gstError = FormParts::errorLabel(QStringLiteral("editGstError"));
@@ -155,6 +170,7 @@ bool EditLineDialog::save() {
     form.expiry = _expiry->text();
     form.unit = _unit->currentText();
     form.tabsPerStrip = _tabs->text();
+    form.hsnCode = _hsn->text();
     form.purchaseRate = _rate->text();
     form.mrp = _mrp->text();
     form.saleRate = _sale->text();
@@ -167,6 +183,7 @@ bool EditLineDialog::save() {
     FormParts::showError(_batchError, e.batchNumber);
     FormParts::showError(_expiryError, e.expiry);
     FormParts::showError(_tabsError, e.tabsPerStrip);
+    FormParts::showError(_hsnError, e.hsnCode);
     FormParts::showError(_rateError, e.purchaseRate);
     FormParts::showError(_mrpError, e.mrp);
     FormParts::showError(_saleError, e.saleRate);
@@ -190,14 +207,22 @@ bool EditLineDialog::save() {
     if (_schedule)
         medicine.scheduleType = _schedule->currentText();
     if (!_line.newMedicine && unitChanged) {
+        // The catalogue takes the unit now, over its own record: a code changed on the line waits
+        // for the purchase.
+        MedicineModel::Changes changes;
+        changes.packSize = reading.packSize;
+        changes.unit = form.unit;
+        const std::optional<MedicineModel> own = catalogued(_inventory, medicine.id);
         try {
-            _inventory.updateMedicine(medicine);
+            _inventory.updateMedicine(own ? own->copyWith(changes) : medicine);
         } catch (const KestoraError& error) {
             BottomNotice::showError(this,
                                     QStringLiteral("Could not change the medicine: ") + error.message());
             return false;
         }
     }
+    if (reading.hsnCode)
+        medicine.hsnCode = *reading.hsnCode;
     item.medicine = medicine;
     item.proposedUnit.reset();
     if (_schedule)

@@ -14,7 +14,8 @@ class QWidget;
 // "Edit <medicine>": corrects one draft line on a copy. Values the program filled in start empty
 // and must be given; a medicine new to the catalogue gets its schedule chosen here. "Save Changes"
 // checks the line as the line form does, applies a changed unit or pack size to the medicine (the
-// catalogue's, or the new medicine's on every line), and replaces the line.
+// catalogue's, or the new medicine's on every line), and replaces the line. A changed HSN code goes
+// to the line's medicine (a new medicine's on every line); the catalogue takes it with the purchase.
 class EditLineDialog : public QDialog {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ private:
     QComboBox* _unit;
     QWidget* _tabsBox;
     QLineEdit* _tabs;
+    QLineEdit* _hsn;
     QComboBox* _schedule = nullptr;
     QLineEdit* _batch;
     QLineEdit* _expiry;
@@ -47,6 +49,7 @@ private:
     QLineEdit* _quantity;
     QLineEdit* _free;
     QLabel* _tabsError;
+    QLabel* _hsnError;
     QLabel* _scheduleError;
     QLabel* _batchError;
     QLabel* _expiryError;

@@ -7,6 +7,7 @@
 #include "components/dialogs/AddMedicineDialog.h"
 #include "core/AppTheme.h"
 #include "core/Errors.h"
+#include "core/Gst.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PurchaseLineRules.h"
 #include "providers/PurchaseProvider.h"
@@ -31,6 +32,8 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
                                 QStringLiteral("Product Type (Dosage) *"))),
       _tabs(FormParts::lineEdit(QStringLiteral("purchaseTabsField"), QStringLiteral("Tabs per Strip *"),
                                 QStringLiteral("e.g. 10 or 15"))),
+      _hsn(FormParts::lineEdit(QStringLiteral("purchaseHsnField"), QStringLiteral("HSN Code *"),
+                               QStringLiteral("e.g. 3004"))),
       _rate(FormParts::lineEdit(QStringLiteral("purchaseRateField"), QStringLiteral("Purchase Rate (₹) *"))),
       _mrp(FormParts::lineEdit(QStringLiteral("purchaseMrpField"), QStringLiteral("MRP (₹) *"))),
       _sale(FormParts::lineEdit(QStringLiteral("purchaseSaleField"), QStringLiteral("Sale Rate (₹)"))),
@@ -45,6 +48,7 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
       _batchError(FormParts::errorLabel(QStringLiteral("purchaseBatchError"))),
       _expiryError(FormParts::errorLabel(QStringLiteral("purchaseExpiryError"))),
       _tabsError(FormParts::errorLabel(QStringLiteral("purchaseTabsError"))),
+      _hsnError(FormParts::errorLabel(QStringLiteral("purchaseHsnError"))),
       _rateError(FormParts::errorLabel(QStringLiteral("purchaseRateError"))),
       _mrpError(FormParts::errorLabel(QStringLiteral("purchaseMrpError"))),
       _saleError(FormParts::errorLabel(QStringLiteral("purchaseSaleError"))),
@@ -71,11 +75,12 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     outer->addWidget(medicineRow);
 
     _unit->addItems(AddMedicineDialog::units());
-    for (int slab : AddMedicineDialog::gstSlabs())
-        _gst->addItem(QStringLiteral("%1%").arg(slab), double(slab));
-    _gst->setCurrentIndex(_gst->findData(12.0));
+    for (double slab : Gst::slabs())
+        _gst->addItem(Gst::rateText(slab), slab);
+    _gst->setCurrentIndex(_gst->findData(Gst::kDefaultRate));
     for (QLineEdit* number : {_tabs, _rate, _mrp, _sale, _quantity, _free})
         number->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _hsn->setInputMethodHints(Qt::ImhDigitsOnly);
     _addRow->setProperty("role", QStringLiteral("primary"));
     _addFree->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: 1px solid %1; font-weight: 600; }")
@@ -88,6 +93,7 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
               FormParts::column(_expiry, {_expiryError}),
               FormParts::column(_unit, {}),
               _tabsBox,
+              FormParts::column(_hsn, {_hsnError}),
               FormParts::column(_rate, {_rateError}),
               FormParts::column(_mrp, {_mrpError}),
               FormParts::column(_sale, {_saleError}),
@@ -104,7 +110,7 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     _applyLayout(true); // the cells join the card before their tab order is set
     // The keyboard goes through the form in reading order.
     const QList<QWidget*> order{
-        _picker->field(), _create, _batch,   _expiry, _unit, _tabs, _rate, _mrp, _sale, _gst,
+        _picker->field(), _create, _batch,   _expiry, _unit, _tabs, _hsn, _rate, _mrp, _sale, _gst,
         _quantity,        _free,   _addFree, _addRow};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -133,7 +139,10 @@ void LineItemForm::focusMedicine() {
 void LineItemForm::_chosen(const MedicineModel& medicine) {
     _unit->setCurrentIndex(std::max(0, static_cast<int>(AddMedicineDialog::units().indexOf(medicine.unit))));
     _tabs->setText(QString::number(medicine.packSize));
+    // A medicine stored before codes were kept has none: it starts at the heading of medicines.
+    _hsn->setText(medicine.hsnCode.trimmed().isEmpty() ? Gst::kDefaultHsn : medicine.hsnCode);
     FormParts::showError(_medicineError, {});
+    FormParts::showError(_hsnError, {});
     _refreshUnit();
 }
 
@@ -149,6 +158,7 @@ bool LineItemForm::addLine(bool freeLine) {
     form.expiry = _expiry->text();
     form.unit = _unit->currentText();
     form.tabsPerStrip = _tabs->text();
+    form.hsnCode = _hsn->text();
     form.purchaseRate = _rate->text();
     form.mrp = _mrp->text();
     form.saleRate = _sale->text();
@@ -160,6 +170,7 @@ bool LineItemForm::addLine(bool freeLine) {
     FormParts::showError(_batchError, e.batchNumber);
     FormParts::showError(_expiryError, e.expiry);
     FormParts::showError(_tabsError, e.tabsPerStrip);
+    FormParts::showError(_hsnError, e.hsnCode);
     FormParts::showError(_rateError, e.purchaseRate);
     FormParts::showError(_mrpError, e.mrp);
     FormParts::showError(_saleError, e.saleRate);
@@ -192,6 +203,8 @@ bool LineItemForm::addLine(bool freeLine) {
     }
     PurchaseDraftItem item = reading.item;
     item.medicine = medicine;
+    // A changed code reaches the catalogue with the purchase, not before.
+    item.medicine.hsnCode = reading.hsnCode.value_or(medicine.hsnCode);
     _purchases.addDraftItem(item);
     _reset();
     focusMedicine();
@@ -202,6 +215,7 @@ void LineItemForm::_reset() {
     _picker->clear();
     _unit->setCurrentIndex(0); // "Tablet"
     _tabs->setText(QStringLiteral("10"));
+    _hsn->setText(Gst::kDefaultHsn);
     for (QLineEdit* edit : {_batch, _expiry, _rate, _mrp, _sale})
         edit->clear();
     _quantity->setText(QStringLiteral("10"));
@@ -219,11 +233,12 @@ void LineItemForm::_applyLayout(bool wide) {
     _wide = wide;
     for (QWidget* cell : _cells)
         _grid->removeWidget(cell);
-    // Wide: batch, expiry, form and tabs on one row, the six figures on the next. Narrow: two a row.
+    // Wide: batch, expiry, form, tabs and HSN code on one row, the six figures on the next. Narrow:
+    // two a row.
     const int perRow = wide ? 6 : 2;
     int at = 0;
     for (qsizetype i = 0; i < _cells.size(); ++i) {
-        if (wide && i == 4)
+        if (wide && i == 5)
             at = perRow; // the figures start a new row
         _grid->addWidget(_cells[i], at / perRow, at % perRow);
         ++at;

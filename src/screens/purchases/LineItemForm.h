@@ -15,8 +15,8 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
-// "Add Medicine Line Item": the medicine picker and the line's batch, expiry, dosage form, rates,
-// GST slab and quantities, read by the line rules into a draft line ("Add Row" for a normal line,
+// "Add Medicine Line Item": the medicine picker and the line's batch, expiry, dosage form, HSN code,
+// rates, GST slab and quantities, read by the line rules into a draft line ("Add Row" for a normal line,
 // the free button for a line of free packs only). Messages stand under their fields; the first one
 // also shows in a red notice. Enter in the last field adds the line; the medicine field then has
 // the keyboard again.
@@ -61,6 +61,7 @@ private:
     QLineEdit* _expiry;
     QComboBox* _unit;
     QLineEdit* _tabs;
+    QLineEdit* _hsn;
     QLineEdit* _rate;
     QLineEdit* _mrp;
     QLineEdit* _sale;
@@ -74,6 +75,7 @@ private:
     QLabel* _batchError;
     QLabel* _expiryError;
     QLabel* _tabsError;
+    QLabel* _hsnError;
     QLabel* _rateError;
     QLabel* _mrpError;
     QLabel* _saleError;

@@ -7,6 +7,7 @@
 #include "components/common/Spinner.h"
 #include "core/AppTheme.h"
 #include "core/Formatters.h"
+#include "core/Gst.h"
 #include "data/database/DatabaseHelper.h"
 #include "screens/legal/LegalContentScreen.h"
 #include "screens/nrx/Form35ExportDialog.h"
@@ -178,6 +179,33 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
         connect(edit, &QLineEdit::returnPressed, this, submitDetails);
     connect(save, &QPushButton::clicked, this, submitDetails);
 
+    // Tax registration card: saved at once, like the switches further down.
+    QFrame* scheme = card(QStringLiteral("gstSchemeCard"), QStringLiteral("GST Registration Scheme"));
+    _composition = new QCheckBox(QStringLiteral("Composition scheme (bill of supply)"), scheme);
+    _composition->setObjectName(QStringLiteral("compositionSchemeSwitch"));
+    _composition->setAccessibleName(_composition->text());
+    auto* schemeLayout = static_cast<QVBoxLayout*>(scheme->layout());
+    schemeLayout->addWidget(_composition);
+    schemeLayout->addWidget(label(QStringLiteral("A composition dealer issues bills of supply and "
+                                                 "collects no GST from customers"),
+                                  scheme, "subtitle"));
+    column->addWidget(scheme);
+    connect(_composition, &QCheckBox::clicked, this, [this](bool checked) {
+        auto task = [](SettingsService& service, bool composition,
+                       QPointer<SettingsScreen> self) -> QCoro::Task<void> {
+            try {
+                co_await service.setCompositionScheme(composition);
+            } catch (const std::exception& error) {
+                qWarning("Composition scheme failed: %s", error.what());
+                if (self)
+                    BottomNotice::showError(self,
+                                            QStringLiteral("Could not change the composition scheme: ") +
+                                                QString::fromUtf8(error.what()));
+            }
+        };
+        QCoro::connect(task(_context.get<SettingsService>(), checked, this), this, [] {});
+    });
+
     // Thermal roll card.
     QFrame* roll =
         card(QStringLiteral("thermalCard"), QStringLiteral("POS Thermal Receipt Roll Configuration"));
@@ -347,10 +375,10 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     layout->addWidget(scroll);
 
     // Reading order: the header's action first, then each card's fields left to right, top to bottom.
-    QWidget* order[] = {save,        _nameCtrl,     _phoneCtrl,         _emailCtrl,   _upiCtrl,
-                        _gstinCtrl,  _dlCtrl,       _pharmacistCtrl,    _addressCtrl, _width80,
-                        _width58,    saveKeyButton, _openRouterKeyCtrl, _forceSync,   _forceOffline,
-                        _syncUrlCtrl};
+    QWidget* order[] = {save,          _nameCtrl,   _phoneCtrl,      _emailCtrl,         _upiCtrl,
+                        _gstinCtrl,    _dlCtrl,     _pharmacistCtrl, _addressCtrl,       _composition,
+                        _width80,      _width58,    saveKeyButton,   _openRouterKeyCtrl, _forceSync,
+                        _forceOffline, _syncUrlCtrl};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -435,12 +463,15 @@ bool SettingsScreen::validate() {
         const QString text =
             widget == _addressCtrl ? _addressCtrl->toPlainText() : static_cast<QLineEdit*>(widget)->text();
         QLabel* error = _errors.value(widget);
-        const bool missing = text.trimmed().isEmpty();
-        error->setText(missing ? message : QString());
-        error->setVisible(missing);
-        widget->setProperty("invalid", missing);
+        // Every invoice prints the GSTIN, so a mistyped one is caught here rather than on paper.
+        const QString problem = text.trimmed().isEmpty() ? message
+                                : widget == _gstinCtrl   ? Gst::gstinError(text)
+                                                         : QString();
+        error->setText(problem);
+        error->setVisible(!problem.isEmpty());
+        widget->setProperty("invalid", !problem.isEmpty());
         widget->style()->polish(widget);
-        valid = valid && !missing;
+        valid = valid && problem.isEmpty();
     }
     return valid;
 }
@@ -449,11 +480,13 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
     if (!validate())
         co_return;
     QPointer<SettingsScreen> self(this);
+    // Stored as printed: capitals.
+    const QString gstin = _gstinCtrl->text().trimmed().toUpper();
     try {
         co_await _context.get<SettingsService>().updateShopDetails(
             _nameCtrl->text().trimmed(), _addressCtrl->toPlainText().trimmed(), _phoneCtrl->text().trimmed(),
-            _emailCtrl->text().trimmed(), _gstinCtrl->text().trimmed(), _dlCtrl->text().trimmed(),
-            _upiCtrl->text().trimmed(), _pharmacistCtrl->text().trimmed());
+            _emailCtrl->text().trimmed(), gstin, _dlCtrl->text().trimmed(), _upiCtrl->text().trimmed(),
+            _pharmacistCtrl->text().trimmed());
     } catch (const std::exception& error) {
         qWarning("Saving the shop details failed: %s", error.what());
         if (self)
@@ -463,6 +496,8 @@ QCoro::Task<void> SettingsScreen::saveShopDetails() {
     }
     if (!self)
         co_return;
+    if (_gstinCtrl->text().trimmed().toUpper() == gstin)
+        _gstinCtrl->setText(gstin);
     markSaved(
         {_nameCtrl, _addressCtrl, _phoneCtrl, _emailCtrl, _gstinCtrl, _dlCtrl, _upiCtrl, _pharmacistCtrl});
     BottomNotice::showSuccess(self, QStringLiteral("Shop settings updated!"));
@@ -550,6 +585,7 @@ void SettingsScreen::refresh() {
     _width80->setChecked(settings.thermalWidth() != 58);
     _width58->setChecked(settings.thermalWidth() == 58);
     _forceOffline->setChecked(settings.simulateOffline());
+    _composition->setChecked(settings.compositionScheme());
 
     const bool syncing = sync.isSyncing();
     _forceSync->setEnabled(!syncing);

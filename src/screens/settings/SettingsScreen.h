@@ -17,10 +17,11 @@ class QRadioButton;
 class SettingsService;
 class Spinner;
 
-// Page 8 of the shell: the shop's legal details printed on every invoice, the thermal roll width,
+// Page 8 of the shell: the shop's legal details printed on every invoice, the composition scheme
+// switch (bills of supply), the thermal roll width,
 // the invoice-photo reader's API key, the cloud sync controls, support and legal pages, and the wipe
-// of all local data. The text fields are filled once when the page is made; the roll width, the
-// offline switch and the sync status follow the services.
+// of all local data. The text fields are filled once when the page is made; the composition switch,
+// the roll width, the offline switch and the sync status follow the services.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
@@ -72,6 +73,7 @@ private:
     };
     std::vector<FollowedField> _followed;
 
+    QCheckBox* _composition;
     QRadioButton* _width80;
     QRadioButton* _width58;
     QPushButton* _forceSync;
