@@ -487,40 +487,6 @@ QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::listCollectio
     co_return co_await list(path, "getCollectionDocuments");
 }
 
-QCoro::Task<std::vector<Json>> FirebaseSyncService::getCollectionDocuments(QString collection,
-                                                                           QString userId) {
-    auto records = co_await listCollectionDocuments(std::move(collection), std::move(userId));
-    co_return records.value_or(std::vector<Json>{});
-}
-
-QCoro::Task<std::vector<Json>> FirebaseSyncService::getRootCollectionDocuments(QString collection) {
-    QString path;
-    try {
-        path = rootPath({{collection, "collection"}});
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getRootCollectionDocuments: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return std::vector<Json>{};
-    }
-    auto records = co_await list(path, "getRootCollectionDocuments");
-    co_return records.value_or(std::vector<Json>{});
-}
-
-QCoro::Task<std::vector<Json>> FirebaseSyncService::getNestedCollectionDocuments(QString parentId) {
-    QString path;
-    try {
-        path = rootPath({{QStringLiteral("support_chats"), "collection"},
-                         {parentId, "document id"},
-                         {QStringLiteral("messages"), "collection"}});
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getNestedCollectionDocuments: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return std::vector<Json>{};
-    }
-    auto records = co_await list(path, "getNestedCollectionDocuments");
-    co_return records.value_or(std::vector<Json>{});
-}
-
 namespace {
 
 // A field name as a Firestore field path: plain names as they are, any other name in backquotes with

@@ -13,7 +13,8 @@ class IdTokenSource;
 
 // The program's only client of the cloud document store (Firestore REST v1). One shared instance.
 // Records are JSON objects; they are converted to and from Firestore's typed values here. No operation
-// throws: a failure is a null, false or empty result and one "[FirebaseSync]" log line.
+// throws: a failure is a null or false result (a failed listing is none, never an empty list) and one
+// "[FirebaseSync]" log line.
 //
 // Ids, collection names and user ids are percent-encoded into the path, so each addresses exactly
 // its own document; a segment that no document can have (empty, ".", "..", or holding "/") is refused
@@ -40,9 +41,7 @@ public:
     // Replaces (or creates) the whole document.
     QCoro::Task<bool> pushDocument(QString collection, Json record, QString documentId, QString userId);
     QCoro::Task<bool> deleteDocument(QString collection, QString documentId, QString userId);
-    // Every document of the collection, each with "id"; empty on failure.
-    QCoro::Task<std::vector<Json>> getCollectionDocuments(QString collection, QString userId);
-    // The same, but none on failure, so a caller can tell an empty collection from a failed listing.
+    // Every document of the collection, each with "id"; none when the listing failed.
     QCoro::Task<std::optional<std::vector<Json>>> listCollectionDocuments(QString collection, QString userId);
 
     // ---- Many per-user writes in one request (documents:batchWrite) ----
@@ -94,9 +93,6 @@ public:
     QCoro::Task<std::optional<ListedDocuments>> listUserCollection(QString collection, QString userId);
 
     // Shared collections at the root.
-    QCoro::Task<std::vector<Json>> getRootCollectionDocuments(QString collection);
-    // "support_chats"/{parentId}/"messages".
-    QCoro::Task<std::vector<Json>> getNestedCollectionDocuments(QString parentId);
     // "support_chats"/{documentId}.
     QCoro::Task<bool> setRootDocument(Json record, QString documentId);
     // A new document in "support_chats"/{parentId}/"messages"; the store picks its id.
@@ -104,8 +100,8 @@ public:
     // "platform_config"/{documentId}.
     QCoro::Task<std::optional<Json>> getRootDocument(QString documentId);
 
-    // Listings that tell a failed read (none) apart from an empty collection (an empty list), so a
-    // screen can keep what it shows when a read fails.
+    // A shared collection at the root, and "support_chats"/{parentId}/"messages": none when the read
+    // failed, so a screen can keep what it shows.
     QCoro::Task<std::optional<std::vector<Json>>> listRootCollectionDocuments(QString collection);
     QCoro::Task<std::optional<std::vector<Json>>> listNestedCollectionDocuments(QString parentId);
     // The documents of "support_chats"/{parentId}/"messages" whose `field` is at least `from` (a record

@@ -42,12 +42,51 @@ class TestCloudDocuments : public QObject {
     Q_OBJECT
 
 private:
+    enum class Listing { User, Root, Chat };
+    enum class Fault { Unavailable, Denied, Dropped, NotJson, LaterPage };
+
     std::unique_ptr<FirestoreStandIn> _store;
     TestTokens _tokens;
     FirebaseSyncService& cloud() { return FirebaseSyncService::instance(); }
     QStringList userPath(const QString& collection, const QString& id,
                          const QString& uid = QStringLiteral("u1")) {
         return {QStringLiteral("users"), uid, collection, id};
+    }
+
+    QStringList listedPath(Listing listing, const QString& id) {
+        switch (listing) {
+        case Listing::User:
+            return userPath(QStringLiteral("batch"), id);
+        case Listing::Root:
+            return {QStringLiteral("platform_broadcasts"), id};
+        case Listing::Chat:
+            return {QStringLiteral("support_chats"), QStringLiteral("u1"), QStringLiteral("messages"), id};
+        }
+        return {};
+    }
+    QString operation(Listing listing) {
+        switch (listing) {
+        case Listing::User:
+            return QStringLiteral("getCollectionDocuments");
+        case Listing::Root:
+            return QStringLiteral("getRootCollectionDocuments");
+        case Listing::Chat:
+            return QStringLiteral("getNestedCollectionDocuments");
+        }
+        return {};
+    }
+    // None: the listing failed.
+    std::optional<std::vector<Json>> list(Listing listing) {
+        switch (listing) {
+        case Listing::User:
+            return QCoro::waitFor(
+                cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1")));
+        case Listing::Root:
+            return QCoro::waitFor(cloud().listRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
+        case Listing::Chat:
+            return QCoro::waitFor(cloud().listNestedCollectionDocuments(QStringLiteral("u1")));
+        }
+        return std::nullopt;
     }
 
 private Q_SLOTS:
@@ -219,9 +258,10 @@ private Q_SLOTS:
         QVERIFY(read.has_value());
         QCOMPARE(read->dump(), record.dump());
 
-        const auto listed = QCoro::waitFor(cloud().getCollectionDocuments(collection, QStringLiteral("u1")));
+        const auto listed = QCoro::waitFor(cloud().listCollectionDocuments(collection, QStringLiteral("u1")));
+        QVERIFY(listed.has_value());
         QStringList ids;
-        for (const Json& document : listed)
+        for (const Json& document : *listed)
             ids << QString::fromStdString(document["id"].get<std::string>());
         QVERIFY2(ids.contains(id), qPrintable(ids.join(QLatin1Char('|'))));
 
@@ -307,10 +347,76 @@ private Q_SLOTS:
         QVERIFY(
             !QCoro::waitFor(cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1"))));
         _store->failNext(1, 503);
-        QVERIFY(QCoro::waitFor(cloud().getCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1")))
-                    .empty());
+        QVERIFY(
+            !QCoro::waitFor(cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1"))));
         QVERIFY2(log.linesContaining(QStringLiteral("[FirebaseSync]")).isEmpty(),
                  qPrintable(log.lines().join('\n')));
+    }
+
+    // Each listing the client offers, over a collection that holds documents: a read that fails on
+    // any page says so, and is never handed back as the collection's contents (nor as an empty one).
+    void failedListingIsNoCollection_data() {
+        QTest::addColumn<int>("listing");
+        QTest::addColumn<int>("fault");
+        const struct {
+            Listing listing;
+            const char* name;
+        } listings[] = {{Listing::User, "user collection"},
+                        {Listing::Root, "shared collection"},
+                        {Listing::Chat, "chat messages"}};
+        const struct {
+            Fault fault;
+            const char* name;
+        } faults[] = {{Fault::Unavailable, "unavailable"},
+                      {Fault::Denied, "denied"},
+                      {Fault::Dropped, "dropped connection"},
+                      {Fault::NotJson, "answer not JSON"},
+                      {Fault::LaterPage, "second page fails"}};
+        for (const auto& listing : listings)
+            for (const auto& fault : faults)
+                QTest::addRow("%s, %s", listing.name, fault.name) << int(listing.listing) << int(fault.fault);
+    }
+    void failedListingIsNoCollection() {
+        QFETCH(int, listing);
+        QFETCH(int, fault);
+        const auto kind = Listing(listing);
+        // One page more than a request asks for, so the listing takes two requests.
+        const int count = FirebaseSyncService::listPageSize + 1;
+        for (int i = 0; i < count; ++i)
+            _store->putDocument(listedPath(kind, QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0'))),
+                                Json{{"n", {{"integerValue", std::to_string(i)}}}});
+
+        _store->setFaultPlan([fault](const RecordedRequest& request) {
+            switch (Fault(fault)) {
+            case Fault::Unavailable:
+                return RequestFault::failWith(503);
+            case Fault::Denied:
+                return RequestFault::failWith(403);
+            case Fault::Dropped:
+                // Every try: the HTTP client repeats a GET whose reused connection closed.
+                return RequestFault::drop();
+            case Fault::NotJson:
+                return RequestFault::answer(200, "<html>Service Unavailable</html>", "text/html");
+            case Fault::LaterPage:
+                return request.queryValue(QStringLiteral("pageToken")).isNull() ? RequestFault{}
+                                                                                : RequestFault::failWith(500);
+            }
+            return RequestFault{};
+        });
+        LogCapture log;
+        const auto failed = list(kind);
+        QVERIFY2(!failed.has_value(), "the failed listing came back as a list");
+        // A read that got no answer, or one that cannot be read, is one line naming the listing.
+        if (Fault(fault) == Fault::Dropped || Fault(fault) == Fault::NotJson)
+            QCOMPARE(log.linesContaining(QStringLiteral("[FirebaseSync] Exception during ") + operation(kind))
+                         .size(),
+                     1);
+
+        // The store answers again: the same listing reads every document.
+        _store->setFaultPlan(nullptr);
+        const auto listed = list(kind);
+        QVERIFY(listed.has_value());
+        QCOMPARE(listed->size(), std::size_t(count));
     }
 
     void failuresGiveFailureResultsAndTheirLines() {
@@ -406,8 +512,9 @@ private Q_SLOTS:
         _store->putDocument({"platform_broadcasts", "n1"}, parsed(R"({"title":{"stringValue":"Hello"}})"));
         _store->putDocument({"platform_config", "terms"}, parsed(R"({"body":{"stringValue":"Terms"}})"));
         const auto broadcasts =
-            QCoro::waitFor(cloud().getRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
-        QCOMPARE(QByteArray::fromStdString(Json(broadcasts).dump()),
+            QCoro::waitFor(cloud().listRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
+        QVERIFY(broadcasts.has_value());
+        QCOMPARE(QByteArray::fromStdString(Json(*broadcasts).dump()),
                  QByteArray(R"([{"title":"Hello","id":"n1"}])"));
         const auto terms = QCoro::waitFor(cloud().getRootDocument(QStringLiteral("terms")));
         QCOMPARE(QByteArray::fromStdString(terms->dump()), QByteArray(R"({"body":"Terms"})"));
@@ -417,9 +524,10 @@ private Q_SLOTS:
         QVERIFY(
             QCoro::waitFor(cloud().addNestedDocument(parsed(R"({"text":"again"})"), QStringLiteral("u1"))));
         QCOMPARE(_store->requests().last().method, QByteArray("POST"));
-        const auto messages = QCoro::waitFor(cloud().getNestedCollectionDocuments(QStringLiteral("u1")));
-        QCOMPARE(messages.size(), size_t(2));
-        for (const Json& message : messages)
+        const auto messages = QCoro::waitFor(cloud().listNestedCollectionDocuments(QStringLiteral("u1")));
+        QVERIFY(messages.has_value());
+        QCOMPARE(messages->size(), size_t(2));
+        for (const Json& message : *messages)
             QCOMPARE(message["id"].get<std::string>().size(), size_t(20));
         QVERIFY(_store->fields({"support_chats", "u1"}).has_value());
     }
