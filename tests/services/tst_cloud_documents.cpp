@@ -89,6 +89,50 @@ private:
         return std::nullopt;
     }
 
+    // Runs the named call for `id` (its document, or the collection or thread it lists) and tells
+    // whether it reported a failure.
+    bool callFails(const QString& call, const QString& id) {
+        const QString uid = QStringLiteral("u1");
+        const QString collection = QStringLiteral("medicine");
+        const Json record{{"a", 1}};
+        using Outcome = FirebaseSyncService::DocumentRead::Outcome;
+        const std::map<QString, std::function<bool()>> calls{
+            {"getDocument", [&] { return !QCoro::waitFor(cloud().getDocument(collection, id, uid)); }},
+            {"readDocument",
+             [&] {
+                 return QCoro::waitFor(cloud().readDocument(collection, id, uid)).outcome == Outcome::Failed;
+             }},
+            {"readDocumentVersion",
+             [&] {
+                 return QCoro::waitFor(cloud().readDocumentVersion(collection, id, uid)).outcome ==
+                        Outcome::Failed;
+             }},
+            {"getRootDocument", [&] { return !QCoro::waitFor(cloud().getRootDocument(id)); }},
+            {"pushDocument",
+             [&] { return !QCoro::waitFor(cloud().pushDocument(collection, record, id, uid)); }},
+            {"deleteDocument", [&] { return !QCoro::waitFor(cloud().deleteDocument(collection, id, uid)); }},
+            {"setRootDocument", [&] { return !QCoro::waitFor(cloud().setRootDocument(record, id)); }},
+            {"updateRootDocument", [&] { return !QCoro::waitFor(cloud().updateRootDocument(record, id)); }},
+            {"addNestedDocument", [&] { return !QCoro::waitFor(cloud().addNestedDocument(record, id)); }},
+            {"listCollectionDocuments",
+             [&] { return !QCoro::waitFor(cloud().listCollectionDocuments(id, uid)); }},
+            {"listUserCollection", [&] { return !QCoro::waitFor(cloud().listUserCollection(id, uid)); }},
+            {"listRootCollectionDocuments",
+             [&] { return !QCoro::waitFor(cloud().listRootCollectionDocuments(id)); }},
+            {"listNestedCollectionDocuments",
+             [&] { return !QCoro::waitFor(cloud().listNestedCollectionDocuments(id)); }},
+            {"queryNestedDocumentsFrom",
+             [&] {
+                 return !QCoro::waitFor(
+                     cloud().queryNestedDocumentsFrom(id, QStringLiteral("timestamp"), Json("2026")));
+             }},
+        };
+        const auto found = calls.find(call);
+        if (found == calls.end())
+            qFatal("no call named %s", qPrintable(call));
+        return found->second();
+    }
+
 private Q_SLOTS:
     void init() {
         _store = std::make_unique<FirestoreStandIn>(project, apiKey);
@@ -463,6 +507,107 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(_tokens.token), qPrintable(line));
         }
         QVERIFY(!_store->fields(userPath(QStringLiteral("medicine"), QStringLiteral("m2"))));
+    }
+
+    // Every call whose request cannot be built (an id no document can have: nothing is sent) or gets
+    // no answer reports a failure and logs it once, in one form naming its operation.
+    void failedRequestIsOneLine_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("answerless");
+        const auto rows = [](const char* call, const char* operation) {
+            QTest::addRow("%s, id no document can have", call) << call << operation << false;
+            QTest::addRow("%s, no answer", call) << call << operation << true;
+        };
+        rows("getDocument", "getDocument");
+        rows("readDocument", "getDocument");
+        rows("readDocumentVersion", "getDocument");
+        rows("getRootDocument", "getRootDocument");
+        rows("pushDocument", "sync");
+        rows("deleteDocument", "deleteDocument");
+        rows("setRootDocument", "setRootDocument");
+        rows("updateRootDocument", "setRootDocument");
+        rows("addNestedDocument", "addNestedDocument");
+        rows("listCollectionDocuments", "getCollectionDocuments");
+        rows("listUserCollection", "getCollectionDocuments");
+        rows("listRootCollectionDocuments", "getRootCollectionDocuments");
+        rows("listNestedCollectionDocuments", "getNestedCollectionDocuments");
+        rows("queryNestedDocumentsFrom", "queryNestedDocumentsFrom");
+    }
+    void failedRequestIsOneLine() {
+        QFETCH(QString, call);
+        QFETCH(QString, operation);
+        QFETCH(bool, answerless);
+        const QString id = answerless ? QStringLiteral("x1") : QStringLiteral("a/b");
+        if (answerless)
+            _store->setFaultPlan([](const RecordedRequest&) { return RequestFault::drop(); });
+        LogCapture log;
+        QVERIFY(callFails(call, id));
+        const QStringList lines = log.linesContaining(QStringLiteral("[FirebaseSync]"));
+        QCOMPARE(lines.size(), 1);
+        const QString expected = QStringLiteral("[FirebaseSync] Exception during %1: ").arg(operation);
+        QVERIFY2(lines.first().startsWith(expected), qPrintable(lines.first()));
+        if (!answerless) {
+            QVERIFY2(lines.first().contains(QStringLiteral("\"a/b\" cannot name a document path segment")),
+                     qPrintable(lines.first()));
+            QVERIFY(_store->requests().isEmpty());
+        } else {
+            QVERIFY(!_store->requests().isEmpty());
+        }
+    }
+
+    // A batch that cannot be sent tells each write why, in the batch's own lines: one that cannot be
+    // built is refused as it stands, one without a usable answer goes again.
+    void failedBatchIsEachWritesOutcome_data() {
+        QTest::addColumn<QString>("documentId");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("line");
+        using Kind = FirebaseSyncService::WriteOutcome::Kind;
+        // Nothing is sent, so the store's fault is never reached.
+        QTest::newRow("id no document can have")
+            << "a/b" << int(Fault::Unavailable) << 0 << int(Kind::Refused)
+            << "[FirebaseSync] Exception during batchWrite: document id \"a/b\"";
+        QTest::newRow("no answer") << "b1" << int(Fault::Dropped) << 0 << int(Kind::Retry)
+                                   << "[FirebaseSync] Error syncing a batch of 2 writes: ";
+        QTest::newRow("unavailable") << "b1" << int(Fault::Unavailable) << 503 << int(Kind::Retry)
+                                     << "[FirebaseSync] Error syncing a batch of 2 writes: 503 - ";
+        QTest::newRow("answer not JSON") << "b1" << int(Fault::NotJson) << 200 << int(Kind::Retry)
+                                         << "[FirebaseSync] Exception during batchWrite: ";
+    }
+    void failedBatchIsEachWritesOutcome() {
+        QFETCH(QString, documentId);
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        QFETCH(int, kind);
+        QFETCH(QString, line);
+        _store->setFaultPlan([fault](const RecordedRequest&) {
+            switch (Fault(fault)) {
+            case Fault::Dropped:
+                return RequestFault::drop();
+            case Fault::NotJson:
+                return RequestFault::answer(200, "<html>Service Unavailable</html>", "text/html");
+            default:
+                return RequestFault::failWith(503);
+            }
+        });
+        std::vector<FirebaseSyncService::DocumentWrite> writes(2);
+        writes[0] = {QStringLiteral("batch"), QStringLiteral("b0"), Json{{"n", 1}}, {}, {}};
+        writes[1] = {QStringLiteral("batch"), documentId, Json{{"n", 2}}, {}, {}};
+        LogCapture log;
+        const auto result = QCoro::waitFor(cloud().batchWrite(writes, QStringLiteral("u1")));
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.outcomes.size(), std::size_t(2));
+        for (const auto& outcome : result.outcomes) {
+            QCOMPARE(int(outcome.kind), kind);
+            QVERIFY(!outcome.error.isEmpty());
+        }
+        const QStringList lines = log.linesContaining(QStringLiteral("[FirebaseSync]"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(line), qPrintable(lines.first()));
+        QCOMPARE(_store->requests().isEmpty(), documentId == QLatin1String("a/b"));
+        QVERIFY(!_store->fields(userPath(QStringLiteral("batch"), QStringLiteral("b0"))));
     }
 
     void unauthorizedRenewsTheTokenOnceAndRepeats() {
