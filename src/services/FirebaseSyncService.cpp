@@ -8,11 +8,33 @@
 #include <QUrl>
 #include <QtDebug>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
 void logLine(const QString& line) {
     qDebug("%s", qUtf8Printable(line));
+}
+
+// The one form of the line for an operation's step that failed.
+void logException(const char* operation, const QString& why) {
+    logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2").arg(QLatin1String(operation), why));
+}
+
+// Runs one step of an operation (building its request, reading its answer). A step that throws is
+// logged once and gives none; `why`, when given, receives the reason.
+template <typename Step>
+auto attempt(const char* operation, Step&& step, QString* why = nullptr)
+    -> std::optional<std::invoke_result_t<Step&>> {
+    try {
+        return step();
+    } catch (const std::exception& error) {
+        const QString reason = QString::fromUtf8(error.what());
+        logException(operation, reason);
+        if (why)
+            *why = reason;
+    }
+    return std::nullopt;
 }
 
 // An answer's body on one log line, with any key or token hidden.
@@ -62,6 +84,47 @@ Json parseObject(const QByteArray& body) {
     if (!answer.is_object())
         throw std::runtime_error("the answer is not a JSON object");
     return answer;
+}
+
+// "support_chats"/{documentId}.
+QString supportChatPath(const QString& documentId) {
+    return rootPath({{QStringLiteral("support_chats"), "collection"}, {documentId, "document id"}});
+}
+
+// A field name as a Firestore field path: plain names as they are, any other name in backquotes with
+// backquotes and backslashes escaped.
+QString fieldPath(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z_0-9]*$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    QString escaped = name;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    return QLatin1Char('`') + escaped + QLatin1Char('`');
+}
+
+QString messagesPath(const QString& parentId) {
+    return rootPath({{QStringLiteral("support_chats"), "collection"},
+                     {parentId, "document id"},
+                     {QStringLiteral("messages"), "collection"}});
+}
+
+// A record as the body of a document write.
+QByteArray fieldsBody(const Json& record) {
+    return QByteArray::fromStdString(
+        Json{{"fields", FirebaseSyncService::convertToFirestoreFields(record)}}.dump());
+}
+
+// The store holds the write.
+bool written(const std::optional<CloudReply>& reply) {
+    return reply && (reply->status == 200 || reply->status == 201);
+}
+
+// A found document's record; none for one missing, unread or without fields.
+std::optional<Json> presentRecord(const FirebaseSyncService::DocumentRead& read) {
+    if (read.outcome != FirebaseSyncService::DocumentRead::Outcome::Found || read.record.empty())
+        return std::nullopt;
+    return read.record;
 }
 
 // ---- Conversion of records to typed values ----
@@ -219,8 +282,7 @@ Json FirebaseSyncService::convertFromFirestoreFields(const Json& fields) {
     return record;
 }
 
-QCoro::Task<CloudReply> FirebaseSyncService::send(QByteArray verb, QString path, QString extraQuery,
-                                                  QByteArray body) {
+QCoro::Task<CloudReply> FirebaseSyncService::send(Request request) {
     const Config& config = Config::instance();
     if (config.firestoreEndpoint().isEmpty())
         co_return CloudReply{
@@ -228,286 +290,281 @@ QCoro::Task<CloudReply> FirebaseSyncService::send(QByteArray verb, QString path,
 
     const auto makeRequest = [&](const QString& token) {
         QString query = QStringLiteral("key=") + percentEncoded(config.webApiKey());
-        if (!extraQuery.isEmpty())
-            query += QLatin1Char('&') + extraQuery;
-        const QByteArray address =
-            config.firestoreEndpoint().toEncoded() + "/v1/" + path.toLatin1() + '?' + query.toLatin1();
-        QNetworkRequest request(QUrl::fromEncoded(address, QUrl::StrictMode));
+        if (!request.query.isEmpty())
+            query += QLatin1Char('&') + request.query;
+        const QByteArray address = config.firestoreEndpoint().toEncoded() + "/v1/" + request.path.toLatin1() +
+                                   '?' + query.toLatin1();
+        QNetworkRequest network(QUrl::fromEncoded(address, QUrl::StrictMode));
         if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        if (!body.isEmpty())
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        return request;
+            network.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        if (!request.body.isEmpty())
+            network.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        return network;
     };
 
     QString token = _tokenSource ? _tokenSource->currentIdToken() : QString();
-    CloudReply reply = co_await CloudHttp::send(verb, makeRequest(token), body);
+    CloudReply reply = co_await CloudHttp::send(request.verb, makeRequest(token), request.body);
     if (reply.status == 401 && !token.isEmpty() && _tokenSource) {
         // The ID token expired (it lives an hour): renew it once and repeat the request.
         const bool renewed = co_await _tokenSource->renewIdToken(token);
         if (renewed && _tokenSource) {
             token = _tokenSource->currentIdToken();
-            reply = co_await CloudHttp::send(verb, makeRequest(token), body);
+            reply = co_await CloudHttp::send(request.verb, makeRequest(token), request.body);
         }
     }
     co_return reply;
 }
 
-QCoro::Task<FirebaseSyncService::DocumentRead> FirebaseSyncService::read(QString path,
-                                                                         const char* operation) {
-    const CloudReply reply = co_await send("GET", path, {}, {});
+QCoro::Task<std::optional<CloudReply>> FirebaseSyncService::exchange(const char* operation,
+                                                                     std::function<Request()> build) {
+    const std::optional<Request> request = attempt(operation, build);
+    if (!request)
+        co_return std::nullopt;
+    CloudReply reply = co_await send(*request);
     if (!reply.answered()) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), reply.error));
-        co_return DocumentRead{};
+        logException(operation, reply.error);
+        co_return std::nullopt;
     }
-    if (reply.status == 404)
+    co_return reply;
+}
+
+QCoro::Task<FirebaseSyncService::DocumentRead> FirebaseSyncService::read(const char* operation,
+                                                                         std::function<QString()> path) {
+    const auto reply = co_await exchange(operation, [&] { return Request{"GET", path(), {}, {}}; });
+    if (reply && reply->status == 404)
         co_return DocumentRead{.outcome = DocumentRead::Outcome::Missing, .record = {}};
-    if (reply.status != 200)
+    if (!reply || reply->status != 200)
         co_return DocumentRead{};
-    try {
-        const Json answer = parseObject(reply.body);
-        Json record = Json::object();
-        if (auto fields = answer.find("fields"); fields != answer.end())
-            record = convertFromFirestoreFields(*fields);
-        co_return DocumentRead{.outcome = DocumentRead::Outcome::Found, .record = std::move(record)};
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
-    }
-    co_return DocumentRead{};
+    auto record = attempt(operation, [&] {
+        const Json answer = parseObject(reply->body);
+        const auto fields = answer.find("fields");
+        return fields != answer.end() ? convertFromFirestoreFields(*fields) : Json::object();
+    });
+    if (!record)
+        co_return DocumentRead{};
+    co_return DocumentRead{.outcome = DocumentRead::Outcome::Found, .record = std::move(*record)};
 }
 
 QCoro::Task<FirebaseSyncService::DocumentRead>
 FirebaseSyncService::readDocument(QString collection, QString documentId, QString userId) {
-    QString path;
-    try {
-        path = userDocumentPath(collection, documentId, userId);
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return DocumentRead{};
-    }
-    co_return co_await read(path, "getDocument");
+    co_return co_await read("getDocument", [&] { return userDocumentPath(collection, documentId, userId); });
 }
 
 QCoro::Task<std::optional<Json>> FirebaseSyncService::getDocument(QString collection, QString documentId,
                                                                   QString userId) {
     // A document without fields counts as none here; readDocument tells the two apart.
-    QString path;
-    try {
-        path = userDocumentPath(collection, documentId, userId);
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return std::nullopt;
-    }
-    const DocumentRead result = co_await read(path, "getDocument");
-    if (result.outcome != DocumentRead::Outcome::Found || result.record.empty())
-        co_return std::nullopt;
-    co_return result.record;
+    const DocumentRead result =
+        co_await read("getDocument", [&] { return userDocumentPath(collection, documentId, userId); });
+    co_return presentRecord(result);
 }
 
 QCoro::Task<std::optional<Json>> FirebaseSyncService::getRootDocument(QString documentId) {
-    QString path;
-    try {
-        path = rootPath({{QStringLiteral("platform_config"), "collection"}, {documentId, "document id"}});
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getRootDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return std::nullopt;
-    }
-    const DocumentRead result = co_await read(path, "getRootDocument");
-    if (result.outcome != DocumentRead::Outcome::Found || result.record.empty())
-        co_return std::nullopt;
-    co_return result.record;
+    const DocumentRead result = co_await read("getRootDocument", [&] {
+        return rootPath({{QStringLiteral("platform_config"), "collection"}, {documentId, "document id"}});
+    });
+    co_return presentRecord(result);
 }
 
 QCoro::Task<bool> FirebaseSyncService::pushDocument(QString collection, Json record, QString documentId,
                                                     QString userId) {
-    QString path;
-    QByteArray body;
-    try {
-        path = userDocumentPath(collection, documentId, userId);
-        body = QByteArray::fromStdString(Json{{"fields", convertToFirestoreFields(record)}}.dump());
-    } catch (const std::exception& error) {
-        logLine(
-            QStringLiteral("[FirebaseSync] Exception during sync: %1").arg(QString::fromUtf8(error.what())));
+    const auto reply = co_await exchange("sync", [&] {
+        return Request{"PATCH", userDocumentPath(collection, documentId, userId), {}, fieldsBody(record)};
+    });
+    if (!reply)
         co_return false;
-    }
-    const CloudReply reply = co_await send("PATCH", path, {}, body);
-    if (!reply.answered()) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during sync: %1").arg(reply.error));
-        co_return false;
-    }
-    if (reply.status == 200 || reply.status == 201) {
+    if (written(reply)) {
         logLine(QStringLiteral("[FirebaseSync] Synced %1/%2 successfully.").arg(collection, documentId));
         co_return true;
     }
     logLine(QStringLiteral("[FirebaseSync] Error syncing %1: %2 - %3")
-                .arg(collection, QString::number(reply.status), bodyForLog(reply.body)));
+                .arg(collection, QString::number(reply->status), bodyForLog(reply->body)));
     co_return false;
 }
 
 QCoro::Task<bool> FirebaseSyncService::deleteDocument(QString collection, QString documentId,
                                                       QString userId) {
-    QString path;
-    try {
-        path = userDocumentPath(collection, documentId, userId);
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during deleteDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
+    const auto reply = co_await exchange("deleteDocument", [&] {
+        return Request{"DELETE", userDocumentPath(collection, documentId, userId), {}, {}};
+    });
+    if (!reply)
         co_return false;
-    }
-    const CloudReply reply = co_await send("DELETE", path, {}, {});
-    if (!reply.answered()) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during deleteDocument: %1").arg(reply.error));
-        co_return false;
-    }
-    if (reply.status == 200 || reply.status == 204) {
+    if (reply->status == 200 || reply->status == 204) {
         logLine(QStringLiteral("[FirebaseSync] Deleted %1/%2 successfully in Firestore.")
                     .arg(collection, documentId));
         co_return true;
     }
     logLine(QStringLiteral("[FirebaseSync] Error deleting %1: %2 - %3")
-                .arg(collection, QString::number(reply.status), bodyForLog(reply.body)));
+                .arg(collection, QString::number(reply->status), bodyForLog(reply->body)));
     co_return false;
 }
 
-QCoro::Task<bool> FirebaseSyncService::write(QByteArray verb, QString path, Json record,
-                                             const char* operation) {
-    QByteArray body;
-    try {
-        body = QByteArray::fromStdString(Json{{"fields", convertToFirestoreFields(record)}}.dump());
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
-        co_return false;
-    }
-    const CloudReply reply = co_await send(verb, path, {}, body);
-    if (!reply.answered()) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), reply.error));
-        co_return false;
-    }
-    co_return reply.status == 200 || reply.status == 201;
-}
-
 QCoro::Task<bool> FirebaseSyncService::setRootDocument(Json record, QString documentId) {
-    QString path;
-    try {
-        path = rootPath({{QStringLiteral("support_chats"), "collection"}, {documentId, "document id"}});
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during setRootDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return false;
-    }
-    co_return co_await write("PATCH", path, std::move(record), "setRootDocument");
+    const auto reply = co_await exchange("setRootDocument", [&] {
+        return Request{"PATCH", supportChatPath(documentId), {}, fieldsBody(record)};
+    });
+    co_return written(reply);
 }
 
 QCoro::Task<bool> FirebaseSyncService::addNestedDocument(Json record, QString parentId) {
-    QString path;
-    try {
-        path = rootPath({{QStringLiteral("support_chats"), "collection"},
-                         {parentId, "document id"},
-                         {QStringLiteral("messages"), "collection"}});
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during addNestedDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return false;
-    }
-    co_return co_await write("POST", path, std::move(record), "addNestedDocument");
+    const auto reply = co_await exchange("addNestedDocument", [&] {
+        return Request{"POST", messagesPath(parentId), {}, fieldsBody(record)};
+    });
+    co_return written(reply);
 }
 
+QCoro::Task<bool> FirebaseSyncService::updateRootDocument(Json record, QString documentId) {
+    static const char* operation = "setRootDocument";
+    const auto request = attempt(operation, [&] {
+        Request patch{"PATCH", supportChatPath(documentId), {}, fieldsBody(record)};
+        for (auto it = record.begin(); it != record.end(); ++it) {
+            if (!patch.query.isEmpty())
+                patch.query += QLatin1Char('&');
+            patch.query += QStringLiteral("updateMask.fieldPaths=") +
+                           percentEncoded(fieldPath(QString::fromStdString(it.key())));
+        }
+        return patch;
+    });
+    if (!request)
+        co_return false;
+    if (request->query.isEmpty())
+        co_return true; // nothing to write
+    const auto reply = co_await exchange(operation, [&] { return *request; });
+    co_return written(reply);
+}
+
+namespace {
+
+// Reads one page of a listing into `records` (a document that cannot be converted goes to `rejected`
+// and the log instead) and gives the next page's token, empty after the last page.
+QString readPage(const QByteArray& body, const QString& pageToken, std::vector<Json>& records,
+                 std::vector<FirebaseSyncService::RejectedDocument>* rejected) {
+    const Json answer = parseObject(body);
+    if (auto documents = answer.find("documents"); documents != answer.end()) {
+        if (!documents->is_array())
+            throw std::runtime_error("\"documents\" is not a list");
+        for (const Json& document : *documents) {
+            try {
+                records.push_back(listedRecord(document));
+            } catch (const UnreadableValue& problem) {
+                // One document that cannot be read does not hide the others.
+                QString id;
+                try {
+                    id = QString::fromStdString(listedId(document));
+                } catch (const UnreadableValue&) {
+                }
+                if (rejected)
+                    rejected->push_back({id, QString::fromUtf8(problem.what())});
+                logLine(QStringLiteral("[FirebaseSync] Skipped listed document \"%1\": %2")
+                            .arg(id, QString::fromUtf8(problem.what())));
+            }
+        }
+    }
+    QString nextToken;
+    if (auto next = answer.find("nextPageToken"); next != answer.end())
+        nextToken = QString::fromStdString(next->get<std::string>());
+    if (!nextToken.isEmpty() && nextToken == pageToken)
+        throw std::runtime_error("the store repeated its page token");
+    return nextToken;
+}
+
+// A query for the messages whose `field` is at least `from`, oldest first.
+QByteArray messagesFromQuery(const QString& field, const Json& from) {
+    const Json fieldReference{{"fieldPath", fieldPath(field).toStdString()}};
+    const Json query{
+        {"structuredQuery",
+         {{"from", Json::array({Json{{"collectionId", "messages"}}})},
+          {"where",
+           {{"fieldFilter",
+             {{"field", fieldReference},
+              {"op", "GREATER_THAN_OR_EQUAL"},
+              {"value", FirebaseSyncService::convertToFirestoreFields(Json{{"v", from}}).at("v")}}}}},
+          {"orderBy", Json::array({Json{{"field", fieldReference}, {"direction", "ASCENDING"}}})}}}};
+    return QByteArray::fromStdString(query.dump());
+}
+
+// The documents a query found.
+std::vector<Json> queryRecords(const QByteArray& body) {
+    // The answer is a list of results; one without "document" only reports the read time.
+    const Json answer = Json::parse(body.constData(), body.constData() + body.size());
+    if (!answer.is_array())
+        throw std::runtime_error("the query answer is not a list");
+    std::vector<Json> records;
+    for (const Json& result : answer) {
+        if (!result.is_object())
+            throw std::runtime_error("a query result is not a JSON object");
+        if (auto document = result.find("document"); document != result.end())
+            records.push_back(listedRecord(*document));
+    }
+    return records;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<std::vector<Json>>>
-FirebaseSyncService::list(QString path, const char* operation, std::vector<RejectedDocument>* rejected) {
+FirebaseSyncService::list(const char* operation, std::function<QString()> path,
+                          std::vector<RejectedDocument>* rejected) {
     std::vector<Json> records;
     QString pageToken;
     for (;;) {
         QString query = QStringLiteral("pageSize=%1").arg(listPageSize);
         if (!pageToken.isEmpty())
             query += QStringLiteral("&pageToken=") + percentEncoded(pageToken);
-        const CloudReply reply = co_await send("GET", path, query, {});
-        if (!reply.answered()) {
-            logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                        .arg(QLatin1String(operation), reply.error));
+        const auto reply = co_await exchange(operation, [&] { return Request{"GET", path(), query, {}}; });
+        if (!reply || reply->status != 200)
             co_return std::nullopt;
-        }
-        if (reply.status != 200)
+        const auto nextToken =
+            attempt(operation, [&] { return readPage(reply->body, pageToken, records, rejected); });
+        if (!nextToken)
             co_return std::nullopt;
-        QString nextToken;
-        try {
-            const Json answer = parseObject(reply.body);
-            if (auto documents = answer.find("documents"); documents != answer.end()) {
-                if (!documents->is_array())
-                    throw std::runtime_error("\"documents\" is not a list");
-                for (const Json& document : *documents) {
-                    try {
-                        records.push_back(listedRecord(document));
-                    } catch (const UnreadableValue& problem) {
-                        // One document that cannot be read does not hide the others.
-                        QString id;
-                        try {
-                            id = QString::fromStdString(listedId(document));
-                        } catch (const UnreadableValue&) {
-                        }
-                        if (rejected)
-                            rejected->push_back({id, QString::fromUtf8(problem.what())});
-                        logLine(QStringLiteral("[FirebaseSync] Skipped listed document \"%1\": %2")
-                                    .arg(id, QString::fromUtf8(problem.what())));
-                    }
-                }
-            }
-            if (auto next = answer.find("nextPageToken"); next != answer.end())
-                nextToken = QString::fromStdString(next->get<std::string>());
-            if (!nextToken.isEmpty() && nextToken == pageToken)
-                throw std::runtime_error("the store repeated its page token");
-        } catch (const std::exception& error) {
-            logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                        .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
-            co_return std::nullopt;
-        }
-        if (nextToken.isEmpty())
+        if (nextToken->isEmpty())
             break;
-        pageToken = nextToken;
+        pageToken = *nextToken;
     }
     co_return records;
 }
 
 QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::listCollectionDocuments(QString collection,
                                                                                            QString userId) {
-    QString path;
-    try {
-        path = userCollectionPath(collection, userId);
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getCollectionDocuments: %1")
-                    .arg(QString::fromUtf8(error.what())));
+    co_return co_await list("getCollectionDocuments", [&] { return userCollectionPath(collection, userId); });
+}
+
+QCoro::Task<std::optional<FirebaseSyncService::ListedDocuments>>
+FirebaseSyncService::listUserCollection(QString collection, QString userId) {
+    ListedDocuments listed;
+    auto records = co_await list(
+        "getCollectionDocuments", [&] { return userCollectionPath(collection, userId); }, &listed.rejected);
+    if (!records)
         co_return std::nullopt;
-    }
-    co_return co_await list(path, "getCollectionDocuments");
+    listed.records = std::move(*records);
+    co_return listed;
 }
 
-namespace {
-
-// A field name as a Firestore field path: plain names as they are, any other name in backquotes with
-// backquotes and backslashes escaped.
-QString fieldPath(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z_0-9]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    QString escaped = name;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('`'), QStringLiteral("\\`"));
-    return QLatin1Char('`') + escaped + QLatin1Char('`');
+QCoro::Task<std::optional<std::vector<Json>>>
+FirebaseSyncService::listRootCollectionDocuments(QString collection) {
+    co_return co_await list("getRootCollectionDocuments", [&] {
+        return rootPath({{collection, "collection"}});
+    });
 }
 
-QString messagesPath(const QString& parentId) {
-    return rootPath({{QStringLiteral("support_chats"), "collection"},
-                     {parentId, "document id"},
-                     {QStringLiteral("messages"), "collection"}});
+QCoro::Task<std::optional<std::vector<Json>>>
+FirebaseSyncService::listNestedCollectionDocuments(QString parentId) {
+    co_return co_await list("getNestedCollectionDocuments", [&] { return messagesPath(parentId); });
 }
 
-} // namespace
+QCoro::Task<std::optional<std::vector<Json>>>
+FirebaseSyncService::queryNestedDocumentsFrom(QString parentId, QString field, Json from) {
+    static const char* operation = "queryNestedDocumentsFrom";
+    const auto reply = co_await exchange(operation, [&] {
+        // The query runs on the parent document and names the sub-collection.
+        return Request{"POST",
+                       supportChatPath(parentId) + QStringLiteral(":runQuery"),
+                       {},
+                       messagesFromQuery(field, from)};
+    });
+    if (!reply || reply->status != 200)
+        co_return std::nullopt;
+    co_return attempt(operation, [&] { return queryRecords(reply->body); });
+}
 
 // ---- Many writes in one request ----
 
@@ -595,151 +652,84 @@ QString userDocumentName(const FirebaseSyncService::DocumentWrite& write, const 
            checked(write.documentId, "document id");
 }
 
+// The body of a batchWrite request.
+QByteArray batchBody(const std::vector<FirebaseSyncService::DocumentWrite>& writes, const QString& userId) {
+    using DocumentWrite = FirebaseSyncService::DocumentWrite;
+    if (writes.size() > FirebaseSyncService::maxWritesPerRequest)
+        throw std::invalid_argument("more than 500 writes in one request");
+    Json list = Json::array();
+    for (const DocumentWrite& write : writes) {
+        const std::string name = userDocumentName(write, userId).toStdString();
+        Json entry = write.record
+                         ? Json{{"update",
+                                 {{"name", name},
+                                  {"fields", FirebaseSyncService::convertToFirestoreFields(*write.record)}}}}
+                         : Json{{"delete", name}};
+        if (write.precondition == DocumentWrite::Precondition::MustNotExist)
+            entry["currentDocument"] = Json{{"exists", false}};
+        else if (write.precondition == DocumentWrite::Precondition::UpdateTime)
+            entry["currentDocument"] = Json{{"updateTime", write.updateTime.toStdString()}};
+        list.push_back(std::move(entry));
+    }
+    return QByteArray::fromStdString(Json{{"writes", list}}.dump());
+}
+
+// Each write's outcome from a batchWrite answer, with a line for each one not applied and one for
+// the batch.
+std::vector<WriteOutcome> readOutcomes(const QByteArray& body,
+                                       const std::vector<FirebaseSyncService::DocumentWrite>& writes) {
+    const Json answer = parseObject(body);
+    const Json& statuses = answer.at("status");
+    const Json results = answer.value("writeResults", Json::array());
+    if (!statuses.is_array() || statuses.size() != writes.size())
+        throw std::runtime_error("the answer does not hold one status per write");
+    std::vector<WriteOutcome> outcomes;
+    int applied = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const Json writeResult = results.is_array() && i < results.size() ? results[i] : Json::object();
+        WriteOutcome outcome =
+            writeOutcome(statuses[i], writeResult,
+                         writes[i].precondition != FirebaseSyncService::DocumentWrite::Precondition::None);
+        if (outcome.kind == WriteOutcome::Kind::Applied)
+            ++applied;
+        else if (outcome.kind != WriteOutcome::Kind::Conflict)
+            logLine(QStringLiteral("[FirebaseSync] Error syncing %1/%2: %3")
+                        .arg(writes[i].collection, writes[i].documentId, outcome.error));
+        outcomes.push_back(std::move(outcome));
+    }
+    logLine(QStringLiteral("[FirebaseSync] Synced %1 of %2 writes in one batch.")
+                .arg(applied)
+                .arg(writes.size()));
+    return outcomes;
+}
+
 } // namespace
-
-QCoro::Task<std::optional<std::vector<Json>>>
-FirebaseSyncService::listRootCollectionDocuments(QString collection) {
-    QString path;
-    try {
-        path = rootPath({{collection, "collection"}});
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getRootCollectionDocuments: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return std::nullopt;
-    }
-    co_return co_await list(path, "getRootCollectionDocuments");
-}
-
-QCoro::Task<std::optional<std::vector<Json>>>
-FirebaseSyncService::listNestedCollectionDocuments(QString parentId) {
-    QString path;
-    try {
-        path = messagesPath(parentId);
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getNestedCollectionDocuments: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return std::nullopt;
-    }
-    co_return co_await list(path, "getNestedCollectionDocuments");
-}
-
-QCoro::Task<std::optional<std::vector<Json>>>
-FirebaseSyncService::queryNestedDocumentsFrom(QString parentId, QString field, Json from) {
-    static const char* operation = "queryNestedDocumentsFrom";
-    QString path;
-    QByteArray body;
-    try {
-        // The query runs on the parent document and names the sub-collection.
-        path = rootPath({{QStringLiteral("support_chats"), "collection"}, {parentId, "document id"}}) +
-               QStringLiteral(":runQuery");
-        const Json fieldReference{{"fieldPath", fieldPath(field).toStdString()}};
-        const Json query{
-            {"structuredQuery",
-             {{"from", Json::array({Json{{"collectionId", "messages"}}})},
-              {"where",
-               {{"fieldFilter",
-                 {{"field", fieldReference},
-                  {"op", "GREATER_THAN_OR_EQUAL"},
-                  {"value", convertToFirestoreFields(Json{{"v", from}}).at("v")}}}}},
-              {"orderBy", Json::array({Json{{"field", fieldReference}, {"direction", "ASCENDING"}}})}}}};
-        body = QByteArray::fromStdString(query.dump());
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
-        co_return std::nullopt;
-    }
-    const CloudReply reply = co_await send("POST", path, {}, body);
-    if (!reply.answered()) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), reply.error));
-        co_return std::nullopt;
-    }
-    if (reply.status != 200)
-        co_return std::nullopt;
-    try {
-        // The answer is a list of results; one without "document" only reports the read time.
-        const Json answer = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size());
-        if (!answer.is_array())
-            throw std::runtime_error("the query answer is not a list");
-        std::vector<Json> records;
-        for (const Json& result : answer) {
-            if (!result.is_object())
-                throw std::runtime_error("a query result is not a JSON object");
-            if (auto document = result.find("document"); document != result.end())
-                records.push_back(listedRecord(*document));
-        }
-        co_return records;
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<bool> FirebaseSyncService::updateRootDocument(Json record, QString documentId) {
-    static const char* operation = "setRootDocument";
-    QString path;
-    QByteArray body;
-    QString mask;
-    try {
-        path = rootPath({{QStringLiteral("support_chats"), "collection"}, {documentId, "document id"}});
-        body = QByteArray::fromStdString(Json{{"fields", convertToFirestoreFields(record)}}.dump());
-        for (auto it = record.begin(); it != record.end(); ++it) {
-            if (!mask.isEmpty())
-                mask += QLatin1Char('&');
-            mask += QStringLiteral("updateMask.fieldPaths=") +
-                    percentEncoded(fieldPath(QString::fromStdString(it.key())));
-        }
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), QString::fromUtf8(error.what())));
-        co_return false;
-    }
-    if (mask.isEmpty())
-        co_return true; // nothing to write
-    const CloudReply reply = co_await send("PATCH", path, mask, body);
-    if (!reply.answered()) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during %1: %2")
-                    .arg(QLatin1String(operation), reply.error));
-        co_return false;
-    }
-    co_return reply.status == 200 || reply.status == 201;
-}
 
 QCoro::Task<FirebaseSyncService::BatchWriteResult>
 FirebaseSyncService::batchWrite(std::vector<DocumentWrite> writes, QString userId) {
+    static const char* operation = "batchWrite";
     BatchWriteResult result;
     if (writes.empty())
         co_return result;
-    QByteArray body;
-    try {
-        if (writes.size() > maxWritesPerRequest)
-            throw std::invalid_argument("more than 500 writes in one request");
-        Json list = Json::array();
-        for (const DocumentWrite& write : writes) {
-            const std::string name = userDocumentName(write, userId).toStdString();
-            Json entry =
-                write.record
-                    ? Json{{"update", {{"name", name}, {"fields", convertToFirestoreFields(*write.record)}}}}
-                    : Json{{"delete", name}};
-            if (write.precondition == DocumentWrite::Precondition::MustNotExist)
-                entry["currentDocument"] = Json{{"exists", false}};
-            else if (write.precondition == DocumentWrite::Precondition::UpdateTime)
-                entry["currentDocument"] = Json{{"updateTime", write.updateTime.toStdString()}};
-            list.push_back(std::move(entry));
-        }
-        body = QByteArray::fromStdString(Json{{"writes", list}}.dump());
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1")
-                    .arg(QString::fromUtf8(error.what())));
+    QString why;
+    const auto request = attempt(
+        operation,
+        [&] {
+            QByteArray body = batchBody(writes, userId);
+            return Request{"POST", documentsRoot() + QStringLiteral(":batchWrite"), {}, std::move(body)};
+        },
+        &why);
+    if (!request) {
         result.outcomes.assign(writes.size(), WriteOutcome{.kind = WriteOutcome::Kind::Refused,
                                                            .updateTime = std::nullopt,
-                                                           .error = QString::fromUtf8(error.what()),
+                                                           .error = why,
                                                            .slowDown = false});
         co_return result;
     }
 
-    const CloudReply reply = co_await send("POST", documentsRoot() + QStringLiteral(":batchWrite"), {}, body);
+    // Sent as it is, not through exchange: a request that got no answer is each write's outcome,
+    // told in the batch's own line.
+    const CloudReply reply = co_await send(*request);
     result.status = reply.status;
     if (reply.status != 200) {
         const WriteOutcome outcome = requestOutcome(reply);
@@ -749,35 +739,15 @@ FirebaseSyncService::batchWrite(std::vector<DocumentWrite> writes, QString userI
         result.outcomes.assign(writes.size(), outcome);
         co_return result;
     }
-    try {
-        const Json answer = parseObject(reply.body);
-        const Json& statuses = answer.at("status");
-        const Json results = answer.value("writeResults", Json::array());
-        if (!statuses.is_array() || statuses.size() != writes.size())
-            throw std::runtime_error("the answer does not hold one status per write");
-        int applied = 0;
-        for (std::size_t i = 0; i < writes.size(); ++i) {
-            const Json writeResult = results.is_array() && i < results.size() ? results[i] : Json::object();
-            WriteOutcome outcome = writeOutcome(statuses[i], writeResult,
-                                                writes[i].precondition != DocumentWrite::Precondition::None);
-            if (outcome.kind == WriteOutcome::Kind::Applied)
-                ++applied;
-            else if (outcome.kind != WriteOutcome::Kind::Conflict)
-                logLine(QStringLiteral("[FirebaseSync] Error syncing %1/%2: %3")
-                            .arg(writes[i].collection, writes[i].documentId, outcome.error));
-            result.outcomes.push_back(std::move(outcome));
-        }
-        logLine(QStringLiteral("[FirebaseSync] Synced %1 of %2 writes in one batch.")
-                    .arg(applied)
-                    .arg(writes.size()));
-    } catch (const std::exception& error) {
+    if (auto outcomes = attempt(
+            operation, [&] { return readOutcomes(reply.body, writes); }, &why)) {
+        result.outcomes = std::move(*outcomes);
+    } else {
         // An answer that cannot be read tells nothing of what was applied: every write goes again,
         // and its precondition keeps a repeat from replacing anything newer.
-        logLine(QStringLiteral("[FirebaseSync] Exception during batchWrite: %1")
-                    .arg(QString::fromUtf8(error.what())));
         result.outcomes.assign(writes.size(), WriteOutcome{.kind = WriteOutcome::Kind::Retry,
                                                            .updateTime = std::nullopt,
-                                                           .error = QString::fromUtf8(error.what()),
+                                                           .error = why,
                                                            .slowDown = false});
     }
     co_return result;
@@ -785,50 +755,27 @@ FirebaseSyncService::batchWrite(std::vector<DocumentWrite> writes, QString userI
 
 QCoro::Task<FirebaseSyncService::DocumentVersion>
 FirebaseSyncService::readDocumentVersion(QString collection, QString documentId, QString userId) {
+    static const char* operation = "getDocument";
     DocumentVersion version;
-    QString path;
-    try {
-        path = userDocumentPath(collection, documentId, userId);
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
+    const auto reply = co_await exchange(operation, [&] {
+        return Request{"GET", userDocumentPath(collection, documentId, userId), {}, {}};
+    });
+    if (!reply)
         co_return version;
-    }
-    const CloudReply reply = co_await send("GET", path, {}, {});
-    if (reply.status == 404) {
+    if (reply->status == 404) {
         version.outcome = DocumentRead::Outcome::Missing;
         co_return version;
     }
-    if (reply.status != 200) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
-                    .arg(reply.answered() ? QString::number(reply.status) : reply.error));
+    if (reply->status != 200) {
+        logException(operation, QString::number(reply->status));
         co_return version;
     }
-    try {
-        const Json answer = parseObject(reply.body);
-        version.updateTime = QString::fromStdString(answer.at("updateTime").get<std::string>());
+    const auto updateTime = attempt(operation, [&] {
+        return QString::fromStdString(parseObject(reply->body).at("updateTime").get<std::string>());
+    });
+    if (updateTime) {
+        version.updateTime = *updateTime;
         version.outcome = DocumentRead::Outcome::Found;
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getDocument: %1")
-                    .arg(QString::fromUtf8(error.what())));
     }
     co_return version;
-}
-
-QCoro::Task<std::optional<FirebaseSyncService::ListedDocuments>>
-FirebaseSyncService::listUserCollection(QString collection, QString userId) {
-    QString path;
-    try {
-        path = userCollectionPath(collection, userId);
-    } catch (const std::exception& error) {
-        logLine(QStringLiteral("[FirebaseSync] Exception during getCollectionDocuments: %1")
-                    .arg(QString::fromUtf8(error.what())));
-        co_return std::nullopt;
-    }
-    ListedDocuments listed;
-    auto records = co_await list(path, "getCollectionDocuments", &listed.rejected);
-    if (!records)
-        co_return std::nullopt;
-    listed.records = std::move(*records);
-    co_return listed;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -123,11 +124,21 @@ public:
 private:
     FirebaseSyncService() = default;
 
+    // One request: the path below /v1/, the query besides the key, and a JSON body (empty: none).
+    struct Request {
+        QByteArray verb;
+        QString path;
+        QString query;
+        QByteArray body;
+    };
     // The request with the key, the token and the JSON content type, renewing the token once on a 401.
-    QCoro::Task<CloudReply> send(QByteArray verb, QString path, QString extraQuery, QByteArray body);
-    QCoro::Task<DocumentRead> read(QString path, const char* operation);
-    QCoro::Task<bool> write(QByteArray verb, QString path, Json record, const char* operation);
-    QCoro::Task<std::optional<std::vector<Json>>> list(QString path, const char* operation,
+    QCoro::Task<CloudReply> send(Request request);
+    // An operation's request, built and sent. A builder that throws (a segment no document can have, a
+    // record that cannot be converted) sends nothing. Not built or not answered: one line, "Exception
+    // during <operation>: <why>", and none; an answer of any status is the caller's to read.
+    QCoro::Task<std::optional<CloudReply>> exchange(const char* operation, std::function<Request()> build);
+    QCoro::Task<DocumentRead> read(const char* operation, std::function<QString()> path);
+    QCoro::Task<std::optional<std::vector<Json>>> list(const char* operation, std::function<QString()> path,
                                                        std::vector<RejectedDocument>* rejected = nullptr);
 
     IdTokenSource* _tokenSource = nullptr;
