@@ -13,6 +13,9 @@
 class IdTokenSource;
 
 // The program's only client of the cloud document store (Firestore REST v1). One shared instance.
+// Its sources by job: single documents and the request every call goes through (here), value
+// conversion (FirebaseSyncValues.cpp), batched writes (FirebaseSyncWrites.cpp), listings
+// (FirebaseSyncListings.cpp); what they share is in FirestoreRest.h.
 // Records are JSON objects; they are converted to and from Firestore's typed values here. No operation
 // throws: a failure is a null or false result (a failed listing is none, never an empty list) and one
 // "[FirebaseSync]" log line.
@@ -137,7 +140,10 @@ private:
     // record that cannot be converted) sends nothing. Not built or not answered: one line, "Exception
     // during <operation>: <why>", and none; an answer of any status is the caller's to read.
     QCoro::Task<std::optional<CloudReply>> exchange(const char* operation, std::function<Request()> build);
+    // The document at `path`; a missing one is no failure and logs nothing.
     QCoro::Task<DocumentRead> read(const char* operation, std::function<QString()> path);
+    // Every document of the collection at `path`, page by page; none when any page failed. A document
+    // that cannot be converted is left out, logged, and noted in `rejected` when given.
     QCoro::Task<std::optional<std::vector<Json>>> list(const char* operation, std::function<QString()> path,
                                                        std::vector<RejectedDocument>* rejected = nullptr);
 
