@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -12,8 +13,12 @@
 class IdTokenSource;
 
 // The program's only client of the cloud document store (Firestore REST v1). One shared instance.
+// Its sources by job: single documents and the request every call goes through (here), value
+// conversion (FirebaseSyncValues.cpp), batched writes (FirebaseSyncWrites.cpp), listings
+// (FirebaseSyncListings.cpp); what they share is in FirestoreRest.h.
 // Records are JSON objects; they are converted to and from Firestore's typed values here. No operation
-// throws: a failure is a null, false or empty result and one "[FirebaseSync]" log line.
+// throws: a failure is a null or false result (a failed listing is none, never an empty list) and one
+// "[FirebaseSync]" log line.
 //
 // Ids, collection names and user ids are percent-encoded into the path, so each addresses exactly
 // its own document; a segment that no document can have (empty, ".", "..", or holding "/") is refused
@@ -40,9 +45,7 @@ public:
     // Replaces (or creates) the whole document.
     QCoro::Task<bool> pushDocument(QString collection, Json record, QString documentId, QString userId);
     QCoro::Task<bool> deleteDocument(QString collection, QString documentId, QString userId);
-    // Every document of the collection, each with "id"; empty on failure.
-    QCoro::Task<std::vector<Json>> getCollectionDocuments(QString collection, QString userId);
-    // The same, but none on failure, so a caller can tell an empty collection from a failed listing.
+    // Every document of the collection, each with "id"; none when the listing failed.
     QCoro::Task<std::optional<std::vector<Json>>> listCollectionDocuments(QString collection, QString userId);
 
     // ---- Many per-user writes in one request (documents:batchWrite) ----
@@ -94,9 +97,6 @@ public:
     QCoro::Task<std::optional<ListedDocuments>> listUserCollection(QString collection, QString userId);
 
     // Shared collections at the root.
-    QCoro::Task<std::vector<Json>> getRootCollectionDocuments(QString collection);
-    // "support_chats"/{parentId}/"messages".
-    QCoro::Task<std::vector<Json>> getNestedCollectionDocuments(QString parentId);
     // "support_chats"/{documentId}.
     QCoro::Task<bool> setRootDocument(Json record, QString documentId);
     // A new document in "support_chats"/{parentId}/"messages"; the store picks its id.
@@ -104,8 +104,8 @@ public:
     // "platform_config"/{documentId}.
     QCoro::Task<std::optional<Json>> getRootDocument(QString documentId);
 
-    // Listings that tell a failed read (none) apart from an empty collection (an empty list), so a
-    // screen can keep what it shows when a read fails.
+    // A shared collection at the root, and "support_chats"/{parentId}/"messages": none when the read
+    // failed, so a screen can keep what it shows.
     QCoro::Task<std::optional<std::vector<Json>>> listRootCollectionDocuments(QString collection);
     QCoro::Task<std::optional<std::vector<Json>>> listNestedCollectionDocuments(QString parentId);
     // The documents of "support_chats"/{parentId}/"messages" whose `field` is at least `from` (a record
@@ -127,11 +127,24 @@ public:
 private:
     FirebaseSyncService() = default;
 
+    // One request: the path below /v1/, the query besides the key, and a JSON body (empty: none).
+    struct Request {
+        QByteArray verb;
+        QString path;
+        QString query;
+        QByteArray body;
+    };
     // The request with the key, the token and the JSON content type, renewing the token once on a 401.
-    QCoro::Task<CloudReply> send(QByteArray verb, QString path, QString extraQuery, QByteArray body);
-    QCoro::Task<DocumentRead> read(QString path, const char* operation);
-    QCoro::Task<bool> write(QByteArray verb, QString path, Json record, const char* operation);
-    QCoro::Task<std::optional<std::vector<Json>>> list(QString path, const char* operation,
+    QCoro::Task<CloudReply> send(Request request);
+    // An operation's request, built and sent. A builder that throws (a segment no document can have, a
+    // record that cannot be converted) sends nothing. Not built or not answered: one line, "Exception
+    // during <operation>: <why>", and none; an answer of any status is the caller's to read.
+    QCoro::Task<std::optional<CloudReply>> exchange(const char* operation, std::function<Request()> build);
+    // The document at `path`; a missing one is no failure and logs nothing.
+    QCoro::Task<DocumentRead> read(const char* operation, std::function<QString()> path);
+    // Every document of the collection at `path`, page by page; none when any page failed. A document
+    // that cannot be converted is left out, logged, and noted in `rejected` when given.
+    QCoro::Task<std::optional<std::vector<Json>>> list(const char* operation, std::function<QString()> path,
                                                        std::vector<RejectedDocument>* rejected = nullptr);
 
     IdTokenSource* _tokenSource = nullptr;

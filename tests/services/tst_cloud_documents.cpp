@@ -42,12 +42,95 @@ class TestCloudDocuments : public QObject {
     Q_OBJECT
 
 private:
+    enum class Listing { User, Root, Chat };
+    enum class Fault { Unavailable, Denied, Dropped, NotJson, LaterPage };
+
     std::unique_ptr<FirestoreStandIn> _store;
     TestTokens _tokens;
     FirebaseSyncService& cloud() { return FirebaseSyncService::instance(); }
     QStringList userPath(const QString& collection, const QString& id,
                          const QString& uid = QStringLiteral("u1")) {
         return {QStringLiteral("users"), uid, collection, id};
+    }
+
+    QStringList listedPath(Listing listing, const QString& id) {
+        switch (listing) {
+        case Listing::User:
+            return userPath(QStringLiteral("batch"), id);
+        case Listing::Root:
+            return {QStringLiteral("platform_broadcasts"), id};
+        case Listing::Chat:
+            return {QStringLiteral("support_chats"), QStringLiteral("u1"), QStringLiteral("messages"), id};
+        }
+        return {};
+    }
+    QString operation(Listing listing) {
+        switch (listing) {
+        case Listing::User:
+            return QStringLiteral("getCollectionDocuments");
+        case Listing::Root:
+            return QStringLiteral("getRootCollectionDocuments");
+        case Listing::Chat:
+            return QStringLiteral("getNestedCollectionDocuments");
+        }
+        return {};
+    }
+    // None: the listing failed.
+    std::optional<std::vector<Json>> list(Listing listing) {
+        switch (listing) {
+        case Listing::User:
+            return QCoro::waitFor(
+                cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1")));
+        case Listing::Root:
+            return QCoro::waitFor(cloud().listRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
+        case Listing::Chat:
+            return QCoro::waitFor(cloud().listNestedCollectionDocuments(QStringLiteral("u1")));
+        }
+        return std::nullopt;
+    }
+
+    // Runs the named call for `id` (its document, or the collection or thread it lists) and tells
+    // whether it reported a failure.
+    bool callFails(const QString& call, const QString& id) {
+        const QString uid = QStringLiteral("u1");
+        const QString collection = QStringLiteral("medicine");
+        const Json record{{"a", 1}};
+        using Outcome = FirebaseSyncService::DocumentRead::Outcome;
+        const std::map<QString, std::function<bool()>> calls{
+            {"getDocument", [&] { return !QCoro::waitFor(cloud().getDocument(collection, id, uid)); }},
+            {"readDocument",
+             [&] {
+                 return QCoro::waitFor(cloud().readDocument(collection, id, uid)).outcome == Outcome::Failed;
+             }},
+            {"readDocumentVersion",
+             [&] {
+                 return QCoro::waitFor(cloud().readDocumentVersion(collection, id, uid)).outcome ==
+                        Outcome::Failed;
+             }},
+            {"getRootDocument", [&] { return !QCoro::waitFor(cloud().getRootDocument(id)); }},
+            {"pushDocument",
+             [&] { return !QCoro::waitFor(cloud().pushDocument(collection, record, id, uid)); }},
+            {"deleteDocument", [&] { return !QCoro::waitFor(cloud().deleteDocument(collection, id, uid)); }},
+            {"setRootDocument", [&] { return !QCoro::waitFor(cloud().setRootDocument(record, id)); }},
+            {"updateRootDocument", [&] { return !QCoro::waitFor(cloud().updateRootDocument(record, id)); }},
+            {"addNestedDocument", [&] { return !QCoro::waitFor(cloud().addNestedDocument(record, id)); }},
+            {"listCollectionDocuments",
+             [&] { return !QCoro::waitFor(cloud().listCollectionDocuments(id, uid)); }},
+            {"listUserCollection", [&] { return !QCoro::waitFor(cloud().listUserCollection(id, uid)); }},
+            {"listRootCollectionDocuments",
+             [&] { return !QCoro::waitFor(cloud().listRootCollectionDocuments(id)); }},
+            {"listNestedCollectionDocuments",
+             [&] { return !QCoro::waitFor(cloud().listNestedCollectionDocuments(id)); }},
+            {"queryNestedDocumentsFrom",
+             [&] {
+                 return !QCoro::waitFor(
+                     cloud().queryNestedDocumentsFrom(id, QStringLiteral("timestamp"), Json("2026")));
+             }},
+        };
+        const auto found = calls.find(call);
+        if (found == calls.end())
+            qFatal("no call named %s", qPrintable(call));
+        return found->second();
     }
 
 private Q_SLOTS:
@@ -219,9 +302,10 @@ private Q_SLOTS:
         QVERIFY(read.has_value());
         QCOMPARE(read->dump(), record.dump());
 
-        const auto listed = QCoro::waitFor(cloud().getCollectionDocuments(collection, QStringLiteral("u1")));
+        const auto listed = QCoro::waitFor(cloud().listCollectionDocuments(collection, QStringLiteral("u1")));
+        QVERIFY(listed.has_value());
         QStringList ids;
-        for (const Json& document : listed)
+        for (const Json& document : *listed)
             ids << QString::fromStdString(document["id"].get<std::string>());
         QVERIFY2(ids.contains(id), qPrintable(ids.join(QLatin1Char('|'))));
 
@@ -307,10 +391,76 @@ private Q_SLOTS:
         QVERIFY(
             !QCoro::waitFor(cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1"))));
         _store->failNext(1, 503);
-        QVERIFY(QCoro::waitFor(cloud().getCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1")))
-                    .empty());
+        QVERIFY(
+            !QCoro::waitFor(cloud().listCollectionDocuments(QStringLiteral("batch"), QStringLiteral("u1"))));
         QVERIFY2(log.linesContaining(QStringLiteral("[FirebaseSync]")).isEmpty(),
                  qPrintable(log.lines().join('\n')));
+    }
+
+    // Each listing the client offers, over a collection that holds documents: a read that fails on
+    // any page says so, and is never handed back as the collection's contents (nor as an empty one).
+    void failedListingIsNoCollection_data() {
+        QTest::addColumn<int>("listing");
+        QTest::addColumn<int>("fault");
+        const struct {
+            Listing listing;
+            const char* name;
+        } listings[] = {{Listing::User, "user collection"},
+                        {Listing::Root, "shared collection"},
+                        {Listing::Chat, "chat messages"}};
+        const struct {
+            Fault fault;
+            const char* name;
+        } faults[] = {{Fault::Unavailable, "unavailable"},
+                      {Fault::Denied, "denied"},
+                      {Fault::Dropped, "dropped connection"},
+                      {Fault::NotJson, "answer not JSON"},
+                      {Fault::LaterPage, "second page fails"}};
+        for (const auto& listing : listings)
+            for (const auto& fault : faults)
+                QTest::addRow("%s, %s", listing.name, fault.name) << int(listing.listing) << int(fault.fault);
+    }
+    void failedListingIsNoCollection() {
+        QFETCH(int, listing);
+        QFETCH(int, fault);
+        const auto kind = Listing(listing);
+        // One page more than a request asks for, so the listing takes two requests.
+        const int count = FirebaseSyncService::listPageSize + 1;
+        for (int i = 0; i < count; ++i)
+            _store->putDocument(listedPath(kind, QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0'))),
+                                Json{{"n", {{"integerValue", std::to_string(i)}}}});
+
+        _store->setFaultPlan([fault](const RecordedRequest& request) {
+            switch (Fault(fault)) {
+            case Fault::Unavailable:
+                return RequestFault::failWith(503);
+            case Fault::Denied:
+                return RequestFault::failWith(403);
+            case Fault::Dropped:
+                // Every try: the HTTP client repeats a GET whose reused connection closed.
+                return RequestFault::drop();
+            case Fault::NotJson:
+                return RequestFault::answer(200, "<html>Service Unavailable</html>", "text/html");
+            case Fault::LaterPage:
+                return request.queryValue(QStringLiteral("pageToken")).isNull() ? RequestFault{}
+                                                                                : RequestFault::failWith(500);
+            }
+            return RequestFault{};
+        });
+        LogCapture log;
+        const auto failed = list(kind);
+        QVERIFY2(!failed.has_value(), "the failed listing came back as a list");
+        // A read that got no answer, or one that cannot be read, is one line naming the listing.
+        if (Fault(fault) == Fault::Dropped || Fault(fault) == Fault::NotJson)
+            QCOMPARE(log.linesContaining(QStringLiteral("[FirebaseSync] Exception during ") + operation(kind))
+                         .size(),
+                     1);
+
+        // The store answers again: the same listing reads every document.
+        _store->setFaultPlan(nullptr);
+        const auto listed = list(kind);
+        QVERIFY(listed.has_value());
+        QCOMPARE(listed->size(), std::size_t(count));
     }
 
     void failuresGiveFailureResultsAndTheirLines() {
@@ -357,6 +507,107 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(_tokens.token), qPrintable(line));
         }
         QVERIFY(!_store->fields(userPath(QStringLiteral("medicine"), QStringLiteral("m2"))));
+    }
+
+    // Every call whose request cannot be built (an id no document can have: nothing is sent) or gets
+    // no answer reports a failure and logs it once, in one form naming its operation.
+    void failedRequestIsOneLine_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("answerless");
+        const auto rows = [](const char* call, const char* operation) {
+            QTest::addRow("%s, id no document can have", call) << call << operation << false;
+            QTest::addRow("%s, no answer", call) << call << operation << true;
+        };
+        rows("getDocument", "getDocument");
+        rows("readDocument", "getDocument");
+        rows("readDocumentVersion", "getDocument");
+        rows("getRootDocument", "getRootDocument");
+        rows("pushDocument", "sync");
+        rows("deleteDocument", "deleteDocument");
+        rows("setRootDocument", "setRootDocument");
+        rows("updateRootDocument", "setRootDocument");
+        rows("addNestedDocument", "addNestedDocument");
+        rows("listCollectionDocuments", "getCollectionDocuments");
+        rows("listUserCollection", "getCollectionDocuments");
+        rows("listRootCollectionDocuments", "getRootCollectionDocuments");
+        rows("listNestedCollectionDocuments", "getNestedCollectionDocuments");
+        rows("queryNestedDocumentsFrom", "queryNestedDocumentsFrom");
+    }
+    void failedRequestIsOneLine() {
+        QFETCH(QString, call);
+        QFETCH(QString, operation);
+        QFETCH(bool, answerless);
+        const QString id = answerless ? QStringLiteral("x1") : QStringLiteral("a/b");
+        if (answerless)
+            _store->setFaultPlan([](const RecordedRequest&) { return RequestFault::drop(); });
+        LogCapture log;
+        QVERIFY(callFails(call, id));
+        const QStringList lines = log.linesContaining(QStringLiteral("[FirebaseSync]"));
+        QCOMPARE(lines.size(), 1);
+        const QString expected = QStringLiteral("[FirebaseSync] Exception during %1: ").arg(operation);
+        QVERIFY2(lines.first().startsWith(expected), qPrintable(lines.first()));
+        if (!answerless) {
+            QVERIFY2(lines.first().contains(QStringLiteral("\"a/b\" cannot name a document path segment")),
+                     qPrintable(lines.first()));
+            QVERIFY(_store->requests().isEmpty());
+        } else {
+            QVERIFY(!_store->requests().isEmpty());
+        }
+    }
+
+    // A batch that cannot be sent tells each write why, in the batch's own lines: one that cannot be
+    // built is refused as it stands, one without a usable answer goes again.
+    void failedBatchIsEachWritesOutcome_data() {
+        QTest::addColumn<QString>("documentId");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("line");
+        using Kind = FirebaseSyncService::WriteOutcome::Kind;
+        // Nothing is sent, so the store's fault is never reached.
+        QTest::newRow("id no document can have")
+            << "a/b" << int(Fault::Unavailable) << 0 << int(Kind::Refused)
+            << "[FirebaseSync] Exception during batchWrite: document id \"a/b\"";
+        QTest::newRow("no answer") << "b1" << int(Fault::Dropped) << 0 << int(Kind::Retry)
+                                   << "[FirebaseSync] Error syncing a batch of 2 writes: ";
+        QTest::newRow("unavailable") << "b1" << int(Fault::Unavailable) << 503 << int(Kind::Retry)
+                                     << "[FirebaseSync] Error syncing a batch of 2 writes: 503 - ";
+        QTest::newRow("answer not JSON") << "b1" << int(Fault::NotJson) << 200 << int(Kind::Retry)
+                                         << "[FirebaseSync] Exception during batchWrite: ";
+    }
+    void failedBatchIsEachWritesOutcome() {
+        QFETCH(QString, documentId);
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        QFETCH(int, kind);
+        QFETCH(QString, line);
+        _store->setFaultPlan([fault](const RecordedRequest&) {
+            switch (Fault(fault)) {
+            case Fault::Dropped:
+                return RequestFault::drop();
+            case Fault::NotJson:
+                return RequestFault::answer(200, "<html>Service Unavailable</html>", "text/html");
+            default:
+                return RequestFault::failWith(503);
+            }
+        });
+        std::vector<FirebaseSyncService::DocumentWrite> writes(2);
+        writes[0] = {QStringLiteral("batch"), QStringLiteral("b0"), Json{{"n", 1}}, {}, {}};
+        writes[1] = {QStringLiteral("batch"), documentId, Json{{"n", 2}}, {}, {}};
+        LogCapture log;
+        const auto result = QCoro::waitFor(cloud().batchWrite(writes, QStringLiteral("u1")));
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.outcomes.size(), std::size_t(2));
+        for (const auto& outcome : result.outcomes) {
+            QCOMPARE(int(outcome.kind), kind);
+            QVERIFY(!outcome.error.isEmpty());
+        }
+        const QStringList lines = log.linesContaining(QStringLiteral("[FirebaseSync]"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(line), qPrintable(lines.first()));
+        QCOMPARE(_store->requests().isEmpty(), documentId == QLatin1String("a/b"));
+        QVERIFY(!_store->fields(userPath(QStringLiteral("batch"), QStringLiteral("b0"))));
     }
 
     void unauthorizedRenewsTheTokenOnceAndRepeats() {
@@ -406,8 +657,9 @@ private Q_SLOTS:
         _store->putDocument({"platform_broadcasts", "n1"}, parsed(R"({"title":{"stringValue":"Hello"}})"));
         _store->putDocument({"platform_config", "terms"}, parsed(R"({"body":{"stringValue":"Terms"}})"));
         const auto broadcasts =
-            QCoro::waitFor(cloud().getRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
-        QCOMPARE(QByteArray::fromStdString(Json(broadcasts).dump()),
+            QCoro::waitFor(cloud().listRootCollectionDocuments(QStringLiteral("platform_broadcasts")));
+        QVERIFY(broadcasts.has_value());
+        QCOMPARE(QByteArray::fromStdString(Json(*broadcasts).dump()),
                  QByteArray(R"([{"title":"Hello","id":"n1"}])"));
         const auto terms = QCoro::waitFor(cloud().getRootDocument(QStringLiteral("terms")));
         QCOMPARE(QByteArray::fromStdString(terms->dump()), QByteArray(R"({"body":"Terms"})"));
@@ -417,9 +669,10 @@ private Q_SLOTS:
         QVERIFY(
             QCoro::waitFor(cloud().addNestedDocument(parsed(R"({"text":"again"})"), QStringLiteral("u1"))));
         QCOMPARE(_store->requests().last().method, QByteArray("POST"));
-        const auto messages = QCoro::waitFor(cloud().getNestedCollectionDocuments(QStringLiteral("u1")));
-        QCOMPARE(messages.size(), size_t(2));
-        for (const Json& message : messages)
+        const auto messages = QCoro::waitFor(cloud().listNestedCollectionDocuments(QStringLiteral("u1")));
+        QVERIFY(messages.has_value());
+        QCOMPARE(messages->size(), size_t(2));
+        for (const Json& message : *messages)
             QCOMPARE(message["id"].get<std::string>().size(), size_t(20));
         QVERIFY(_store->fields({"support_chats", "u1"}).has_value());
     }
