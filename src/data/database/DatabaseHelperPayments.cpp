@@ -43,11 +43,6 @@ QList<LedgerEntryModel> readEntries(Query& query) {
     return entries;
 }
 
-QString columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
-}
-
 // The first moment of a day as stored texts compare: "YYYY-MM-DD" sorts before every time of it.
 QString dayStart(const QDate& day) {
     return day.toString(Qt::ISODate);
@@ -195,7 +190,7 @@ LedgerPage getLedgerPage(DatabaseHelper& store, int limit, const std::optional<L
         last.bind(1, page.entries.constLast().id);
         LedgerCursor cursor{.createdAt = std::nullopt, .id = page.entries.constLast().id};
         if (last.step() && sqlite3_column_type(last.handle(), 0) != SQLITE_NULL)
-            cursor.createdAt = columnText(last.handle(), 0);
+            cursor.createdAt = last.text(0);
         page.next = cursor;
         return page;
     });
@@ -249,9 +244,9 @@ QList<DayCashTotals> getDayCashTotalsFrom(DatabaseHelper& store, const QDate& fi
                      "GROUP BY 1, 2");
         ledger.bind(1, from);
         while (ledger.step()) {
-            DayCashTotals& totals = dayOf(columnText(ledger.handle(), 0));
+            DayCashTotals& totals = dayOf(ledger.text(0));
             const double sum = sqlite3_column_double(ledger.handle(), 2);
-            if (columnText(ledger.handle(), 1) == QLatin1String("payment_in"))
+            if (ledger.text(1) == QLatin1String("payment_in"))
                 totals.receipts += sum;
             else
                 totals.payments += sum;
@@ -261,7 +256,7 @@ QList<DayCashTotals> getDayCashTotalsFrom(DatabaseHelper& store, const QDate& fi
                                          "WHERE date >= ?1 GROUP BY 1");
         expenses.bind(1, from);
         while (expenses.step())
-            dayOf(columnText(expenses.handle(), 0)).expenses += sqlite3_column_double(expenses.handle(), 1);
+            dayOf(expenses.text(0)).expenses += sqlite3_column_double(expenses.handle(), 1);
 
         // A credit sale's paid amount is 0: it raised a due and is no money in the drawer.
         Query sales(store.database(), "SELECT substr(created_at, 1, 10), payment_mode, SUM(paid_amount) "
@@ -269,9 +264,8 @@ QList<DayCashTotals> getDayCashTotalsFrom(DatabaseHelper& store, const QDate& fi
                                       "GROUP BY 1, 2 ORDER BY 1, 2");
         sales.bind(1, from);
         while (sales.step())
-            dayOf(columnText(sales.handle(), 0))
-                .counterSales.append(
-                    {columnText(sales.handle(), 1), sqlite3_column_double(sales.handle(), 2)});
+            dayOf(sales.text(0))
+                .counterSales.append({sales.text(1), sqlite3_column_double(sales.handle(), 2)});
 
         QList<DayCashTotals> result;
         for (auto& [text, totals] : days) {

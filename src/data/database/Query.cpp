@@ -40,3 +40,8 @@ void Query::reset() {
     sqlite3_reset(_statement);
     sqlite3_clear_bindings(_statement);
 }
+
+QString Query::text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(_statement, column)) : QString();
+}

@@ -29,6 +29,8 @@ public:
     bool step();
     // Ready to run again with new values.
     void reset();
+    // A text column of the current row (0-based; null for SQL NULL).
+    QString text(int column) const;
 
     sqlite3_stmt* handle() const { return _statement; }
 
