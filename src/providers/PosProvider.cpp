@@ -445,9 +445,26 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
     if (_items.isEmpty())
         throw AppError(QStringLiteral("Cart is empty"));
 
-    const QString invoiceNumber = _db.getNextInvoiceNumber();
-    const QDateTime stamp = billDate();
     const BillPricing::Bill priced = bill();
+    InvoiceModel invoice = _invoiceHeader(_db.getNextInvoiceNumber(), billDate(), priced);
+    invoice.items = _invoiceLines(invoice.id, priced);
+    const QList<NrxRecordModel> registerRows = _registerRows(invoice, pharmacistName);
+
+    // The sale's own change notice must not refresh the lines and customer that are about to go.
+    _recording = true;
+    try {
+        _db.createInvoiceTransaction(invoice, invoice.items, registerRows);
+    } catch (...) {
+        _recording = false;
+        throw;
+    }
+    _recording = false;
+    clearCart();
+    return invoice;
+}
+
+InvoiceModel PosProvider::_invoiceHeader(const QString& number, const QDateTime& stamp,
+                                         const BillPricing::Bill& priced) const {
     const double payable = Gst::fromPaise(priced.grandTotalPaise);
     const bool onCredit = _paymentMode == kCredit;
     // A business customer's state is its GSTIN's; anyone else buys at the shop.
@@ -457,8 +474,8 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
             : std::nullopt;
     const QString placeOfSupply = buyerGstin ? Gst::stateCodeOf(*buyerGstin) : _taxTerms.shopStateCode;
 
-    InvoiceModel invoice{
-        .invoiceNumber = invoiceNumber,
+    return InvoiceModel{
+        .invoiceNumber = number,
         .customerId = _selectedCustomer ? std::optional<QString>(_selectedCustomer->id) : std::nullopt,
         .customerName = _selectedCustomer ? _selectedCustomer->name : _customerName,
         .customerPhone = _selectedCustomer ? _selectedCustomer->phone : _customerPhone,
@@ -486,12 +503,16 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
         .invoiceType = _taxTerms.composition ? InvoiceModel::kBillOfSupply : InvoiceModel::kTaxInvoice,
         .pricesIncludeTax = true,
     };
+}
 
+QList<InvoiceItemModel> PosProvider::_invoiceLines(const QString& invoiceId,
+                                                   const BillPricing::Bill& priced) const {
+    QList<InvoiceItemModel> items;
     for (qsizetype i = 0; i < _items.size(); ++i) {
         const CartItem& line = _items.at(i);
         const BillPricing::PricedLine& figures = priced.lines.at(i);
-        invoice.items.append(InvoiceItemModel{
-            .invoiceId = invoice.id,
+        items.append(InvoiceItemModel{
+            .invoiceId = invoiceId,
             .medicineId = line.medicine.id,
             .medicineName = line.medicine.name,
             .batchId = line.batch.id,
@@ -510,9 +531,13 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
                                                                  : line.medicine.hsnCode.trimmed(),
         });
     }
+    return items;
+}
 
-    // One register row per scheduled line, each with its own drug, batch, quantity and unit; the
-    // prescription's details are the ones confirmed for the bill, and nothing is filled in for them.
+// One register row per scheduled line, each with its own drug, batch, quantity and unit; the
+// prescription's details are the ones confirmed for the bill, and nothing is filled in for them.
+QList<NrxRecordModel> PosProvider::_registerRows(const InvoiceModel& invoice,
+                                                 const QString& pharmacistName) const {
     QList<NrxRecordModel> registerRows;
     const QDateTime now = Clock::now();
     for (const CartItem& line : std::as_const(_items)) {
@@ -520,7 +545,7 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
             continue;
         registerRows.append(NrxRecordModel{
             .invoiceId = invoice.id,
-            .invoiceNumber = invoiceNumber,
+            .invoiceNumber = invoice.invoiceNumber,
             .medicineId = line.medicine.id,
             .medicineName = line.medicine.name,
             .scheduleType = line.medicine.scheduleType,
@@ -543,16 +568,5 @@ InvoiceModel PosProvider::checkout(const QString& pharmacistName) {
             .unit = line.unit,
         });
     }
-
-    // The sale's own change notice must not refresh the lines and customer that are about to go.
-    _recording = true;
-    try {
-        _db.createInvoiceTransaction(invoice, invoice.items, registerRows);
-    } catch (...) {
-        _recording = false;
-        throw;
-    }
-    _recording = false;
-    clearCart();
-    return invoice;
+    return registerRows;
 }

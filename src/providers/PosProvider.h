@@ -123,6 +123,11 @@ signals:
 
 private:
     void _resetBill();
+    // The parts of a checkout's invoice, from the cart as priced.
+    InvoiceModel _invoiceHeader(const QString& number, const QDateTime& stamp,
+                                const BillPricing::Bill& priced) const;
+    QList<InvoiceItemModel> _invoiceLines(const QString& invoiceId, const BillPricing::Bill& priced) const;
+    QList<NrxRecordModel> _registerRows(const InvoiceModel& invoice, const QString& pharmacistName) const;
     // Keeps the batches, medicines and customer the cart holds as the store now has them.
     void _apply(const StoreChanges& changes);
     // Tablets a loose line of that batch may hold: its stock in tablets less what the cart's other
