@@ -357,20 +357,35 @@ private Q_SLOTS:
 
     void restoreFillsDefaultsAndSkipsIncompleteDocuments() {
         const QString nowText = DateTimeText::write(_now);
-        putCloud(QStringLiteral("customers"), QStringLiteral("c1"),
-                 Json{{"name", "Meera"}, {"phone", nullptr}});
+        putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera"}, {"phone", "98"}});
         putCloud(QStringLiteral("customers"), QStringLiteral("c2"), Json{{"phone", "98"}});
         putCloud(QStringLiteral("medicines"), QStringLiteral("m1"),
                  Json{{"name", "Dolo"}, {"pack_size", 15}, {"x", 1}});
-        putCloud(QStringLiteral("nrx_records"), QStringLiteral("n1"), Json{{"medicine_name", "Alprax"}});
+        putCloud(QStringLiteral("nrx_records"), QStringLiteral("n1"),
+                 Json{{"invoice_id", "i1"},
+                      {"medicine_id", "m1"},
+                      {"medicine_name", "Alprax"},
+                      {"batch_number", "B1"},
+                      {"quantity", 1},
+                      {"patient_name", "Ravi"},
+                      {"doctor_name", "Dr Rao"},
+                      {"doctor_reg_no", "KMC-1"}});
         putCloud(QStringLiteral("ledger_entries"), QStringLiteral("l1"),
-                 Json{{"party_id", "c1"}, {"amount", 40.5}});
+                 Json{{"party_type", "customer"},
+                      {"party_id", "c1"},
+                      {"transaction_type", "credit"},
+                      {"amount", 40.5},
+                      {"reference_type", "sale"},
+                      {"balance_after", 40.5}});
         putCloud(QStringLiteral("ledger_entries"), QStringLiteral("l2"), Json{{"amount", 1.0}});
         // Batches of a restored medicine come back; one whose medicine was deleted does not.
-        putCloud(QStringLiteral("batches"), QStringLiteral("b1"),
-                 Json{{"medicine_id", "m1"}, {"stock_quantity", 7}});
-        putCloud(QStringLiteral("batch"), QStringLiteral("b2"),
-                 Json{{"medicine_id", "gone"}, {"stock_quantity", 9}});
+        Json batch{{"medicine_id", "m1"},  {"batch_number", "B1"}, {"expiry_date", "12/27"},
+                   {"purchase_rate", 8.0}, {"mrp", 12.0},          {"sale_rate", 12.0},
+                   {"stock_quantity", 7}};
+        putCloud(QStringLiteral("batches"), QStringLiteral("b1"), batch);
+        batch["medicine_id"] = "gone";
+        batch["stock_quantity"] = 9;
+        putCloud(QStringLiteral("batch"), QStringLiteral("b2"), batch);
         // A local row the cloud replaces, and one the cloud does not know.
         store().insertCustomer(
             customerNamed(QStringLiteral("Old"), QStringLiteral("1"), QStringLiteral("c1")));
@@ -382,10 +397,13 @@ private Q_SLOTS:
 
         QCoro::waitFor(_sync->pullAllFromCloud());
 
+        // Left out and listed: the customer without a name and the entry without a party; the
+        // batch of the deleted medicine is only left out.
+        QCOMPARE(_sync->restoreReport()->rejected.size(), std::size_t{2});
         QCOMPARE(rowOf("SELECT * FROM customers WHERE id = 'c1'").dump(),
                  (Json{{"id", "c1"},
                        {"name", "Meera"},
-                       {"phone", ""},
+                       {"phone", "98"},
                        {"email", nullptr},
                        {"address", nullptr},
                        {"doctor_name", nullptr},
@@ -450,7 +468,7 @@ private Q_SLOTS:
     void restoreNrxSaleFlag() {
         QFETCH(QByteArray, value);
         QFETCH(int, flag);
-        Json invoice{{"invoice_number", "INV-2025-0001"}};
+        Json invoice{{"invoice_number", "INV-2025-0001"}, {"subtotal", 10.0}, {"total_amount", 10.0}};
         if (!value.isEmpty())
             invoice["is_nrx_sale"] = Json::parse(value.toStdString());
         putCloud(QStringLiteral("invoices"), QStringLiteral("i1"), invoice);
@@ -465,14 +483,23 @@ private Q_SLOTS:
     void restoreReadsThePassCollectionsWithTheirLines() {
         // The named collection holds an older copy; the pass's collection the current one.
         putCloud(QStringLiteral("invoices"), QStringLiteral("i1"),
-                 Json{{"invoice_number", "INV-1"}, {"total_amount", 10.0}});
-        Json invoice{{"id", "i1"}, {"invoice_number", "INV-1"}, {"total_amount", 99.0}, {"is_nrx_sale", 0}};
+                 Json{{"invoice_number", "INV-1"}, {"subtotal", 10.0}, {"total_amount", 10.0}});
+        Json invoice{{"id", "i1"},
+                     {"invoice_number", "INV-1"},
+                     {"subtotal", 99.0},
+                     {"total_amount", 99.0},
+                     {"is_nrx_sale", 0}};
         invoice["items"] = Json::array({Json{{"id", "it1"},
                                              {"invoice_id", "i1"},
                                              {"medicine_id", "m1"},
                                              {"medicine_name", "Dolo"},
+                                             {"batch_id", "b1"},
+                                             {"batch_number", "B7"},
+                                             {"expiry_date", "01/27"},
                                              {"quantity", 2},
                                              {"unit", "Tablet"},
+                                             {"unit_price", 3.0},
+                                             {"mrp", 3.0},
                                              {"total_amount", 60.0}}});
         invoice["nrx"] = Json{{"id", "n1"}};
         putCloud(QStringLiteral("invoice"), QStringLiteral("i1"), invoice);
@@ -493,6 +520,8 @@ private Q_SLOTS:
                                               {"quantity", 10},
                                               {"free_quantity", 1},
                                               {"purchase_rate", 10.0},
+                                              {"mrp", 15.0},
+                                              {"sale_rate", 14.0},
                                               {"total_amount", 112.0}}});
         putCloud(QStringLiteral("purchase"), QStringLiteral("p1"), purchase);
         putCloud(QStringLiteral("purchase"), QStringLiteral("p2"), Json{{"supplier_id", "s1"}});
@@ -518,7 +547,7 @@ private Q_SLOTS:
         const Json boughtLine = rowOf("SELECT * FROM purchase_items");
         QCOMPARE(textOf(boughtLine["purchase_id"]), QStringLiteral("p1"));
         QCOMPARE(boughtLine["free_quantity"].get<int>(), 1);
-        QCOMPARE(boughtLine["sale_rate"].get<double>(), 0.0);
+        QCOMPARE(boughtLine["sale_rate"].get<double>(), 14.0);
         QCOMPARE(textOf(rowOf("SELECT * FROM expenses")["category"]), QStringLiteral("Misc"));
         QCOMPARE(countOf("SELECT COUNT(*) FROM sync_queue"), 0);
     }
@@ -651,9 +680,16 @@ private Q_SLOTS:
 
     void restoreStopsAtAFailedWrite() {
         putCloud(QStringLiteral("medicines"), QStringLiteral("m1"), Json{{"name", "Dolo"}});
-        putCloud(QStringLiteral("expenses"), QStringLiteral("e1"), Json{{"title", "Tea"}});
-        putCloud(QStringLiteral("expenses"), QStringLiteral("e2"), Json{{"title", "Rent"}});
-        putCloud(QStringLiteral("ledger_entries"), QStringLiteral("l1"), Json{{"party_id", "c1"}});
+        putCloud(QStringLiteral("expenses"), QStringLiteral("e1"), Json{{"title", "Tea"}, {"amount", 30.0}});
+        putCloud(QStringLiteral("expenses"), QStringLiteral("e2"),
+                 Json{{"title", "Rent"}, {"amount", 900.0}});
+        putCloud(QStringLiteral("ledger_entries"), QStringLiteral("l1"),
+                 Json{{"party_type", "customer"},
+                      {"party_id", "c1"},
+                      {"transaction_type", "credit"},
+                      {"amount", 5.0},
+                      {"reference_type", "sale"},
+                      {"balance_after", 5.0}});
         store().database().exec("CREATE TRIGGER refuse BEFORE INSERT ON expenses WHEN NEW.id = 'e2' "
                                 "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
         LogCapture log;

@@ -21,6 +21,13 @@ Json typed(const Json& record, const Json& rawTyped = Json::object()) {
     return fields;
 }
 
+// A batch document with every figure its record requires.
+Json goodBatch() {
+    return Json{{"medicine_id", "m-good"}, {"batch_number", "B1"}, {"expiry_date", "12/27"},
+                {"purchase_rate", 8.0},    {"mrp", 12.0},          {"sale_rate", 12.0},
+                {"stock_quantity", 7}};
+}
+
 } // namespace
 
 class TestSyncRestore : public QObject {
@@ -54,19 +61,21 @@ private Q_SLOTS:
         row("name as a list", "medicine", R"({"name":{"arrayValue":{"values":[{"stringValue":"x"}]}}})",
             "name");
         row("stock beyond an int", "batches",
-            R"({"medicine_id":{"stringValue":"m-good"},"stock_quantity":{"integerValue":"99999999999"}})",
+            R"({"medicine_id":{"stringValue":"m-good"},"batch_number":{"stringValue":"B9"},"expiry_date":{"stringValue":"12/27"},"purchase_rate":{"doubleValue":8},"mrp":{"doubleValue":12},"sale_rate":{"doubleValue":12},"stock_quantity":{"integerValue":"99999999999"}})",
             "stock_quantity");
         row("credit limit as text", "customers",
-            R"({"name":{"stringValue":"Meera"},"credit_limit":{"stringValue":"lots"}})", "credit_limit");
+            R"({"name":{"stringValue":"Meera"},"phone":{"stringValue":"98"},"credit_limit":{"stringValue":"lots"}})",
+            "credit_limit");
         row("subtotal as a map", "invoices",
             R"({"invoice_number":{"stringValue":"INV-9"},"subtotal":{"mapValue":{"fields":{"a":{"integerValue":"1"}}}}})",
             "subtotal");
         row("invoice line with text quantity", "invoice",
-            R"({"invoice_number":{"stringValue":"INV-8"},"items":{"arrayValue":{"values":[{"mapValue":{"fields":{"id":{"stringValue":"l1"},"quantity":{"stringValue":"two"}}}}]}}})",
+            R"({"invoice_number":{"stringValue":"INV-8"},"subtotal":{"doubleValue":6},"total_amount":{"doubleValue":6},"items":{"arrayValue":{"values":[{"mapValue":{"fields":{"id":{"stringValue":"l1"},"medicine_id":{"stringValue":"m-good"},"medicine_name":{"stringValue":"Crocin"},"batch_id":{"stringValue":"b-good"},"batch_number":{"stringValue":"B1"},"expiry_date":{"stringValue":"12/27"},"quantity":{"stringValue":"two"}}}}]}}})",
             "quantity");
         row("expense amount as a boolean", "expenses",
             R"({"title":{"stringValue":"Tea"},"amount":{"booleanValue":true}})", "amount");
-        row("ledger entry without party", "ledger_entries", R"({"amount":{"doubleValue":5}})", "party_id");
+        row("ledger entry without party", "ledger_entries",
+            R"({"party_type":{"stringValue":"customer"},"amount":{"doubleValue":5}})", "party_id");
     }
     void badDocumentsAreListedTheRestArrive() {
         QFETCH(QString, collection);
@@ -74,12 +83,13 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         putTyped(QStringLiteral("medicines"), QStringLiteral("m-good"),
                  typed(Json{{"name", "Crocin"}, {"pack_size", 15}}));
-        putTyped(QStringLiteral("batches"), QStringLiteral("b-good"),
-                 typed(Json{{"medicine_id", "m-good"}, {"stock_quantity", 7}}));
-        putTyped(QStringLiteral("customers"), QStringLiteral("c-good"), typed(Json{{"name", "Ravi"}}));
+        putTyped(QStringLiteral("batches"), QStringLiteral("b-good"), typed(goodBatch()));
+        putTyped(QStringLiteral("customers"), QStringLiteral("c-good"),
+                 typed(Json{{"name", "Ravi"}, {"phone", "98"}}));
         putTyped(QStringLiteral("invoices"), QStringLiteral("i-good"),
-                 typed(Json{{"invoice_number", "INV-1"}, {"subtotal", 10.0}}));
-        putTyped(QStringLiteral("expenses"), QStringLiteral("e-good"), typed(Json{{"title", "Rent"}}));
+                 typed(Json{{"invoice_number", "INV-1"}, {"subtotal", 10.0}, {"total_amount", 10.0}}));
+        putTyped(QStringLiteral("expenses"), QStringLiteral("e-good"),
+                 typed(Json{{"title", "Rent"}, {"amount", 9000.0}}));
         putTyped(collection, QStringLiteral("bad"), Json::parse(badFields.toStdString()));
 
         restore();
@@ -110,6 +120,84 @@ private Q_SLOTS:
         QCOMPARE(store().getMedicines().size(), 1);
     }
 
+    // A document without a figure or a link its record requires is listed, never stored with a
+    // made-up value (a batch at MRP 0, a bill of 0, a line at no price); the same document with
+    // the value arrives.
+    void missingRequiredValueIsRefused_data() {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QByteArray>("missing");
+        QTest::addColumn<QString>("table");
+        const auto row = [](const char* name, const char* collection, const char* document,
+                            const char* missing, const char* table) {
+            QTest::newRow(name) << QString::fromLatin1(collection) << QByteArray(document)
+                                << QByteArray(missing) << QString::fromLatin1(table);
+        };
+        row("batch without its MRP", "batches",
+            R"({"medicine_id":"m-good","batch_number":"B2","expiry_date":"12/27","purchase_rate":8.0,"mrp":12.0,"sale_rate":12.0,"stock_quantity":5})",
+            "mrp", "batches");
+        row("batch without its expiry", "batch",
+            R"({"medicine_id":"m-good","batch_number":"B2","expiry_date":"12/27","purchase_rate":8.0,"mrp":12.0,"sale_rate":12.0,"stock_quantity":5})",
+            "expiry_date", "batches");
+        row("batch whose medicine id is a number", "batches",
+            R"({"medicine_id":7,"batch_number":"B2","expiry_date":"12/27","purchase_rate":8.0,"mrp":12.0,"sale_rate":12.0,"stock_quantity":5})",
+            "", "batches");
+        row("invoice without its total", "invoices",
+            R"({"invoice_number":"INV-2","subtotal":50.0,"total_amount":50.0})", "total_amount", "invoices");
+        row("invoice line without its price", "invoice",
+            R"({"invoice_number":"INV-3","subtotal":12.0,"total_amount":12.0,"items":[{"id":"l1","medicine_id":"m-good","medicine_name":"Crocin","batch_id":"b-good","batch_number":"B1","expiry_date":"12/27","quantity":1,"unit_price":12.0,"mrp":12.0,"total_amount":12.0}]})",
+            "unit_price", "invoices");
+        row("purchase without its supplier", "purchase",
+            R"({"supplier_id":"s1","supplier_name":"Apex","invoice_number":"PB-1","subtotal":80.0,"total_amount":80.0})",
+            "supplier_id", "purchases");
+        row("expense without its amount", "expenses", R"({"title":"Tea","amount":30.0})", "amount",
+            "expenses");
+        row("register row without its patient", "nrx_records",
+            R"({"invoice_id":"i1","medicine_id":"m-good","medicine_name":"Alprax","batch_number":"B1","quantity":2,"patient_name":"Ravi","doctor_name":"Dr Rao","doctor_reg_no":"KMC-1"})",
+            "patient_name", "nrx_register");
+        row("customer without a phone", "customer", R"({"name":"Meera","phone":"98"})", "phone", "customers");
+        row("ledger entry without its direction", "ledger_entries",
+            R"({"party_type":"customer","party_id":"c1","transaction_type":"credit","amount":5.0,"reference_type":"sale","balance_after":5.0})",
+            "transaction_type", "ledger_entries");
+    }
+    void missingRequiredValueIsRefused() {
+        QFETCH(QString, collection);
+        QFETCH(QByteArray, document);
+        QFETCH(QByteArray, missing);
+        QFETCH(QString, table);
+        putTyped(QStringLiteral("medicines"), QStringLiteral("m-good"), typed(Json{{"name", "Crocin"}}));
+        const Json complete = Json::parse(document.toStdString());
+        Json lacking = complete;
+        if (missing.isEmpty()) {
+            lacking = complete; // the document is wrong as it stands
+        } else if (lacking.contains("items") && !lacking.contains(missing.toStdString())) {
+            lacking["items"][0].erase(missing.toStdString());
+        } else {
+            lacking.erase(missing.toStdString());
+        }
+        putTyped(collection, QStringLiteral("bad"), typed(lacking));
+
+        restore();
+        const auto& report = _f->sync->restoreReport();
+        QVERIFY(!report->failed);
+        QCOMPARE(report->rejected.size(), std::size_t{1});
+        QCOMPARE(report->rejected.front().id, QStringLiteral("bad"));
+        if (!missing.isEmpty())
+            QVERIFY2(report->rejected.front().reason.contains(QString::fromLatin1(missing)),
+                     qPrintable(report->rejected.front().reason));
+        QCOMPARE(rows(QStringLiteral("SELECT id FROM %1 WHERE id = 'bad'").arg(table).toStdString()).size(),
+                 0);
+
+        if (missing.isEmpty())
+            return;
+        // Control: with the value, the same document is stored.
+        putTyped(collection, QStringLiteral("bad"), typed(complete));
+        restore();
+        QCOMPARE(_f->sync->restoreReport()->rejected.size(), std::size_t{0});
+        QCOMPARE(rows(QStringLiteral("SELECT id FROM %1 WHERE id = 'bad'").arg(table).toStdString()).size(),
+                 1);
+    }
+
     // A row whose changes still wait to be sent keeps its local state; once sent, the cloud's copy
     // may replace it again.
     void pendingLocalChangeSurvivesARestore() {
@@ -118,8 +206,10 @@ private Q_SLOTS:
         customer.phone = QStringLiteral("98");
         customer.id = QStringLiteral("c1");
         store().insertCustomer(customer);
-        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera (old)"}});
-        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c2"), Json{{"name", "Ravi"}});
+        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c1"),
+                     Json{{"name", "Meera (old)"}, {"phone", "98"}});
+        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c2"),
+                     Json{{"name", "Ravi"}, {"phone", "98"}});
         restore();
         QCOMPARE(store().getCustomers().size(), 2);
         QCOMPARE(text(rows("SELECT name FROM customers WHERE id = 'c1'").first()["name"]),
@@ -129,7 +219,8 @@ private Q_SLOTS:
         // Sent, and the cloud's collection changes later: now the restore takes the cloud's copy.
         QCoro::waitFor(_f->sync->syncNow());
         QCOMPARE(_f->sync->pendingCount(), 0);
-        _f->putCloud(QStringLiteral("customer"), QStringLiteral("c1"), Json{{"name", "Meera (cloud)"}});
+        _f->putCloud(QStringLiteral("customer"), QStringLiteral("c1"),
+                     Json{{"name", "Meera (cloud)"}, {"phone", "98"}});
         restore();
         QCOMPARE(text(rows("SELECT name FROM customers WHERE id = 'c1'").first()["name"]),
                  QStringLiteral("Meera (cloud)"));
@@ -157,7 +248,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
         _f->putCloud(QStringLiteral("medicines"), QStringLiteral("m1"), Json{{"name", "Dolo"}});
-        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c1"), Json{{"name", "Meera"}});
+        _f->putCloud(QStringLiteral("customers"), QStringLiteral("c1"),
+                     Json{{"name", "Meera"}, {"phone", "98"}});
         // The customers listing fails; the medicines one before it went well.
         _f->cloud->setFaultPlan([=](const RecordedRequest& request) {
             if (!request.segments.contains(QStringLiteral("customers")))

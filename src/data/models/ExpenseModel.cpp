@@ -36,7 +36,7 @@ ExpenseModel ExpenseModel::fromMap(const Json& row) {
 ExpenseModel ExpenseModel::fromRow(const RowReader& r) {
     return ExpenseModel{
         .id = r.requiredText("id"),
-        .category = r.requiredText("category"),
+        .category = r.text("category", QStringLiteral("Misc")),
         .title = r.requiredText("title"),
         .amount = r.requiredReal("amount"),
         .paymentMode = r.text("payment_mode", QStringLiteral("Cash")),

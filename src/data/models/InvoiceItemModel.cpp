@@ -29,6 +29,13 @@ InvoiceItemModel InvoiceItemModel::fromMap(const Json& row) {
     return fromRow(RowReader(row, "invoice_items"));
 }
 
+Json InvoiceItemModel::rowFromDocument(const Json& line) {
+    Json row = fromMap(line).toMap();
+    if (!RowReader(line, "invoice_items").has("hsn_code"))
+        row["hsn_code"] = nullptr;
+    return row;
+}
+
 InvoiceItemModel InvoiceItemModel::fromRow(const RowReader& r) {
     return InvoiceItemModel{
         .id = r.requiredText("id"),

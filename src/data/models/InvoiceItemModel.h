@@ -30,6 +30,9 @@ struct InvoiceItemModel {
 
     Json toMap() const;
     static InvoiceItemModel fromMap(const Json& row);
+    // The stored row of a line read from a cloud document: one without an HSN keeps none, so it
+    // goes on reading as its medicine's code.
+    static Json rowFromDocument(const Json& line);
     // The current row of a store query (see RowReader).
     static InvoiceItemModel fromRow(const RowReader& reader);
 };

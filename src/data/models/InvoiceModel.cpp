@@ -38,6 +38,19 @@ InvoiceModel InvoiceModel::fromMap(const Json& row, QList<InvoiceItemModel> item
     return fromRow(RowReader(row, "invoices"), std::move(items));
 }
 
+Json InvoiceModel::rowFromDocument(const Json& document) {
+    Json flagged = document;
+    for (const char* flag : {"is_nrx_sale", "prices_include_tax"}) {
+        const auto value = document.find(flag);
+        if (value == document.end())
+            continue;
+        const bool set =
+            value->is_boolean() ? value->get<bool>() : value->is_number() && value->get<double>() == 1.0;
+        flagged[flag] = set ? 1 : 0;
+    }
+    return fromMap(flagged).toMap();
+}
+
 InvoiceModel InvoiceModel::fromRow(const RowReader& r, QList<InvoiceItemModel> items) {
     return InvoiceModel{
         .id = r.requiredText("id"),

@@ -54,6 +54,9 @@ struct InvoiceModel {
     // The row form without the lines.
     Json toMap() const;
     static InvoiceModel fromMap(const Json& row, QList<InvoiceItemModel> items = {});
+    // The stored row of an invoice read from a cloud document. Other writers of the cloud copy say
+    // the two flags as true or 1.0; the store holds them as 1.
+    static Json rowFromDocument(const Json& document);
     // The current row of a store query (see RowReader).
     static InvoiceModel fromRow(const RowReader& reader, QList<InvoiceItemModel> items = {});
 };

@@ -31,7 +31,7 @@ LedgerEntryModel LedgerEntryModel::fromRow(const RowReader& r) {
         .id = r.requiredText("id"),
         .partyType = r.requiredText("party_type"),
         .partyId = r.requiredText("party_id"),
-        .partyName = r.requiredText("party_name"),
+        .partyName = r.text("party_name", QString()), // shown only; the id names the party
         .transactionType = r.requiredText("transaction_type"),
         .amount = r.requiredReal("amount"),
         .referenceType = r.requiredText("reference_type"),
