@@ -59,7 +59,7 @@ MedicineModel newMedicine(const QString& name, const Read& read) {
     medicine.hsnCode = Gst::kDefaultHsn;
     medicine.scheduleType = QStringLiteral("Normal"); // to be checked before saving
     medicine.unit = unit;
-    const bool strip = PurchaseLineRules::isStripLike(unit);
+    const bool strip = MedicineModel::isStripLike(unit);
     medicine.packSize = strip && read.packSize >= 1 && read.packSize <= kMaxPackSize ? read.packSize
                         : strip                                                      ? 10
                                                                                      : 1;
@@ -81,8 +81,8 @@ Draft lineFrom(const Read& read, const QList<MedicineModel>& catalogue, Purchase
     if (known) {
         line.medicine = *known;
         // A tablet read as another dosage form is proposed, never applied unseen.
-        const bool catalogueStrip = PurchaseLineRules::isStripLike(known->unit);
-        const bool readOther = !read.wasDefaulted(Read::Unit) && !PurchaseLineRules::isStripLike(read.unit) &&
+        const bool catalogueStrip = MedicineModel::isStripLike(known->unit);
+        const bool readOther = !read.wasDefaulted(Read::Unit) && !MedicineModel::isStripLike(read.unit) &&
                                PurchaseLineRules::units().contains(read.unit);
         if (catalogueStrip && readOther) {
             const int pack = read.packSize >= 1 && read.packSize <= kMaxPackSize ? read.packSize : 1;

@@ -58,7 +58,7 @@ QString rangeError(const Number& n, bool wholeNumber) {
 // Reads the pack size: a strip-like unit takes the tabs text (10 when it is not a whole number),
 // anything else 1.
 int packSizeOf(const Form& form, Errors& errors) {
-    if (!isStripLike(form.unit))
+    if (!MedicineModel::isStripLike(form.unit))
         return 1;
     const Number tabs = whole(form.tabsPerStrip);
     const int pack = tabs.readable ? static_cast<int>(tabs.value) : 10;
@@ -112,10 +112,6 @@ const QStringList& units() {
                                   QStringLiteral("Sachet"),
                                   QStringLiteral("Pcs")};
     return list;
-}
-
-bool isStripLike(const QString& unit) {
-    return unit == QLatin1String("Tablet") || unit == QLatin1String("Strip");
 }
 
 bool Errors::any() const {

@@ -13,9 +13,6 @@ namespace PurchaseLineRules {
 // The dosage forms a medicine is catalogued in, in the order the selectors offer them.
 const QStringList& units();
 
-// Tablets and strips are bought by the strip, whose pack size is the tablets of one strip.
-bool isStripLike(const QString& unit);
-
 // The most packs one line may bring in; keeps quantity plus free quantity a sound whole number.
 inline constexpr int maxPacks = 1'000'000;
 

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "data/models/MedicineModel.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -109,8 +110,8 @@ OcrPurchaseItem OcrPurchaseItem::fromJson(const Json& line) {
     item.hsnCode = textOf(line, {"hsn", "hsn_code"}, {});
 
     item.packSize = wholeOf(line, {"pack_size", "tabs_per_strip"}, 10);
-    // Only tablets come in strips of ten; ten of anything else is the model's default, not a pack.
-    if (item.unit != QLatin1String("Tablet") && item.unit != QLatin1String("Strip") && item.packSize == 10)
+    // Only strips come in tens; ten of anything else is the model's default, not a pack.
+    if (!MedicineModel::isStripLike(item.unit) && item.packSize == 10)
         item.packSize = 1;
     return item;
 }

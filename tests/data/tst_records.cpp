@@ -250,6 +250,8 @@ private slots:
     void batchExpiry();
     void medicineIsNrx_data();
     void medicineIsNrx();
+    void stripLikeUnits_data();
+    void stripLikeUnits();
     void partyBalances_data();
     void partyBalances();
     void medicineCopyWith();
@@ -835,6 +837,35 @@ void TestRecords::medicineIsNrx() {
     MedicineModel medicine = newMedicine();
     medicine.scheduleType = schedule;
     QCOMPARE(medicine.isNRX(), nrx);
+}
+
+// Strips of tablets or capsules count their pieces in the pack size, and such a pack (or any pack
+// of more than one) may be opened and sold by the piece.
+void TestRecords::stripLikeUnits_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("packSize");
+    QTest::addColumn<bool>("stripLike");
+    QTest::addColumn<bool>("sellsLoose");
+
+    QTest::newRow("strip") << "Strip" << 10 << true << true;
+    QTest::newRow("tablet") << "Tablet" << 15 << true << true;
+    QTest::newRow("capsule") << "Capsule" << 10 << true << true;
+    QTest::newRow("capsule of one") << "Capsule" << 1 << true << true;
+    QTest::newRow("syrup") << "Syrup" << 1 << false << false;
+    QTest::newRow("box of ten sachets") << "Sachet" << 10 << false << true;
+    QTest::newRow("other case") << "strip" << 1 << false << false;
+}
+
+void TestRecords::stripLikeUnits() {
+    QFETCH(QString, unit);
+    QFETCH(int, packSize);
+    QFETCH(bool, stripLike);
+    QFETCH(bool, sellsLoose);
+    MedicineModel medicine = newMedicine();
+    medicine.unit = unit;
+    medicine.packSize = packSize;
+    QCOMPARE(MedicineModel::isStripLike(unit), stripLike);
+    QCOMPARE(medicine.sellsLoose(), sellsLoose);
 }
 
 // A customer owes when more than a paisa is left; the shop owes a supplier any amount above 0.

@@ -258,10 +258,11 @@ private Q_SLOTS:
             << QByteArray(R"({"name": "Amoxyclav 625", "sale_rate": 180.0, "mrp": 200.0, "quantity": 3.9})")
             << "Amoxyclav 625"
             << "Tablet" << 10 << 180.0 << 3;
+        // Capsules come in strips like tablets: ten is a strip of ten.
         QTest::newRow("capsule given with ten")
             << QByteArray(R"({"medicine_name": "Omez", "dosage_form": " Capsule ", "pack_size": 10})")
             << "Omez"
-            << "Capsule" << 1 << 0.0 << 1;
+            << "Capsule" << 10 << 0.0 << 1;
         QTest::newRow("capsule given with fifteen")
             << QByteArray(R"({"medicine_name": "Omez", "dosage_form": "Capsule", "pack_size": 15})") << "Omez"
             << "Capsule" << 15 << 0.0 << 1;
@@ -277,7 +278,7 @@ private Q_SLOTS:
                                    << "Injection / Vial" << 1 << 0.0 << 1;
         QTest::newRow("capsule before drops")
             << QByteArray(R"({"medicine_name": "Eye drops cap"})") << "Eye drops cap"
-            << "Capsule" << 1 << 0.0 << 1;
+            << "Capsule" << 10 << 0.0 << 1;
         QTest::newRow("drops") << QByteArray(R"({"medicine_name": "Moxi eye drop"})") << "Moxi eye drop"
                                << "Drops" << 1 << 0.0 << 1;
         QTest::newRow("number name in text form")

@@ -113,11 +113,6 @@ const QStringList& AddMedicineDialog::categorySuggestions() {
     return list;
 }
 
-bool AddMedicineDialog::isStripLike(const QString& unit) {
-    return unit == QLatin1String("Tablet") || unit == QLatin1String("Strip") ||
-           unit == QLatin1String("Capsule");
-}
-
 AddMedicineDialog::AddMedicineDialog(InventoryProvider& inventory, std::optional<MedicineModel> medicine,
                                      QWidget* parent)
     : QDialog(parent), _inventory(inventory), _original(std::move(medicine)) {
@@ -397,7 +392,7 @@ void AddMedicineDialog::_onUnitChosen(int index) {
 }
 
 void AddMedicineDialog::_refreshUnitTexts() {
-    const bool strip = isStripLike(_unit);
+    const bool strip = MedicineModel::isStripLike(_unit);
     const QString label = strip ? QStringLiteral("Tabs / Strip *") : QStringLiteral("Pack Quantity");
     _packSizeLabel->setText(label);
     _packSize->setAccessibleName(label);
@@ -424,7 +419,7 @@ bool AddMedicineDialog::_validate() {
     // A strip of no tablets would make every loose-tablet price a division by zero, so a strip
     // pack must hold at least one.
     const std::optional<int> pack = wholeNumber(_packSize->text());
-    if (isStripLike(_unit) && (!pack || *pack < 1)) {
+    if (MedicineModel::isStripLike(_unit) && (!pack || *pack < 1)) {
         _packSizeError->setText(QStringLiteral("Enter tabs/strip"));
         _packSizeError->setVisible(true);
         valid = false;

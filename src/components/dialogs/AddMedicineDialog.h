@@ -32,7 +32,6 @@ public:
     static const QStringList& units();
     static const QStringList& categorySuggestions();
     // Units sold by the strip of tablets here: the pack size is the tablets of one strip.
-    static bool isStripLike(const QString& unit);
 
     bool isEditMode() const { return _original.has_value(); }
     // "<name> updated successfully!" or "<name> added to inventory successfully!" after a save.

@@ -3,6 +3,11 @@
 #include "RowForm.h"
 #include "RowReader.h"
 
+bool MedicineModel::isStripLike(const QString& unit) {
+    return unit == QLatin1String("Tablet") || unit == QLatin1String("Strip") ||
+           unit == QLatin1String("Capsule");
+}
+
 bool MedicineModel::isNRX() const {
     return scheduleType == QLatin1String("Narcotic / NRX") || scheduleType == QLatin1String("Schedule H1");
 }

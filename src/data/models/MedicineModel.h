@@ -35,6 +35,11 @@ struct MedicineModel {
     // Schedule H1 and narcotic sales need the prescription register; plain Schedule H does not.
     bool isNRX() const;
 
+    // Units bought and sold by the strip: a pack size counts the tablets or capsules of one strip.
+    static bool isStripLike(const QString& unit);
+    // Whether a pack may be opened and sold by the piece: a strip, or any pack of more than one.
+    bool sellsLoose() const { return isStripLike(unit) || packSize > 1; }
+
     struct Changes {
         // Each starts absent, so callers name only what they replace.
         std::optional<QString> name{}, genericName{}, manufacturer{}, category{}, scheduleType{};

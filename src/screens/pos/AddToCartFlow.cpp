@@ -14,11 +14,6 @@
 AddToCartFlow::AddToCartFlow(InventoryProvider& inventory, PosProvider& pos, QWidget* host)
     : QObject(host), _inventory(inventory), _pos(pos), _host(host) {}
 
-bool AddToCartFlow::canSplit(const MedicineModel& medicine) {
-    return medicine.unit == QLatin1String("Tablet") || medicine.unit == QLatin1String("Strip") ||
-           medicine.packSize > 1;
-}
-
 std::optional<QList<BatchModel>> AddToCartFlow::readBatches(const MedicineModel& medicine) {
     try {
         return _inventory.getBatchesForMedicine(medicine.id);
@@ -49,7 +44,7 @@ void AddToCartFlow::startScanned(const MedicineModel& medicine) {
     }
     emit addedAtOnce(medicine);
     add(medicine, saleable.first(),
-        canSplit(medicine) ? std::optional<QString>(QStringLiteral("Strip")) : std::nullopt);
+        medicine.sellsLoose() ? std::optional<QString>(QStringLiteral("Strip")) : std::nullopt);
 }
 
 void AddToCartFlow::offer(const MedicineModel& medicine, const QList<BatchModel>& batches) {
@@ -83,7 +78,7 @@ void AddToCartFlow::batchChosen(const MedicineModel& medicine, const BatchModel&
             return;
         }
     }
-    if (!canSplit(medicine)) {
+    if (!medicine.sellsLoose()) {
         add(medicine, batch, std::nullopt);
         return;
     }

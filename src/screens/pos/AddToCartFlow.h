@@ -27,9 +27,6 @@ public:
     // one of its own unit) goes on the bill at once and addedAtOnce() is announced; otherwise the
     // steps of start().
     void startScanned(const MedicineModel& medicine);
-    // A medicine is split into strips and loose tablets when its unit is "Tablet" or "Strip" or its
-    // pack holds more than one.
-    static bool canSplit(const MedicineModel& medicine);
 
 signals:
     void finished();

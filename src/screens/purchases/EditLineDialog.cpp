@@ -161,7 +161,7 @@ void EditLineDialog::_build() {
 }
 
 void EditLineDialog::_refreshUnit() {
-    _tabsBox->setVisible(PurchaseLineRules::isStripLike(_unit->currentText()));
+    _tabsBox->setVisible(MedicineModel::isStripLike(_unit->currentText()));
 }
 
 bool EditLineDialog::save() {

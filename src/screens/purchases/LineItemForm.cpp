@@ -147,7 +147,7 @@ void LineItemForm::_chosen(const MedicineModel& medicine) {
 }
 
 void LineItemForm::_refreshUnit() {
-    _tabsBox->setVisible(PurchaseLineRules::isStripLike(_unit->currentText()));
+    _tabsBox->setVisible(MedicineModel::isStripLike(_unit->currentText()));
 }
 
 bool LineItemForm::addLine(bool freeLine) {

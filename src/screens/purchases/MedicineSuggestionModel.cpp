@@ -22,7 +22,7 @@ QVariant MedicineSuggestionModel::data(const QModelIndex& index, int role) const
 
 QString MedicineSuggestionModel::label(const MedicineModel& medicine) {
     QString text = medicine.name + QStringLiteral(" (") + medicine.unit;
-    if (PurchaseLineRules::isStripLike(medicine.unit))
+    if (MedicineModel::isStripLike(medicine.unit))
         text += QStringLiteral(" • %1 tabs/strip").arg(medicine.packSize);
     return text + QLatin1Char(')');
 }
