@@ -69,95 +69,102 @@ void InventoryProvider::_apply(const StoreChanges& changes) {
         return;
     try {
         QStringList medicineIds = changes.ids(QStringLiteral("medicines"));
-        if (batchesChanged) {
-            const QStringList batchIds = changes.ids(QStringLiteral("batches"));
-            QList<BatchModel> fresh = _db.getBatchesByIds(batchIds);
-            // The medicines whose stock totals move: those of the batches now and as held before.
-            for (const BatchModel& batch : fresh)
-                medicineIds.append(batch.medicineId);
-            const QHash<QString, HeldBatch> before = [&] {
-                QHash<QString, HeldBatch> held;
-                for (const QString& id : batchIds) {
-                    const auto found = _heldBatches.constFind(id);
-                    if (found != _heldBatches.constEnd()) {
-                        medicineIds.append(found->medicineId);
-                        held.insert(id, *found);
-                    }
-                }
-                return held;
-            }();
-            // Held are the batches with stock, of a medicine that exists (as a full load gives them).
-            fresh.removeIf([](const BatchModel& batch) { return !batch.hasStock() || !batch.medicineName; });
-            // The expiry block is rebuilt only when a batch moved or its expiry text changed.
-            bool expiriesChanged = false;
-            for (const QString& id : batchIds)
-                _heldBatches.remove(id);
-            for (const BatchModel& batch : std::as_const(fresh)) {
-                const auto held = before.constFind(batch.id);
-                expiriesChanged =
-                    expiriesChanged || held == before.constEnd() || held->expiryDate != batch.expiryDate;
-                _heldBatches.insert(batch.id, HeldBatch::of(batch));
-            }
-            const auto probe = [&before](const QString& id) -> std::optional<BatchModel> {
-                const auto held = before.constFind(id);
-                if (held == before.constEnd())
-                    return std::nullopt;
-                BatchModel key;
-                key.expiryDate = held->expiryDate;
-                return key;
-            };
-            bool moved = false;
-            patchList(_batches, batchIds, std::move(fresh), &byExpiry, probe, &moved);
-            if (moved || expiriesChanged)
-                _indexBatches();
-        }
+        if (batchesChanged)
+            _applyBatches(changes.ids(QStringLiteral("batches")), medicineIds);
         medicineIds.removeDuplicates();
-        if (!medicineIds.isEmpty()) {
-            QList<MedicineModel> fresh = _db.getMedicinesByIds(medicineIds);
-            QHash<QString, const MedicineModel*> now;
-            for (const MedicineModel& medicine : std::as_const(fresh))
-                now.insert(medicine.id, &medicine);
-            bool textsChanged = false;
-            QHash<QString, QString> heldNames; // the names the held rows are ordered by
-            for (const QString& id : std::as_const(medicineIds)) {
-                const auto held = _heldMedicines.constFind(id);
-                const MedicineModel* stored = now.value(id);
-                if ((held == _heldMedicines.constEnd()) != (stored == nullptr) ||
-                    (stored && *held != HeldMedicine::of(*stored)))
-                    textsChanged = true;
-                if (held == _heldMedicines.constEnd())
-                    continue;
-                heldNames.insert(id, held->name);
-                // A renamed medicine's batches carry its new name.
-                if (stored && held->name != stored->name) {
-                    for (BatchModel& batch : _batches) {
-                        if (batch.medicineId == id)
-                            batch.medicineName = stored->name;
-                    }
-                }
-            }
-            for (const QString& id : std::as_const(medicineIds))
-                _heldMedicines.remove(id);
-            for (const MedicineModel& medicine : std::as_const(fresh))
-                _heldMedicines.insert(medicine.id, HeldMedicine::of(medicine));
-            const auto probe = [&heldNames](const QString& id) -> std::optional<MedicineModel> {
-                const auto held = heldNames.constFind(id);
-                if (held == heldNames.constEnd())
-                    return std::nullopt;
-                MedicineModel key;
-                key.id = id;
-                key.name = *held;
-                return key;
-            };
-            patchList(_medicines, medicineIds, std::move(fresh), &byName, probe);
-            if (textsChanged)
-                _indexMedicines();
-        }
+        if (!medicineIds.isEmpty())
+            _applyMedicines(medicineIds);
     } catch (const std::exception& error) {
         // The lists keep what they held; the next full load puts them right.
         qWarning("Inventory could not follow a store change: %s", error.what());
     }
     emit changed();
+}
+
+void InventoryProvider::_applyBatches(const QStringList& batchIds, QStringList& medicineIds) {
+    QList<BatchModel> fresh = _db.getBatchesByIds(batchIds);
+    // The medicines whose stock totals move: those of the batches now and as held before.
+    for (const BatchModel& batch : fresh)
+        medicineIds.append(batch.medicineId);
+    const QHash<QString, HeldBatch> before = [&] {
+        QHash<QString, HeldBatch> held;
+        for (const QString& id : batchIds) {
+            const auto found = _heldBatches.constFind(id);
+            if (found != _heldBatches.constEnd()) {
+                medicineIds.append(found->medicineId);
+                held.insert(id, *found);
+            }
+        }
+        return held;
+    }();
+    // Held are the batches with stock, of a medicine that exists (as a full load gives them).
+    fresh.removeIf([](const BatchModel& batch) { return !batch.hasStock() || !batch.medicineName; });
+    // The expiry block is rebuilt only when a batch moved or its expiry text changed.
+    bool expiriesChanged = false;
+    for (const QString& id : batchIds)
+        _heldBatches.remove(id);
+    for (const BatchModel& batch : std::as_const(fresh)) {
+        const auto held = before.constFind(batch.id);
+        expiriesChanged =
+            expiriesChanged || held == before.constEnd() || held->expiryDate != batch.expiryDate;
+        _heldBatches.insert(batch.id, HeldBatch::of(batch));
+    }
+    const auto probe = [&before](const QString& id) -> std::optional<BatchModel> {
+        const auto held = before.constFind(id);
+        if (held == before.constEnd())
+            return std::nullopt;
+        BatchModel key;
+        key.expiryDate = held->expiryDate;
+        return key;
+    };
+    bool moved = false;
+    patchList(_batches, batchIds, std::move(fresh), &byExpiry, probe, &moved);
+    if (moved || expiriesChanged)
+        _indexBatches();
+    ++_batchesRevision;
+}
+
+void InventoryProvider::_applyMedicines(const QStringList& medicineIds) {
+    QList<MedicineModel> fresh = _db.getMedicinesByIds(medicineIds);
+    QHash<QString, const MedicineModel*> now;
+    for (const MedicineModel& medicine : std::as_const(fresh))
+        now.insert(medicine.id, &medicine);
+    bool textsChanged = false;
+    QHash<QString, QString> heldNames; // the names the held rows are ordered by
+    for (const QString& id : std::as_const(medicineIds)) {
+        const auto held = _heldMedicines.constFind(id);
+        const MedicineModel* stored = now.value(id);
+        if ((held == _heldMedicines.constEnd()) != (stored == nullptr) ||
+            (stored && *held != HeldMedicine::of(*stored)))
+            textsChanged = true;
+        if (held == _heldMedicines.constEnd())
+            continue;
+        heldNames.insert(id, held->name);
+        // A renamed medicine's batches carry its new name.
+        if (stored && held->name != stored->name) {
+            for (BatchModel& batch : _batches) {
+                if (batch.medicineId == id)
+                    batch.medicineName = stored->name;
+            }
+            ++_batchesRevision;
+        }
+    }
+    for (const QString& id : std::as_const(medicineIds))
+        _heldMedicines.remove(id);
+    for (const MedicineModel& medicine : std::as_const(fresh))
+        _heldMedicines.insert(medicine.id, HeldMedicine::of(medicine));
+    const auto probe = [&heldNames](const QString& id) -> std::optional<MedicineModel> {
+        const auto held = heldNames.constFind(id);
+        if (held == heldNames.constEnd())
+            return std::nullopt;
+        MedicineModel key;
+        key.id = id;
+        key.name = *held;
+        return key;
+    };
+    patchList(_medicines, medicineIds, std::move(fresh), &byName, probe);
+    if (textsChanged)
+        _indexMedicines();
 }
 
 void InventoryProvider::_setMedicines(QList<MedicineModel> medicines) {
@@ -190,6 +197,16 @@ void InventoryProvider::_indexMedicines() {
     _nameStarts = std::move(nameStarts);
     _barcodeTexts = std::move(barcodes);
     _barcodeStarts = std::move(barcodeStarts);
+
+    QStringList categories;
+    categories.reserve(_medicines.size());
+    for (const MedicineModel& medicine : std::as_const(_medicines))
+        categories.append(medicine.category);
+    // QString's operator< compares UTF-16 code units, so capitals sort before small letters.
+    std::sort(categories.begin(), categories.end());
+    categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
+    categories.prepend(kAllCategories);
+    _categories = std::move(categories);
 }
 
 void InventoryProvider::_setBatches(QList<BatchModel> batches) {
@@ -199,6 +216,7 @@ void InventoryProvider::_setBatches(QList<BatchModel> batches) {
     for (const BatchModel& batch : std::as_const(_batches))
         _heldBatches.insert(batch.id, HeldBatch::of(batch));
     _indexBatches();
+    ++_batchesRevision;
 }
 
 void InventoryProvider::_indexBatches() {
@@ -270,18 +288,6 @@ QList<MedicineModel> InventoryProvider::filteredMedicines() const {
             result.append(_medicines.at(static_cast<qsizetype>(i)));
     }
     return result;
-}
-
-QStringList InventoryProvider::categories() const {
-    QStringList distinct;
-    distinct.reserve(_medicines.size());
-    for (const MedicineModel& medicine : _medicines)
-        distinct.append(medicine.category);
-    // QString's operator< compares UTF-16 code units, so capitals sort before small letters.
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    distinct.prepend(kAllCategories);
-    return distinct;
 }
 
 void InventoryProvider::setSearchQuery(const QString& query) {

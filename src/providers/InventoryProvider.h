@@ -25,6 +25,9 @@ public:
     QList<MedicineModel> medicines() const { return _medicines; }
     // Every batch with stock above 0, ascending by the stored expiry text.
     QList<BatchModel> batches() const { return _batches; }
+    // Grows with every change to batches(): a screen that derives something from the batches
+    // compares it with the one it last saw.
+    quint64 batchesRevision() const { return _batchesRevision; }
     bool isLoading() const { return _isLoading; }
     QString searchQuery() const { return _searchQuery; }
     QString selectedCategory() const { return _selectedCategory; }
@@ -38,8 +41,8 @@ public:
 
     // The medicines matching the search and the category, in catalogue order.
     QList<MedicineModel> filteredMedicines() const;
-    // "All" followed by the distinct categories in code-unit order.
-    QStringList categories() const;
+    // "All" followed by the distinct categories in code-unit order (kept with the catalogue).
+    QStringList categories() const { return _categories; }
     void setSearchQuery(const QString& query);
     void setCategory(const QString& category);
 
@@ -74,11 +77,16 @@ private:
     void _indexBatches();
     // Puts the medicines and batches a commit changed in place, re-read by id.
     void _apply(const StoreChanges& changes);
+    // The batch part of _apply; adds the medicines whose stock totals move to `medicineIds`.
+    void _applyBatches(const QStringList& batchIds, QStringList& medicineIds);
+    void _applyMedicines(const QStringList& medicineIds);
     void _refuseTakenBarcode(const MedicineModel& medicine) const;
 
     DatabaseHelper& _db;
     QList<MedicineModel> _medicines;
     QList<BatchModel> _batches;
+    quint64 _batchesRevision = 0;
+    QStringList _categories{QStringLiteral("All")};
     bool _isLoading = false;
     bool _loaded = false;
     QString _searchQuery;
@@ -110,8 +118,9 @@ private:
         QString name;
         QString genericName;
         std::optional<QString> barcode;
+        QString category;
         static HeldMedicine of(const MedicineModel& medicine) {
-            return {medicine.name, medicine.genericName, medicine.barcode};
+            return {medicine.name, medicine.genericName, medicine.barcode, medicine.category};
         }
         bool operator==(const HeldMedicine&) const = default;
     };

@@ -149,6 +149,17 @@ private slots:
         InventoryProvider inventory;
         inventory.loadInventory();
         QCOMPARE(inventory.categories(), expected);
+
+        if (stored.isEmpty())
+            return;
+        // A medicine moved to a new category by another screen: the list follows the notice.
+        MedicineModel moved = inventory.medicines().first();
+        moved.category = QStringLiteral("Wound Care");
+        store().updateMedicine(moved);
+        QVERIFY(inventory.categories().contains(QStringLiteral("Wound Care")));
+        // "Medicine 1" sorts first; its old category stays only while another medicine has it.
+        QCOMPARE(moved.name, QStringLiteral("Medicine 1"));
+        QCOMPARE(inventory.categories().contains(stored.first()), stored.count(stored.first()) > 1);
     }
 
     // Each row is one in-stock batch; the lists are read with "now" pinned to 14 March 2025, 10:00.

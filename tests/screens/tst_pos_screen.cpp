@@ -380,6 +380,29 @@ private slots:
         }
     }
 
+    // A category changed on another screen reaches the counter's chips with the change notice, the
+    // second change as well as the first, and the old chip goes with its last medicine.
+    void chipsFollowACategoryChangedElsewhere() {
+        seedCrocin();
+        openCounter();
+        const auto chipNames = [this] {
+            QStringList names;
+            for (QPushButton* chip : _screen->findChildren<QPushButton*>(QStringLiteral("posCategoryChip")))
+                names << chip->accessibleName();
+            names.sort();
+            return names;
+        };
+        MedicineModel crocin = _f->inventory().medicines().first();
+        const QString before = crocin.category;
+        for (const char* category : {"Pain Relief", "Fever"}) {
+            crocin.category = QString::fromLatin1(category);
+            store().updateMedicine(crocin);
+            QTRY_VERIFY(chipNames().contains(QString::fromLatin1(category)));
+            QVERIFY(!chipNames().contains(before));
+        }
+        QVERIFY(!chipNames().contains(QStringLiteral("Pain Relief")));
+    }
+
     // Walk-in after a customer with a consulting doctor: the bill and its invoice name no doctor.
     void walkInTakesTheCustomersDoctorAway() {
         CustomerModel meera;

@@ -47,14 +47,7 @@ InventoryFilterBar::InventoryFilterBar(InventoryProvider& inventory, QWidget* pa
 }
 
 void InventoryFilterBar::refresh() {
-    // The categories change only with the catalogue itself, not with each search keystroke.
-    const QList<MedicineModel> medicines = _inventory.medicines();
-    if (medicines.constData() != _categoriesOf.constData() || medicines.size() != _categoriesOf.size() ||
-        _categories.isEmpty()) {
-        _categories = _inventory.categories();
-        _categoriesOf = medicines;
-    }
-    QStringList entries = _categories;
+    QStringList entries = _inventory.categories();
     const QString chosen = _inventory.selectedCategory();
     // A chosen category whose last medicine has gone still filters; keep it visible and choosable.
     if (!entries.contains(chosen))

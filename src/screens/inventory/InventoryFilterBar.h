@@ -43,7 +43,4 @@ private:
     QComboBox* _category;
     QWidget* _categoryColumn;
     bool _wide = true;
-    // The catalogue the category entries were last read from (shared, not copied).
-    QList<MedicineModel> _categoriesOf;
-    QStringList _categories;
 };

@@ -107,12 +107,11 @@ void InventoryScreen::_onInventoryChanged() {
 void InventoryScreen::_refresh() {
     _stale = false;
     _catalogue->refresh();
-    const QList<BatchModel> batches = _inventory.batches();
     const QDate today = Clock::now().date();
-    if (batches.constData() != _radarBatches.constData() || batches.size() != _radarBatches.size() ||
-        _inventory.isLoading() != _radarLoading || today != _radarDay) {
+    if (_inventory.batchesRevision() != _radarRevision || _inventory.isLoading() != _radarLoading ||
+        today != _radarDay) {
         _radar->refresh();
-        _radarBatches = batches;
+        _radarRevision = _inventory.batchesRevision();
         _radarLoading = _inventory.isLoading();
         _radarDay = today;
     }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class AppContext;
 class ExpiryRadarTab;
@@ -47,9 +48,9 @@ private:
     ExpiryRadarTab* _radar;
     QPushButton* _addButton;
     bool _stale = false;
-    // What the radar was last drawn from: it is drawn again only for another batch list, another
+    // What the radar was last drawn from: it is drawn again only after a change of the batches, another
     // loading state or another day, so a search keystroke does not judge every batch again.
-    QList<BatchModel> _radarBatches;
+    std::optional<quint64> _radarRevision;
     bool _radarLoading = false;
     QDate _radarDay;
 };

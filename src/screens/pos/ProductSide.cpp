@@ -148,13 +148,7 @@ void ProductSide::redraw() {
         const QSignalBlocker quiet(_search);
         _search->setText(_inventory.searchQuery());
     }
-    const QList<MedicineModel> all = _inventory.medicines();
-    // The categories come from the whole catalogue, so they change only when it is reloaded.
-    if (all.constData() != _catalogueSeen || all.size() != _catalogueSize) {
-        _catalogueSeen = all.constData();
-        _catalogueSize = all.size();
-        rebuildChips(_inventory.categories());
-    }
+    rebuildChips(_inventory.categories());
     const QString category = _inventory.selectedCategory();
     for (int i = 0; i < _chipLayout->count(); ++i) {
         if (auto* chip = qobject_cast<QPushButton*>(_chipLayout->itemAt(i)->widget()))

@@ -51,8 +51,6 @@ private:
     QWidget* _chipRow;
     QHBoxLayout* _chipLayout;
     QStringList _chipTexts;
-    const void* _catalogueSeen = nullptr; // the medicine list the chips were built from
-    qsizetype _catalogueSize = -1;
     QStackedWidget* _stack;
     QProgressBar* _loading;
     QWidget* _empty;
