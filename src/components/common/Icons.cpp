@@ -48,17 +48,19 @@ void wifi(QPainter& p, const QRectF& r) {
     p.drawPoint(base);
 }
 
-} // namespace
+// The square an icon is drawn in, worked out once by Icons::paint; offsets are fractions of its side.
+struct IconFrame {
+    QRectF r;  // the whole square
+    QRectF in; // the square less a margin, where most outlines sit
+    double s;  // the square's side
+    QColor color;
+    QPen pen; // the outline pen already set on the painter
+};
 
-void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const double s = qMin(box.width(), box.height());
-    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-    const QRectF in = r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12);
-    QPen pen(color, qMax(1.2, s / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
+// Dots, clocks, alerts and badges that mark a state.
+void paintStatusIcon(QPainter& p, const IconFrame& f, Icons::Kind kind) {
+    using Kind = Icons::Kind;
+    const auto& [r, in, s, color, pen] = f;
     switch (kind) {
     case Kind::Dot:
         p.setPen(Qt::NoPen);
@@ -113,6 +115,28 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
     case Kind::ShieldOutlined:
         p.drawPath(shield(in));
         break;
+    case Kind::Info:
+        p.drawEllipse(in);
+        p.drawLine(QPointF(in.center().x(), in.center().y() - s * 0.02),
+                   QPointF(in.center().x(), in.bottom() - s * 0.18));
+        p.drawPoint(QPointF(in.center().x(), in.top() + s * 0.2));
+        break;
+    case Kind::ErrorCircle:
+        p.drawEllipse(in);
+        p.drawLine(QPointF(in.center().x(), in.top() + s * 0.18),
+                   QPointF(in.center().x(), in.center().y() + s * 0.05));
+        p.drawPoint(QPointF(in.center().x(), in.bottom() - s * 0.18));
+        break;
+    default:
+        break;
+    }
+}
+
+// The sync and network indicators.
+void paintConnectionIcon(QPainter& p, const IconFrame& f, Icons::Kind kind) {
+    using Kind = Icons::Kind;
+    const auto& [r, in, s, color, pen] = f;
+    switch (kind) {
     case Kind::CloudDone:
     case Kind::CloudUpload:
     case Kind::CloudOff: {
@@ -144,6 +168,16 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
                                  QPointF(in.right() - s * 0.02, in.top() + s * 0.2),
                                  QPointF(in.right() - s * 0.24, in.top() + s * 0.2)});
         break;
+    default:
+        break;
+    }
+}
+
+// The window's own controls: menu, home, chevron, sign-out and the brand cross.
+void paintChromeIcon(QPainter& p, const IconFrame& f, Icons::Kind kind) {
+    using Kind = Icons::Kind;
+    const auto& [r, in, s, color, pen] = f;
+    switch (kind) {
     case Kind::Menu:
         for (int i = -1; i <= 1; ++i)
             p.drawLine(QPointF(in.left(), in.center().y() + i * s * 0.25),
@@ -162,6 +196,33 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
                                  in.center() + QPointF(s * 0.12, 0),
                                  in.center() + QPointF(-s * 0.1, s * 0.22)});
         break;
+    case Kind::Logout:
+        p.drawPolyline(QPolygonF{QPointF(in.center().x(), in.top()), QPointF(in.left(), in.top()),
+                                 QPointF(in.left(), in.bottom()), QPointF(in.center().x(), in.bottom())});
+        p.drawLine(QPointF(in.center().x() - s * 0.05, in.center().y()),
+                   QPointF(in.right(), in.center().y()));
+        p.drawPolyline(QPolygonF{QPointF(in.right() - s * 0.15, in.center().y() - s * 0.15),
+                                 QPointF(in.right(), in.center().y()),
+                                 QPointF(in.right() - s * 0.15, in.center().y() + s * 0.15)});
+        break;
+    case Kind::PharmacyCross: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const double arm = s * 0.26;
+        p.drawRoundedRect(QRectF(r.center().x() - arm / 2, in.top(), arm, in.height()), 2, 2);
+        p.drawRoundedRect(QRectF(in.left(), r.center().y() - arm / 2, in.width(), arm), 2, 2);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Notices and conversation.
+void paintMessageIcon(QPainter& p, const IconFrame& f, Icons::Kind kind) {
+    using Kind = Icons::Kind;
+    const auto& [r, in, s, color, pen] = f;
+    switch (kind) {
     case Kind::Bell: {
         QPainterPath bell;
         bell.moveTo(in.left() + s * 0.05, in.bottom() - s * 0.15);
@@ -183,23 +244,43 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
             p.drawPoint(QPointF(in.center().x() + i * s * 0.16, in.center().y() - s * 0.1));
         break;
     }
-    case Kind::Logout:
-        p.drawPolyline(QPolygonF{QPointF(in.center().x(), in.top()), QPointF(in.left(), in.top()),
-                                 QPointF(in.left(), in.bottom()), QPointF(in.center().x(), in.bottom())});
-        p.drawLine(QPointF(in.center().x() - s * 0.05, in.center().y()),
-                   QPointF(in.right(), in.center().y()));
-        p.drawPolyline(QPolygonF{QPointF(in.right() - s * 0.15, in.center().y() - s * 0.15),
-                                 QPointF(in.right(), in.center().y()),
-                                 QPointF(in.right() - s * 0.15, in.center().y() + s * 0.15)});
-        break;
-    case Kind::PharmacyCross: {
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        const double arm = s * 0.26;
-        p.drawRoundedRect(QRectF(r.center().x() - arm / 2, in.top(), arm, in.height()), 2, 2);
-        p.drawRoundedRect(QRectF(in.left(), r.center().y() - arm / 2, in.width(), arm), 2, 2);
+    case Kind::Megaphone: {
+        // A horn opening to the right, with its handle below.
+        QPainterPath horn;
+        horn.moveTo(in.left(), in.center().y() - s * 0.12);
+        horn.lineTo(in.left() + s * 0.22, in.center().y() - s * 0.12);
+        horn.lineTo(in.right(), in.top() + s * 0.05);
+        horn.lineTo(in.right(), in.bottom() - s * 0.15);
+        horn.lineTo(in.left() + s * 0.22, in.center().y() + s * 0.14);
+        horn.lineTo(in.left(), in.center().y() + s * 0.14);
+        horn.closeSubpath();
+        p.drawPath(horn);
+        p.drawLine(QPointF(in.left() + s * 0.14, in.center().y() + s * 0.14),
+                   QPointF(in.left() + s * 0.24, in.bottom()));
         break;
     }
+    case Kind::Send: {
+        // A paper plane pointing right.
+        QPainterPath plane;
+        plane.moveTo(in.left(), in.top() + s * 0.05);
+        plane.lineTo(in.right(), in.center().y());
+        plane.lineTo(in.left(), in.bottom() - s * 0.05);
+        plane.lineTo(in.left() + s * 0.14, in.center().y());
+        plane.closeSubpath();
+        p.drawPath(plane);
+        p.drawLine(QPointF(in.left() + s * 0.14, in.center().y()), QPointF(in.center().x(), in.center().y()));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The sign-in and account fields.
+void paintSignInIcon(QPainter& p, const IconFrame& f, Icons::Kind kind) {
+    using Kind = Icons::Kind;
+    const auto& [r, in, s, color, pen] = f;
+    switch (kind) {
     case Kind::Eye:
     case Kind::EyeOff: {
         QPainterPath eye;
@@ -226,6 +307,22 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
         p.drawLine(QPointF(in.center().x() + s * 0.2, in.top() + s * 0.25),
                    QPointF(in.center().x() + s * 0.2, in.center().y()));
         break;
+    case Kind::Key:
+        p.drawEllipse(QRectF(in.left(), in.center().y() - s * 0.16, s * 0.32, s * 0.32));
+        p.drawLine(QPointF(in.left() + s * 0.32, in.center().y()), QPointF(in.right(), in.center().y()));
+        p.drawLine(QPointF(in.right() - s * 0.1, in.center().y()),
+                   QPointF(in.right() - s * 0.1, in.center().y() + s * 0.14));
+        break;
+    default:
+        break;
+    }
+}
+
+// The sections of the sidebar.
+void paintSectionIcon(QPainter& p, const IconFrame& f, Icons::Kind kind) {
+    using Kind = Icons::Kind;
+    const auto& [r, in, s, color, pen] = f;
+    switch (kind) {
     case Kind::Shop:
     case Kind::Business:
         p.drawRect(QRectF(in.left() + s * 0.06, in.center().y() - s * 0.06, in.width() - s * 0.12,
@@ -234,12 +331,6 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
             QPointF(in.left(), in.center().y() - s * 0.06), QPointF(in.left() + s * 0.1, in.top()),
             QPointF(in.right() - s * 0.1, in.top()), QPointF(in.right(), in.center().y() - s * 0.06)});
         p.drawRect(QRectF(in.center().x() - s * 0.08, in.bottom() - s * 0.24, s * 0.16, s * 0.24));
-        break;
-    case Kind::Key:
-        p.drawEllipse(QRectF(in.left(), in.center().y() - s * 0.16, s * 0.32, s * 0.32));
-        p.drawLine(QPointF(in.left() + s * 0.32, in.center().y()), QPointF(in.right(), in.center().y()));
-        p.drawLine(QPointF(in.right() - s * 0.1, in.center().y()),
-                   QPointF(in.right() - s * 0.1, in.center().y() + s * 0.14));
         break;
     case Kind::Settings:
         glyph(p, r, QChar(0x2699), color);
@@ -293,12 +384,16 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
             p.drawLine(QPointF(in.left() + s * 0.22, in.top() + i * s * 0.19),
                        QPointF(in.right() - s * 0.22, in.top() + i * s * 0.19));
         break;
-    case Kind::Info:
-        p.drawEllipse(in);
-        p.drawLine(QPointF(in.center().x(), in.center().y() - s * 0.02),
-                   QPointF(in.center().x(), in.bottom() - s * 0.18));
-        p.drawPoint(QPointF(in.center().x(), in.top() + s * 0.2));
+    default:
         break;
+    }
+}
+
+// Buttons that act on a row or a document.
+void paintActionIcon(QPainter& p, const IconFrame& f, Icons::Kind kind) {
+    using Kind = Icons::Kind;
+    const auto& [r, in, s, color, pen] = f;
+    switch (kind) {
     case Kind::Delete:
         p.drawRect(
             QRectF(in.left() + s * 0.12, in.top() + s * 0.18, in.width() - s * 0.24, in.height() - s * 0.18));
@@ -353,39 +448,87 @@ void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color
         p.drawRoundedRect(QRectF(in.left(), in.top() + s * 0.22, in.width(), s * 0.36), 2, 2);
         p.drawRect(QRectF(in.left() + s * 0.2, in.top() + s * 0.46, in.width() - s * 0.4, s * 0.34));
         break;
-    case Kind::Megaphone: {
-        // A horn opening to the right, with its handle below.
-        QPainterPath horn;
-        horn.moveTo(in.left(), in.center().y() - s * 0.12);
-        horn.lineTo(in.left() + s * 0.22, in.center().y() - s * 0.12);
-        horn.lineTo(in.right(), in.top() + s * 0.05);
-        horn.lineTo(in.right(), in.bottom() - s * 0.15);
-        horn.lineTo(in.left() + s * 0.22, in.center().y() + s * 0.14);
-        horn.lineTo(in.left(), in.center().y() + s * 0.14);
-        horn.closeSubpath();
-        p.drawPath(horn);
-        p.drawLine(QPointF(in.left() + s * 0.14, in.center().y() + s * 0.14),
-                   QPointF(in.left() + s * 0.24, in.bottom()));
+    default:
         break;
     }
+}
+
+} // namespace
+
+void Icons::paint(QPainter& p, const QRectF& box, Kind kind, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = qMin(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    const QRectF in = r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12);
+    QPen pen(color, qMax(1.2, s / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const IconFrame frame{r, in, s, color, pen};
+    switch (kind) {
+    case Kind::Dot:
+    case Kind::Timer:
+    case Kind::Clock:
+    case Kind::Danger:
+    case Kind::Cancel:
+    case Kind::Check:
+    case Kind::Warning:
+    case Kind::ShieldFilled:
+    case Kind::ShieldOutlined:
+    case Kind::Info:
     case Kind::ErrorCircle:
-        p.drawEllipse(in);
-        p.drawLine(QPointF(in.center().x(), in.top() + s * 0.18),
-                   QPointF(in.center().x(), in.center().y() + s * 0.05));
-        p.drawPoint(QPointF(in.center().x(), in.bottom() - s * 0.18));
+        paintStatusIcon(p, frame, kind);
         break;
-    case Kind::Send: {
-        // A paper plane pointing right.
-        QPainterPath plane;
-        plane.moveTo(in.left(), in.top() + s * 0.05);
-        plane.lineTo(in.right(), in.center().y());
-        plane.lineTo(in.left(), in.bottom() - s * 0.05);
-        plane.lineTo(in.left() + s * 0.14, in.center().y());
-        plane.closeSubpath();
-        p.drawPath(plane);
-        p.drawLine(QPointF(in.left() + s * 0.14, in.center().y()), QPointF(in.center().x(), in.center().y()));
+    case Kind::CloudDone:
+    case Kind::CloudUpload:
+    case Kind::CloudOff:
+    case Kind::Wifi:
+    case Kind::WifiOff:
+    case Kind::Refresh:
+        paintConnectionIcon(p, frame, kind);
         break;
-    }
+    case Kind::Menu:
+    case Kind::Home:
+    case Kind::Chevron:
+    case Kind::Logout:
+    case Kind::PharmacyCross:
+        paintChromeIcon(p, frame, kind);
+        break;
+    case Kind::Bell:
+    case Kind::Support:
+    case Kind::Megaphone:
+    case Kind::Send:
+        paintMessageIcon(p, frame, kind);
+        break;
+    case Kind::Eye:
+    case Kind::EyeOff:
+    case Kind::Mail:
+    case Kind::Lock:
+    case Kind::Key:
+        paintSignInIcon(p, frame, kind);
+        break;
+    case Kind::Shop:
+    case Kind::Business:
+    case Kind::Settings:
+    case Kind::Dashboard:
+    case Kind::Cart:
+    case Kind::History:
+    case Kind::Purchases:
+    case Kind::Products:
+    case Kind::Customers:
+    case Kind::Suppliers:
+    case Kind::Ledger:
+    case Kind::Document:
+        paintSectionIcon(p, frame, kind);
+        break;
+    case Kind::Delete:
+    case Kind::Pencil:
+    case Kind::Plus:
+    case Kind::Medication:
+    case Kind::Return:
+    case Kind::Print:
+        paintActionIcon(p, frame, kind);
+        break;
     }
     p.restore();
 }
