@@ -14,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class SettingsService;
 class Spinner;
 
@@ -42,6 +43,15 @@ public:
     QCoro::Task<void> clearStoreData();
 
 private:
+    // The page's title and cards, built in reading order by the constructor (SettingsScreenSections.cpp).
+    void buildHeader(QWidget* body, QVBoxLayout* column);
+    QPushButton* buildProfileCard(QWidget* body, QVBoxLayout* column);
+    void buildSchemeCard(QVBoxLayout* column);
+    void buildRollCard(QVBoxLayout* column);
+    QPushButton* buildOcrCard(QWidget* body, QVBoxLayout* column);
+    void buildSyncCard(QWidget* body, QVBoxLayout* column);
+    void buildAboutCard(QVBoxLayout* column);
+    void buildWipeCard(QWidget* body, QVBoxLayout* column);
     QFrame* card(const QString& name, const QString& title, QWidget* action = nullptr);
     QLineEdit* textField(const QString& name, const QString& label, const QString& text);
     bool validate();
