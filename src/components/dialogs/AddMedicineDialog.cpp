@@ -172,6 +172,33 @@ void AddMedicineDialog::_buildForm() {
     section->setFont(sectionFont);
     form->addWidget(section);
 
+    _buildNameRows(body, form);
+    _buildShelfRows(body, form);
+    if (!isEditMode())
+        _buildBatchGroup(body, form);
+    form->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    _saveButton = new QPushButton(this);
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    _saveButton->setDefault(true);
+    _saveButton->setProperty("role", QStringLiteral("primary"));
+    connect(_saveButton, &QPushButton::clicked, this, &AddMedicineDialog::save);
+    buttons->addWidget(cancel);
+    buttons->addWidget(_saveButton);
+    outer->addLayout(buttons);
+    _setSaving(false);
+
+    resize(kDialogWidth, 640);
+}
+
+// What identifies the medicine: name and schedule, unit and pack size, category and generic name.
+void AddMedicineDialog::_buildNameRows(QWidget* body, QVBoxLayout* form) {
     // Name (three fifths) and schedule type (two fifths).
     _name = lineEdit(QStringLiteral("nameField"), QStringLiteral("Medicine / Brand Name *"),
                      QStringLiteral("e.g. Paracetamol 650mg / Dolo 650"), body);
@@ -229,7 +256,10 @@ void AddMedicineDialog::_buildForm() {
     row3->addWidget(
         column(fieldLabel(QStringLiteral("Generic Salt / Active Compound"), body), _generic, {}, body), 1);
     form->addLayout(row3);
+}
 
+// Where it sits and how it is found: maker, rack, stock alert, barcode and HSN code.
+void AddMedicineDialog::_buildShelfRows(QWidget* body, QVBoxLayout* form) {
     // Manufacturer, rack, minimum stock alert.
     _manufacturer = lineEdit(QStringLiteral("manufacturerField"), QStringLiteral("Manufacturer / Brand"),
                              QStringLiteral("e.g. Cipla / Sun Pharma"), body);
@@ -259,93 +289,71 @@ void AddMedicineDialog::_buildForm() {
     row5->addWidget(column(fieldLabel(QStringLiteral("Barcode"), body), _barcode, {_barcodeError}, body), 2);
     row5->addWidget(column(fieldLabel(QStringLiteral("HSN Code *"), body), _hsn, {_hsnError}, body), 1);
     form->addLayout(row5);
+}
 
-    if (!isEditMode()) {
-        // "&&" shows one ampersand rather than marking a shortcut letter.
-        _addBatch = new QCheckBox(QStringLiteral("Add Initial Batch && Opening Stock"), body);
-        _addBatch->setAccessibleName(QStringLiteral("Add Initial Batch & Opening Stock"));
-        _addBatch->setObjectName(QStringLiteral("addBatchCheck"));
-        _addBatch->setChecked(true);
-        form->addWidget(_addBatch);
+// A new medicine's first batch and its opening stock, shown while the box above it is ticked.
+void AddMedicineDialog::_buildBatchGroup(QWidget* body, QVBoxLayout* form) {
+    // "&&" shows one ampersand rather than marking a shortcut letter.
+    _addBatch = new QCheckBox(QStringLiteral("Add Initial Batch && Opening Stock"), body);
+    _addBatch->setAccessibleName(QStringLiteral("Add Initial Batch & Opening Stock"));
+    _addBatch->setObjectName(QStringLiteral("addBatchCheck"));
+    _addBatch->setChecked(true);
+    form->addWidget(_addBatch);
 
-        _batchGroup = new QGroupBox(body);
-        _batchGroup->setObjectName(QStringLiteral("batchGroup"));
-        auto* grid = new QGridLayout(_batchGroup);
-        _batchNumber = lineEdit(QStringLiteral("batchNumberField"), QStringLiteral("Batch Number"),
-                                QStringLiteral("e.g. BAT-2026"), _batchGroup);
-        _expiry = lineEdit(QStringLiteral("expiryField"), QStringLiteral("Expiry (MM/YY)"),
-                           QStringLiteral("12/28"), _batchGroup);
-        _openingStockLabel = fieldLabel(QString(), _batchGroup);
-        _openingStockLabel->setObjectName(QStringLiteral("openingStockLabel"));
-        _openingStock = lineEdit(QStringLiteral("openingStockField"), QString(), QString(), _batchGroup);
-        _openingStock->setText(QStringLiteral("10"));
-        _purchaseRate = lineEdit(QStringLiteral("purchaseRateField"), QStringLiteral("Purchase Rate (₹)"),
-                                 QString(), _batchGroup);
-        _mrp = lineEdit(QStringLiteral("mrpField"), QStringLiteral("MRP (₹)"), QString(), _batchGroup);
-        _saleRate = lineEdit(QStringLiteral("saleRateField"), QStringLiteral("Sale Rate (₹)"), QString(),
-                             _batchGroup);
-        _saleRateError = errorLabel(QStringLiteral("saleRateError"), _batchGroup);
-        _saleRateError->setWordWrap(true);
-        // Made right after the sale rate, so Tab reaches it from there while it shows.
-        _useMrpButton = new QPushButton(QStringLiteral("Use MRP"), _batchGroup);
-        _useMrpButton->setObjectName(QStringLiteral("useMrpButton"));
-        _useMrpButton->setAccessibleName(QStringLiteral("Use MRP"));
-        _useMrpButton->setAutoDefault(false);
-        _useMrpButton->setVisible(false);
-        connect(_useMrpButton, &QPushButton::clicked, this, &AddMedicineDialog::_useMrp);
-        // Once shown, the message follows the figures as they are corrected.
-        for (QLineEdit* figure : {_mrp, _saleRate})
-            connect(figure, &QLineEdit::textEdited, this, [this] {
-                if (_saleRateError->isVisibleTo(_batchGroup))
-                    _checkSaleRate();
-            });
-        _gst = new QComboBox(_batchGroup);
-        _gst->setObjectName(QStringLiteral("gstField"));
-        _gst->setAccessibleName(QStringLiteral("GST %"));
-        for (double slab : Gst::slabs())
-            _gst->addItem(Gst::rateText(slab), slab);
-        _gst->setCurrentIndex(_gst->findData(Gst::kDefaultRate));
-        grid->addWidget(
-            column(fieldLabel(QStringLiteral("Batch Number"), _batchGroup), _batchNumber, {}, _batchGroup), 0,
-            0);
-        grid->addWidget(
-            column(fieldLabel(QStringLiteral("Expiry (MM/YY)"), _batchGroup), _expiry, {}, _batchGroup), 0,
-            1);
-        grid->addWidget(column(_openingStockLabel, _openingStock, {}, _batchGroup), 0, 2);
-        grid->addWidget(column(fieldLabel(QStringLiteral("Purchase Rate (₹)"), _batchGroup), _purchaseRate,
-                               {}, _batchGroup),
-                        1, 0);
-        grid->addWidget(column(fieldLabel(QStringLiteral("MRP (₹)"), _batchGroup), _mrp, {}, _batchGroup), 1,
-                        1);
-        QWidget* saleColumn = column(fieldLabel(QStringLiteral("Sale Rate (₹)"), _batchGroup), _saleRate,
-                                     {_saleRateError}, _batchGroup);
-        // Under the message, before the column's closing stretch.
-        static_cast<QVBoxLayout*>(saleColumn->layout())->insertWidget(3, _useMrpButton, 0, Qt::AlignLeft);
-        grid->addWidget(saleColumn, 1, 2);
-        grid->addWidget(column(fieldLabel(QStringLiteral("GST %"), _batchGroup), _gst, {}, _batchGroup), 2,
-                        0);
-        form->addWidget(_batchGroup);
-        connect(_addBatch, &QCheckBox::toggled, _batchGroup, &QWidget::setVisible);
-    }
-    form->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    _saveButton = new QPushButton(this);
-    _saveButton->setObjectName(QStringLiteral("saveButton"));
-    _saveButton->setDefault(true);
-    _saveButton->setProperty("role", QStringLiteral("primary"));
-    connect(_saveButton, &QPushButton::clicked, this, &AddMedicineDialog::save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(_saveButton);
-    outer->addLayout(buttons);
-    _setSaving(false);
-
-    resize(kDialogWidth, 640);
+    _batchGroup = new QGroupBox(body);
+    _batchGroup->setObjectName(QStringLiteral("batchGroup"));
+    auto* grid = new QGridLayout(_batchGroup);
+    _batchNumber = lineEdit(QStringLiteral("batchNumberField"), QStringLiteral("Batch Number"),
+                            QStringLiteral("e.g. BAT-2026"), _batchGroup);
+    _expiry = lineEdit(QStringLiteral("expiryField"), QStringLiteral("Expiry (MM/YY)"),
+                       QStringLiteral("12/28"), _batchGroup);
+    _openingStockLabel = fieldLabel(QString(), _batchGroup);
+    _openingStockLabel->setObjectName(QStringLiteral("openingStockLabel"));
+    _openingStock = lineEdit(QStringLiteral("openingStockField"), QString(), QString(), _batchGroup);
+    _openingStock->setText(QStringLiteral("10"));
+    _purchaseRate = lineEdit(QStringLiteral("purchaseRateField"), QStringLiteral("Purchase Rate (₹)"),
+                             QString(), _batchGroup);
+    _mrp = lineEdit(QStringLiteral("mrpField"), QStringLiteral("MRP (₹)"), QString(), _batchGroup);
+    _saleRate =
+        lineEdit(QStringLiteral("saleRateField"), QStringLiteral("Sale Rate (₹)"), QString(), _batchGroup);
+    _saleRateError = errorLabel(QStringLiteral("saleRateError"), _batchGroup);
+    _saleRateError->setWordWrap(true);
+    // Made right after the sale rate, so Tab reaches it from there while it shows.
+    _useMrpButton = new QPushButton(QStringLiteral("Use MRP"), _batchGroup);
+    _useMrpButton->setObjectName(QStringLiteral("useMrpButton"));
+    _useMrpButton->setAccessibleName(QStringLiteral("Use MRP"));
+    _useMrpButton->setAutoDefault(false);
+    _useMrpButton->setVisible(false);
+    connect(_useMrpButton, &QPushButton::clicked, this, &AddMedicineDialog::_useMrp);
+    // Once shown, the message follows the figures as they are corrected.
+    for (QLineEdit* figure : {_mrp, _saleRate})
+        connect(figure, &QLineEdit::textEdited, this, [this] {
+            if (_saleRateError->isVisibleTo(_batchGroup))
+                _checkSaleRate();
+        });
+    _gst = new QComboBox(_batchGroup);
+    _gst->setObjectName(QStringLiteral("gstField"));
+    _gst->setAccessibleName(QStringLiteral("GST %"));
+    for (double slab : Gst::slabs())
+        _gst->addItem(Gst::rateText(slab), slab);
+    _gst->setCurrentIndex(_gst->findData(Gst::kDefaultRate));
+    grid->addWidget(
+        column(fieldLabel(QStringLiteral("Batch Number"), _batchGroup), _batchNumber, {}, _batchGroup), 0, 0);
+    grid->addWidget(
+        column(fieldLabel(QStringLiteral("Expiry (MM/YY)"), _batchGroup), _expiry, {}, _batchGroup), 0, 1);
+    grid->addWidget(column(_openingStockLabel, _openingStock, {}, _batchGroup), 0, 2);
+    grid->addWidget(
+        column(fieldLabel(QStringLiteral("Purchase Rate (₹)"), _batchGroup), _purchaseRate, {}, _batchGroup),
+        1, 0);
+    grid->addWidget(column(fieldLabel(QStringLiteral("MRP (₹)"), _batchGroup), _mrp, {}, _batchGroup), 1, 1);
+    QWidget* saleColumn = column(fieldLabel(QStringLiteral("Sale Rate (₹)"), _batchGroup), _saleRate,
+                                 {_saleRateError}, _batchGroup);
+    // Under the message, before the column's closing stretch.
+    static_cast<QVBoxLayout*>(saleColumn->layout())->insertWidget(3, _useMrpButton, 0, Qt::AlignLeft);
+    grid->addWidget(saleColumn, 1, 2);
+    grid->addWidget(column(fieldLabel(QStringLiteral("GST %"), _batchGroup), _gst, {}, _batchGroup), 2, 0);
+    form->addWidget(_batchGroup);
+    connect(_addBatch, &QCheckBox::toggled, _batchGroup, &QWidget::setVisible);
 }
 
 void AddMedicineDialog::_loadRecord() {

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // The form through which a medicine enters or changes in the catalogue. Without a medicine it adds
 // one, optionally with a first batch and its opening stock; with one it edits that medicine's
@@ -51,6 +52,9 @@ signals:
 
 private:
     void _buildForm();
+    void _buildNameRows(QWidget* body, QVBoxLayout* form);
+    void _buildShelfRows(QWidget* body, QVBoxLayout* form);
+    void _buildBatchGroup(QWidget* body, QVBoxLayout* form);
     void _loadRecord();
     void _onUnitChosen(int index);
     void _refreshUnitTexts();
