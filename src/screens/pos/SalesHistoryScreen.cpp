@@ -62,7 +62,16 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
     setProperty("role", QStringLiteral("page"));
     auto* layout = new QVBoxLayout(this);
 
-    // Heading, and the way to the billing page when this is a shell page.
+    _buildHeader(layout);
+    _buildTotals(layout);
+    _buildFilters(layout);
+    _buildList(layout);
+
+    reload();
+}
+
+// Heading, and the way to the billing page when this is a shell page.
+void SalesHistoryScreen::_buildHeader(QVBoxLayout* layout) {
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Regular Sales History"), this);
@@ -88,8 +97,10 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
         header->addWidget(pos, 0, Qt::AlignTop);
     }
     layout->addLayout(header);
+}
 
-    // The four totals of the loaded list.
+// The four totals of the loaded list.
+void SalesHistoryScreen::_buildTotals(QVBoxLayout* layout) {
     auto* cards = new QHBoxLayout;
     _countCard = new MetricCard(QStringLiteral("Total Invoices"), QString(), QString(), Icons::Kind::Document,
                                 AppTheme::status(AppTheme::Status::Blue), {}, this);
@@ -106,8 +117,10 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
     for (MetricCard* card : {_countCard, _revenueCard, _receivedCard, _dueCard})
         cards->addWidget(card, 1);
     layout->addLayout(cards);
+}
 
-    // Filters.
+// The search, the payment-mode and date filters, and the refresh button.
+void SalesHistoryScreen::_buildFilters(QVBoxLayout* layout) {
     auto* filterCard = new QFrame(this);
     filterCard->setProperty("role", QStringLiteral("card"));
     auto* filters = new QHBoxLayout(filterCard);
@@ -155,8 +168,10 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
     filters->addWidget(_clearDate);
     filters->addWidget(refresh);
     layout->addWidget(filterCard);
+}
 
-    // The list: a spinner while loading, a message when empty, otherwise the table.
+// The list: a spinner while loading, a message when empty, otherwise the table.
+void SalesHistoryScreen::_buildList(QVBoxLayout* layout) {
     _states = new QStackedWidget(this);
     auto* spinnerBox = new QWidget(_states);
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
@@ -192,8 +207,6 @@ SalesHistoryScreen::SalesHistoryScreen(AppContext& ctx, std::function<void()> op
     _states->addWidget(emptyBox);
     _states->addWidget(_table);
     layout->addWidget(_states, 1);
-
-    reload();
 }
 
 QWidget* SalesHistoryScreen::openAsPage(AppContext& ctx, QWidget* anchor) {

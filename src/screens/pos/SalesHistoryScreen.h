@@ -15,6 +15,7 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 class SalesHistoryModel;
 
 // The stored sales invoices, newest first (the 200 newest that pass the filters), with their
@@ -56,6 +57,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void _buildHeader(QVBoxLayout* layout);
+    void _buildTotals(QVBoxLayout* layout);
+    void _buildFilters(QVBoxLayout* layout);
+    void _buildList(QVBoxLayout* layout);
     void _redraw();
 
     AppContext& _ctx;
