@@ -65,6 +65,18 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     setProperty("role", "page");
     setAttribute(Qt::WA_StyledBackground);
 
+    QFrame* card = buildCard();
+    placeCard(card);
+    connectControls();
+
+    _passwordHidden = false;
+    togglePasswordHidden();
+    setMode(Mode::SignIn);
+    followAuth();
+}
+
+// The sign-in form's card: brand, headline, the fields and the buttons, made in Tab order.
+QFrame* AuthScreen::buildCard() {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("authCard"));
     card->setProperty("role", "card");
@@ -101,6 +113,34 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     _emailError = errorLabel(QStringLiteral("authEmailError"), card);
     auto* emailRow = block(fieldLabel(QStringLiteral("Email Address"), card), _email, _emailError, card);
 
+    auto* passwordRow = buildPasswordRow(card);
+
+    _confirm = field(QStringLiteral("authConfirmPasswordField"), QStringLiteral("Confirm Password"),
+                     QStringLiteral("••••••••"), Icons::Kind::Lock, card);
+    _confirmError = errorLabel(QStringLiteral("authConfirmPasswordError"), card);
+    _confirmRow = block(fieldLabel(QStringLiteral("Confirm Password"), card), _confirm, _confirmError, card);
+
+    QHBoxLayout* switchRow = buildSubmitRows(card);
+
+    auto* form = new QVBoxLayout(card);
+    form->setContentsMargins(32, 28, 32, 28);
+    form->setSpacing(12);
+    form->addLayout(brandRow);
+    form->addWidget(_headline);
+    form->addWidget(_subline);
+    form->addSpacing(6);
+    form->addWidget(_shopRow);
+    form->addWidget(emailRow);
+    form->addWidget(passwordRow);
+    form->addWidget(_confirmRow);
+    form->addSpacing(6);
+    form->addWidget(_submit);
+    form->addLayout(switchRow);
+    return card;
+}
+
+// The password field with its show/hide button beside it, as one block.
+QWidget* AuthScreen::buildPasswordRow(QWidget* card) {
     _password = field(QStringLiteral("authPasswordField"), QStringLiteral("Password"),
                       QStringLiteral("••••••••"), Icons::Kind::Lock, card);
     _eye = new QToolButton(card);
@@ -113,14 +153,12 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     passwordLayout->addWidget(_password, 1);
     passwordLayout->addWidget(_eye);
     _passwordError = errorLabel(QStringLiteral("authPasswordError"), card);
-    auto* passwordRow =
-        block(fieldLabel(QStringLiteral("Password"), card), passwordLine, _passwordError, card);
+    return block(fieldLabel(QStringLiteral("Password"), card), passwordLine, _passwordError, card);
+}
 
-    _confirm = field(QStringLiteral("authConfirmPasswordField"), QStringLiteral("Confirm Password"),
-                     QStringLiteral("••••••••"), Icons::Kind::Lock, card);
-    _confirmError = errorLabel(QStringLiteral("authConfirmPasswordError"), card);
-    _confirmRow = block(fieldLabel(QStringLiteral("Confirm Password"), card), _confirm, _confirmError, card);
-
+// The submit button with its spinner inside, and the row that switches between signing in and
+// creating an account; returns that row.
+QHBoxLayout* AuthScreen::buildSubmitRows(QWidget* card) {
     _submit = new QPushButton(card);
     _submit->setObjectName(QStringLiteral("authSubmitButton"));
     _submit->setProperty("role", "primary");
@@ -144,22 +182,11 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     switchRow->addWidget(_switchPrompt);
     switchRow->addWidget(_switchMode);
     switchRow->addStretch();
+    return switchRow;
+}
 
-    auto* form = new QVBoxLayout(card);
-    form->setContentsMargins(32, 28, 32, 28);
-    form->setSpacing(12);
-    form->addLayout(brandRow);
-    form->addWidget(_headline);
-    form->addWidget(_subline);
-    form->addSpacing(6);
-    form->addWidget(_shopRow);
-    form->addWidget(emailRow);
-    form->addWidget(passwordRow);
-    form->addWidget(_confirmRow);
-    form->addSpacing(6);
-    form->addWidget(_submit);
-    form->addLayout(switchRow);
-
+// Centres the card in a scroll area filling the screen, so a small window still reaches every field.
+void AuthScreen::placeCard(QFrame* card) {
     auto* inner = new QWidget;
     auto* centring = new QVBoxLayout(inner);
     centring->setContentsMargins(16, 24, 16, 24);
@@ -177,7 +204,10 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+}
 
+// Tab order, and what Enter and the buttons do.
+void AuthScreen::connectControls() {
     setTabOrder(_shopName, _email);
     setTabOrder(_email, _password);
     setTabOrder(_password, _eye);
@@ -192,11 +222,6 @@ AuthScreen::AuthScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     connect(_switchMode, &QPushButton::clicked, this,
             [this] { setMode(_mode == Mode::SignIn ? Mode::SignUp : Mode::SignIn); });
     connect(&_context.get<AuthService>(), &AuthService::changed, this, &AuthScreen::followAuth);
-
-    _passwordHidden = false;
-    togglePasswordHidden();
-    setMode(Mode::SignIn);
-    followAuth();
 }
 
 void AuthScreen::setMode(Mode mode) {

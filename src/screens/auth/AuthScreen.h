@@ -4,6 +4,8 @@
 #include <QWidget>
 
 class AppContext;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,11 @@ public:
     bool passwordHidden() const { return _passwordHidden; }
 
 private:
+    QFrame* buildCard();
+    QWidget* buildPasswordRow(QWidget* card);
+    QHBoxLayout* buildSubmitRows(QWidget* card);
+    void placeCard(QFrame* card);
+    void connectControls();
     void setMode(Mode mode);
     void togglePasswordHidden();
     void clearValidation();
