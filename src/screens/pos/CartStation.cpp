@@ -61,7 +61,31 @@ CartStation::CartStation(PosProvider& pos, QWidget* parent)
     setProperty("role", QStringLiteral("card"));
     auto* layout = new QVBoxLayout(this);
 
-    // 1. The customer row: tapping it opens the customer dialog.
+    buildCustomerLine(layout);
+    QToolButton* editDate = buildDateLine(layout);
+    buildNrxBanner(layout);
+    buildLineStack(layout);
+    buildTotalsAndButtons(layout);
+
+    connect(_customerRow, &QPushButton::clicked, this, &CartStation::customerRequested);
+    connect(_heldButton, &QToolButton::clicked, this, &CartStation::heldCartsRequested);
+    connect(_clearButton, &QToolButton::clicked, &_pos, &PosProvider::clearCart);
+    connect(editDate, &QToolButton::clicked, this, &CartStation::billDateRequested);
+    connect(_totals, &CartTotals::discountRequested, this, &CartStation::discountRequested);
+    connect(_hold, &QPushButton::clicked, this,
+            [this] { _pos.holdCurrentCart(QStringLiteral("Hold #%1").arg(_pos.heldCarts().size() + 1)); });
+    connect(_pay, &QPushButton::clicked, this, &CartStation::payRequested);
+    connect(_delegate, &CartLineDelegate::toggleUnitRequested, &_pos, &PosProvider::toggleItemUnit);
+    connect(_delegate, &CartLineDelegate::quantityRequested, &_pos, &PosProvider::updateQuantity);
+    connect(_delegate, &CartLineDelegate::removeRequested, &_pos, &PosProvider::removeItem);
+    connect(&_pos, &PosProvider::changed, this, &CartStation::redraw);
+    _lines->installEventFilter(this);
+    redraw();
+}
+
+// The customer row: tapping it opens the customer dialog. The held-carts and clear-cart buttons sit
+// beside it.
+void CartStation::buildCustomerLine(QVBoxLayout* layout) {
     auto* customerLine = new QHBoxLayout;
     _customerRow->setObjectName(QStringLiteral("posCustomerRow"));
     _customerRow->setAccessibleName(QStringLiteral("Select customer"));
@@ -90,8 +114,10 @@ CartStation::CartStation(PosProvider& pos, QWidget* parent)
     customerLine->addWidget(_heldBadge);
     customerLine->addWidget(_clearButton);
     layout->addLayout(customerLine);
+}
 
-    // 2. The bill date.
+// The bill date, with the button that changes it (returned).
+QToolButton* CartStation::buildDateLine(QVBoxLayout* layout) {
     auto* dateLine = new QHBoxLayout;
     dateLine->addWidget(_billDate);
     dateLine->addWidget(_billDateTag);
@@ -100,8 +126,11 @@ CartStation::CartStation(PosProvider& pos, QWidget* parent)
                                 Icons::Kind::Clock, AppTheme::lightTheme().secondary);
     dateLine->addWidget(editDate);
     layout->addLayout(dateLine);
+    return editDate;
+}
 
-    // 3. The controlled-drug banner.
+// The controlled-drug banner.
+void CartStation::buildNrxBanner(QVBoxLayout* layout) {
     const QColor red = AppTheme::status(AppTheme::Status::Red);
     _nrxBanner->setText(
         QStringLiteral("Controlled Drug in Cart: Doctor & Patient KYC required on checkout."));
@@ -111,8 +140,10 @@ CartStation::CartStation(PosProvider& pos, QWidget* parent)
                        "padding: 6px; font-weight: 600;")
             .arg(AppTheme::css(red), AppTheme::css(AppTheme::paleBackground(red))));
     layout->addWidget(_nrxBanner);
+}
 
-    // 4. The lines, or the empty cart's words.
+// The lines, or the empty cart's words.
+void CartStation::buildLineStack(QVBoxLayout* layout) {
     _lines->setObjectName(QStringLiteral("posCartLines"));
     _lines->setAccessibleName(QStringLiteral("Cart lines"));
     _lines->setModel(_model);
@@ -139,8 +170,10 @@ CartStation::CartStation(PosProvider& pos, QWidget* parent)
     _lineStack->addWidget(empty);
     _lineStack->addWidget(_lines);
     layout->addWidget(_lineStack, 1);
+}
 
-    // 5. Totals, 6. buttons.
+// The totals, then "Hold Cart" and "Pay & Bill".
+void CartStation::buildTotalsAndButtons(QVBoxLayout* layout) {
     layout->addWidget(_totals);
     auto* buttons = new QHBoxLayout;
     _hold->setObjectName(QStringLiteral("posHoldCart"));
@@ -155,21 +188,6 @@ CartStation::CartStation(PosProvider& pos, QWidget* parent)
     buttons->addWidget(_hold, 1);
     buttons->addWidget(_pay, 2);
     layout->addLayout(buttons);
-
-    connect(_customerRow, &QPushButton::clicked, this, &CartStation::customerRequested);
-    connect(_heldButton, &QToolButton::clicked, this, &CartStation::heldCartsRequested);
-    connect(_clearButton, &QToolButton::clicked, &_pos, &PosProvider::clearCart);
-    connect(editDate, &QToolButton::clicked, this, &CartStation::billDateRequested);
-    connect(_totals, &CartTotals::discountRequested, this, &CartStation::discountRequested);
-    connect(_hold, &QPushButton::clicked, this,
-            [this] { _pos.holdCurrentCart(QStringLiteral("Hold #%1").arg(_pos.heldCarts().size() + 1)); });
-    connect(_pay, &QPushButton::clicked, this, &CartStation::payRequested);
-    connect(_delegate, &CartLineDelegate::toggleUnitRequested, &_pos, &PosProvider::toggleItemUnit);
-    connect(_delegate, &CartLineDelegate::quantityRequested, &_pos, &PosProvider::updateQuantity);
-    connect(_delegate, &CartLineDelegate::removeRequested, &_pos, &PosProvider::removeItem);
-    connect(&_pos, &PosProvider::changed, this, &CartStation::redraw);
-    _lines->installEventFilter(this);
-    redraw();
 }
 
 void CartStation::redraw() {

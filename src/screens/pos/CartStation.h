@@ -11,6 +11,7 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // The counter's right side: the bill's customer, its date, the controlled-drug banner, the lines,
 // the totals, and "Hold Cart" / "Pay & Bill [F4]". Redrawn from the cart on every change. The
@@ -38,6 +39,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The station's parts, top to bottom; each is added to the station's layout as it is built.
+    void buildCustomerLine(QVBoxLayout* layout);
+    QToolButton* buildDateLine(QVBoxLayout* layout);
+    void buildNrxBanner(QVBoxLayout* layout);
+    void buildLineStack(QVBoxLayout* layout);
+    void buildTotalsAndButtons(QVBoxLayout* layout);
     void redraw();
     void setCompact(bool compact);
 
