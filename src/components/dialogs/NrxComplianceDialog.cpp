@@ -92,6 +92,26 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
+    buildHeading(layout);
+    buildDoctorSection(layout);
+    buildPatientSection(layout);
+    buildButtons(layout);
+
+    // The dialog edits its own copy of the cart's details; nothing reaches the cart before Verify.
+    _docNameEdit->setText(pos.doctorName());
+    _docRegEdit->setText(pos.doctorRegNo());
+    _docAddressEdit->setPlainText(pos.doctorAddress());
+    _patientNameEdit->setText(pos.patientName());
+    _patientAgeEdit->setText(pos.patientAge() ? QString::number(*pos.patientAge()) : QString());
+    const int gender = _genderBox->findData(pos.patientGender());
+    _genderBox->setCurrentIndex(gender < 0 ? 0 : gender);
+    _rxNumberEdit->setText(pos.rxNumber());
+    _patientAddressEdit->setPlainText(pos.patientAddress());
+    _docNameEdit->setFocus();
+}
+
+// The shield and title, and the notice of why the details are asked for.
+void NrxComplianceDialog::buildHeading(QVBoxLayout* layout) {
     auto* titleRow = new QHBoxLayout;
     auto* shield = new QLabel;
     shield->setPixmap(
@@ -119,7 +139,10 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
                        "padding: 8px;")
             .arg(AppTheme::css(red), AppTheme::css(AppTheme::paleBackground(red))));
     layout->addWidget(notice);
+}
 
+// The prescribing doctor: name and registration side by side, the address under them.
+void NrxComplianceDialog::buildDoctorSection(QVBoxLayout* layout) {
     auto* doctorTitle = new QLabel(QStringLiteral("Prescribing Doctor Details"));
     doctorTitle->setProperty("role", QStringLiteral("sectionTitle"));
     layout->addWidget(doctorTitle);
@@ -134,7 +157,10 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Doctor Address *")));
     layout->addWidget(_docAddressEdit);
     layout->addWidget(_docAddressError);
+}
 
+// The patient: name, then age, gender and prescription number, then the address.
+void NrxComplianceDialog::buildPatientSection(QVBoxLayout* layout) {
     auto* patientTitle = new QLabel(QStringLiteral("Patient Record"));
     patientTitle->setProperty("role", QStringLiteral("sectionTitle"));
     layout->addWidget(patientTitle);
@@ -159,7 +185,10 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Patient Full Address *")));
     layout->addWidget(_patientAddressEdit);
     layout->addWidget(_patientAddressError);
+}
 
+// "Cancel Sale" and "Verify & Proceed to Payment".
+void NrxComplianceDialog::buildButtons(QVBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel Sale"));
     cancel->setObjectName(QStringLiteral("nrxCancel"));
@@ -176,18 +205,6 @@ NrxComplianceDialog::NrxComplianceDialog(PosProvider& pos, QWidget* parent)
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(verifyButton, &QPushButton::clicked, this, &NrxComplianceDialog::verify);
-
-    // The dialog edits its own copy of the cart's details; nothing reaches the cart before Verify.
-    _docNameEdit->setText(pos.doctorName());
-    _docRegEdit->setText(pos.doctorRegNo());
-    _docAddressEdit->setPlainText(pos.doctorAddress());
-    _patientNameEdit->setText(pos.patientName());
-    _patientAgeEdit->setText(pos.patientAge() ? QString::number(*pos.patientAge()) : QString());
-    const int gender = _genderBox->findData(pos.patientGender());
-    _genderBox->setCurrentIndex(gender < 0 ? 0 : gender);
-    _rxNumberEdit->setText(pos.rxNumber());
-    _patientAddressEdit->setPlainText(pos.patientAddress());
-    _docNameEdit->setFocus();
 }
 
 void NrxComplianceDialog::verify() {

@@ -7,6 +7,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 // Collects the prescribing doctor (name, registration, address) and the patient's details (name,
 // age, gender, address) that the register of scheduled-drug sales needs, and stores them on the
@@ -19,6 +20,11 @@ public:
     explicit NrxComplianceDialog(PosProvider& pos, QWidget* parent = nullptr);
 
 private:
+    // The dialog's parts, top to bottom; each adds its widgets to the dialog's layout.
+    void buildHeading(QVBoxLayout* layout);
+    void buildDoctorSection(QVBoxLayout* layout);
+    void buildPatientSection(QVBoxLayout* layout);
+    void buildButtons(QVBoxLayout* layout);
     void verify();
 
     PosProvider& _pos;
