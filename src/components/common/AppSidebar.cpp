@@ -58,6 +58,19 @@ AppSidebar::AppSidebar(AppContext& context, std::function<void(int)> onNavigate,
     column->setContentsMargins(12, 0, 12, 12);
     column->setSpacing(4);
 
+    buildHeader(column);
+    buildEntries(column);
+    column->addStretch();
+    buildFooter(column, std::move(onLogout));
+
+    connect(&_context.get<AuthService>(), &AuthService::changed, this, &AppSidebar::refreshFooter);
+    connect(&_context.get<SettingsService>(), &SettingsService::changed, this, &AppSidebar::refreshFooter);
+    refreshFooter();
+    setCurrentPage(0);
+}
+
+// The Kestora header: the logo beside the product and maker names.
+void AppSidebar::buildHeader(QVBoxLayout* column) {
     auto* header = new QWidget(this);
     header->setFixedHeight(70);
     auto* logo = new QLabel(header);
@@ -77,7 +90,10 @@ AppSidebar::AppSidebar(AppContext& context, std::function<void(int)> onNavigate,
     headerLayout->addWidget(logo);
     headerLayout->addLayout(names, 1);
     column->addWidget(header);
+}
 
+// One entry per page, in the shop's order; a click shows that page.
+void AppSidebar::buildEntries(QVBoxLayout* column) {
     for (const NavItem& item : items()) {
         auto* entry = new QPushButton(this);
         entry->setObjectName(QStringLiteral("navEntry%1").arg(item.page));
@@ -118,8 +134,11 @@ AppSidebar::AppSidebar(AppContext& context, std::function<void(int)> onNavigate,
         _entries.append(entry);
         column->addWidget(entry);
     }
-    column->addStretch();
+}
 
+// The footer: who is signed in, and the logout button.
+void AppSidebar::buildFooter(QVBoxLayout* column, std::function<void()> onLogout) {
+    const auto& theme = AppTheme::lightTheme();
     auto* footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("sidebarFooter"));
     _avatar = new QLabel(footer);
@@ -158,11 +177,6 @@ AppSidebar::AppSidebar(AppContext& context, std::function<void(int)> onNavigate,
     footerLayout->addLayout(texts, 1);
     footerLayout->addWidget(logout);
     column->addWidget(footer);
-
-    connect(&_context.get<AuthService>(), &AuthService::changed, this, &AppSidebar::refreshFooter);
-    connect(&_context.get<SettingsService>(), &SettingsService::changed, this, &AppSidebar::refreshFooter);
-    refreshFooter();
-    setCurrentPage(0);
 }
 
 void AppSidebar::setCurrentPage(int page) {

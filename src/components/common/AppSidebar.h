@@ -7,6 +7,7 @@
 class AppContext;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 // The navigation column of the main shell (fixed at the left of wide windows, inside the drawer of
 // narrow ones): the Kestora header, one entry per page in the shop's order, and a footer with who is
@@ -37,6 +38,9 @@ public:
     QString footerEmail() const;
 
 private:
+    void buildHeader(QVBoxLayout* column);
+    void buildEntries(QVBoxLayout* column);
+    void buildFooter(QVBoxLayout* column, std::function<void()> onLogout);
     void refreshFooter();
 
     AppContext& _context;
