@@ -129,6 +129,40 @@ MainNavigationShell::MainNavigationShell(AppContext& context, QWidget* parent)
     _sidebar = new AppSidebar(_context, navigateTo, logoutNow, this);
 
     auto* column = new QWidget(this);
+    const TopBar topBar = buildTopBar(column);
+    buildPages(column);
+    _bottomBar = new BottomNavBar(navigateTo, column);
+
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(topBar.frame);
+    columnLayout->addWidget(_pages, 1);
+    columnLayout->addWidget(_bottomBar);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_sidebar);
+    layout->addWidget(column, 1);
+
+    buildDrawer(logoutNow);
+
+    connect(_menuButton, &QToolButton::clicked, this, &MainNavigationShell::openDrawer);
+    connect(topBar.notifications, &QToolButton::clicked, this, &MainNavigationShell::openNotifications);
+    connect(topBar.support, &QToolButton::clicked, this, &MainNavigationShell::openSupport);
+    connect(&_context.get<SettingsService>(), &SettingsService::changed, this,
+            &MainNavigationShell::refreshAvatar);
+    addPageShortcuts();
+
+    refreshAvatar();
+    navigate(0);
+    applyLayout();
+}
+
+// The bar over the pages: menu button, breadcrumb and title, sync badge, notifications, support and
+// the shop's avatar. The two buttons are handed back so the caller connects them.
+MainNavigationShell::TopBar MainNavigationShell::buildTopBar(QWidget* column) {
     auto* topBar = new QFrame(column);
     topBar->setObjectName(QStringLiteral("shellTopBar"));
     topBar->setFixedHeight(58);
@@ -169,7 +203,11 @@ MainNavigationShell::MainNavigationShell(AppContext& context, QWidget* parent)
     topLayout->addWidget(notifications);
     topLayout->addWidget(support);
     topLayout->addWidget(_avatar);
+    return {topBar, notifications, support};
+}
 
+// All ten pages are built now and kept in the stack, so a page keeps its state while hidden.
+void MainNavigationShell::buildPages(QWidget* column) {
     _pages = new QStackedWidget(column);
     _pages->setObjectName(QStringLiteral("shellPages"));
     for (int number = 0; number < pageCount; ++number) {
@@ -179,22 +217,10 @@ MainNavigationShell::MainNavigationShell(AppContext& context, QWidget* parent)
         built->setProperty("pageNumber", number);
         _pages->addWidget(built);
     }
-    _bottomBar = new BottomNavBar(navigateTo, column);
+}
 
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(0);
-    columnLayout->addWidget(topBar);
-    columnLayout->addWidget(_pages, 1);
-    columnLayout->addWidget(_bottomBar);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(_sidebar);
-    layout->addWidget(column, 1);
-
-    // The drawer: a second sidebar that slides over the page from the left on narrow windows.
+// The drawer: a second sidebar that slides over the page from the left on narrow windows.
+void MainNavigationShell::buildDrawer(const std::function<void()>& logoutNow) {
     _scrim = new Scrim([this] { closeDrawer(); }, this);
     _scrim->setObjectName(QStringLiteral("drawerScrim"));
     _scrim->hide();
@@ -212,14 +238,10 @@ MainNavigationShell::MainNavigationShell(AppContext& context, QWidget* parent)
     _drawerSidebar->setObjectName(QStringLiteral("drawerSidebar"));
     drawerLayout->addWidget(_drawerSidebar);
     _drawer->hide();
+}
 
-    connect(_menuButton, &QToolButton::clicked, this, &MainNavigationShell::openDrawer);
-    connect(notifications, &QToolButton::clicked, this, &MainNavigationShell::openNotifications);
-    connect(support, &QToolButton::clicked, this, &MainNavigationShell::openSupport);
-    connect(&_context.get<SettingsService>(), &SettingsService::changed, this,
-            &MainNavigationShell::refreshAvatar);
-
-    // Ctrl+1 … Ctrl+9 and Ctrl+0 open the sidebar's entries in their order.
+// Ctrl+1 … Ctrl+9 and Ctrl+0 open the sidebar's entries in their order.
+void MainNavigationShell::addPageShortcuts() {
     const auto& items = AppSidebar::items();
     for (int i = 0; i < items.size() && i < 10; ++i) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + (i + 1) % 10)), this);
@@ -227,10 +249,6 @@ MainNavigationShell::MainNavigationShell(AppContext& context, QWidget* parent)
         const int page = items[i].page;
         connect(shortcut, &QShortcut::activated, this, [this, page] { navigate(page); });
     }
-
-    refreshAvatar();
-    navigate(0);
-    applyLayout();
 }
 
 QWidget* MainNavigationShell::page(int number) const {

@@ -2,10 +2,12 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <functional>
 
 class AppContext;
 class AppSidebar;
 class BottomNavBar;
+class QFrame;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -43,6 +45,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct TopBar {
+        QFrame* frame;
+        QToolButton* notifications;
+        QToolButton* support;
+    };
+
+    TopBar buildTopBar(QWidget* column);
+    void buildPages(QWidget* column);
+    void buildDrawer(const std::function<void()>& logoutNow);
+    void addPageShortcuts();
     QWidget* makePage(int number);
     void applyLayout();
     void refreshAvatar();
