@@ -36,36 +36,10 @@ QWidget* infoRow(const QString& label, const QString& value, const QString& valu
     return row;
 }
 
-} // namespace
-
-SyncDetailsDialog::SyncDetailsDialog(AppContext& context, QWidget* parent)
-    : QDialog(parent), _context(context), _layout(new QVBoxLayout(this)) {
-    setObjectName(QStringLiteral("syncDetailsDialog"));
-    setWindowTitle(QStringLiteral("Offline & Cloud Sync"));
-    setMinimumWidth(420);
-    redraw();
-}
-
-void SyncDetailsDialog::redraw() {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    _content = new QWidget(this);
-    _layout->addWidget(_content);
-    const SyncService& sync = _context.get<SyncService>();
-    const SettingsService& settings = _context.get<SettingsService>();
-    auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-
-    auto* title = new QLabel(QStringLiteral("Offline & Cloud Sync"), _content);
-    title->setProperty("role", "sectionTitle");
-    column->addWidget(title);
-
-    const bool online = sync.isOnline();
+// The coloured box saying whether the network is there and what happens to new records.
+QFrame* statusBox(bool online, QWidget* parent) {
     const QColor color = AppTheme::status(online ? AppTheme::Status::Green : AppTheme::Status::Red);
-    auto* box = new QFrame(_content);
+    auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("syncDialogStatusBox"));
     box->setStyleSheet(
         QStringLiteral("#syncDialogStatusBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
@@ -90,7 +64,36 @@ void SyncDetailsDialog::redraw() {
     auto* boxLayout = new QHBoxLayout(box);
     boxLayout->addWidget(icon);
     boxLayout->addLayout(texts, 1);
-    column->addWidget(box);
+    return box;
+}
+
+} // namespace
+
+SyncDetailsDialog::SyncDetailsDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent), _context(context), _layout(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("syncDetailsDialog"));
+    setWindowTitle(QStringLiteral("Offline & Cloud Sync"));
+    setMinimumWidth(420);
+    redraw();
+}
+
+void SyncDetailsDialog::redraw() {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    _content = new QWidget(this);
+    _layout->addWidget(_content);
+    const SyncService& sync = _context.get<SyncService>();
+    auto* column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* title = new QLabel(QStringLiteral("Offline & Cloud Sync"), _content);
+    title->setProperty("role", "sectionTitle");
+    column->addWidget(title);
+
+    column->addWidget(statusBox(sync.isOnline(), _content));
 
     column->addWidget(infoRow(QStringLiteral("Local Pending Records"),
                               QStringLiteral("%1 transactions in queue").arg(sync.pendingCount()),
@@ -100,6 +103,20 @@ void SyncDetailsDialog::redraw() {
     column->addWidget(infoRow(QStringLiteral("Cloud Backend"), QStringLiteral("Google Firebase Firestore"),
                               QStringLiteral("syncDialogBackend"), _content));
 
+    addProblems(column);
+
+    auto* separator = new QFrame(_content);
+    separator->setFrameShape(QFrame::HLine);
+    column->addWidget(separator);
+
+    QCheckBox* offline = addOfflineSwitch(column);
+    addButtons(column, offline);
+
+    ++_drawCount;
+    emit redrawn();
+}
+
+void SyncDetailsDialog::addProblems(QVBoxLayout* column) {
     auto* problems = new SyncProblemsSection(_context, _content);
     column->addWidget(problems);
     connect(problems, &SyncProblemsSection::signInRequested, this, [this] {
@@ -108,11 +125,10 @@ void SyncDetailsDialog::redraw() {
         accept();
         QCoro::connect(BusinessReload::signOut(context), &context, [] {});
     });
+}
 
-    auto* separator = new QFrame(_content);
-    separator->setFrameShape(QFrame::HLine);
-    column->addWidget(separator);
-
+QCheckBox* SyncDetailsDialog::addOfflineSwitch(QVBoxLayout* column) {
+    const SettingsService& settings = _context.get<SettingsService>();
     auto* offline = new QCheckBox(QStringLiteral("Force Offline Mode"), _content);
     offline->setObjectName(QStringLiteral("syncDialogForceOffline"));
     offline->setAccessibleName(QStringLiteral("Force Offline Mode"));
@@ -124,7 +140,12 @@ void SyncDetailsDialog::redraw() {
     column->addWidget(offlineLine);
     connect(offline, &QCheckBox::toggled, this,
             [this](bool checked) { QCoro::connect(setOffline(checked), this, [] {}); });
+    return offline;
+}
 
+// "Close" and "Sync Now" (a spinner while a sync runs); the keyboard reaches them after the switch.
+void SyncDetailsDialog::addButtons(QVBoxLayout* column, QCheckBox* offline) {
+    const SyncService& sync = _context.get<SyncService>();
     auto* close = new QPushButton(QStringLiteral("Close"), _content);
     close->setObjectName(QStringLiteral("syncDialogClose"));
     close->setAccessibleName(QStringLiteral("Close"));
@@ -150,9 +171,6 @@ void SyncDetailsDialog::redraw() {
     column->addLayout(buttons);
     setTabOrder(offline, close);
     setTabOrder(close, syncButton);
-
-    ++_drawCount;
-    emit redrawn();
 }
 
 QCoro::Task<void> SyncDetailsDialog::setOffline(bool offline) {

@@ -26,6 +26,9 @@ Q_SIGNALS:
 
 private:
     void redraw();
+    void addProblems(QVBoxLayout* column);
+    QCheckBox* addOfflineSwitch(QVBoxLayout* column);
+    void addButtons(QVBoxLayout* column, QCheckBox* offline);
     QCoro::Task<void> setOffline(bool offline);
     QCoro::Task<void> syncNow();
 
