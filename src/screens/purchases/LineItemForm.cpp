@@ -61,6 +61,24 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     title->setProperty("role", QStringLiteral("sectionTitle"));
     outer->addWidget(title);
 
+    _buildMedicineRow(outer);
+    _prepareFields();
+    _buildCells();
+    outer->addLayout(_grid);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(_addFree);
+    buttons->addWidget(_addRow);
+    outer->addLayout(buttons);
+
+    _applyLayout(true); // the cells join the card before their tab order is set
+    _setTabOrder();
+    _connectSignals();
+    _reset();
+}
+
+// The medicine picker with its message, and the button that opens a new catalogue entry.
+void LineItemForm::_buildMedicineRow(QVBoxLayout* outer) {
     _create->setObjectName(QStringLiteral("purchaseCreateMedicine"));
     _create->setProperty("role", QStringLiteral("icon"));
     _create->setToolTip(QStringLiteral("Create New Medicine in Catalog"));
@@ -73,7 +91,10 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
         FormParts::column(_picker, {_medicineError}, _picker->field()->accessibleName()), 1);
     medicineLayout->addWidget(_create, 0, Qt::AlignVCenter);
     outer->addWidget(medicineRow);
+}
 
+// The choices of the two boxes, the on-screen keyboards of the number fields and the buttons' looks.
+void LineItemForm::_prepareFields() {
     _unit->addItems(AddMedicineDialog::units());
     for (double slab : Gst::slabs())
         _gst->addItem(Gst::rateText(slab), slab);
@@ -85,7 +106,10 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     _addFree->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: 1px solid %1; font-weight: 600; }")
             .arg(AppTheme::css(AppTheme::status(AppTheme::Status::Green))));
+}
 
+// The field columns in form order; _applyLayout places them in the grid.
+void LineItemForm::_buildCells() {
     _tabsBox = FormParts::column(_tabs, {_tabsError});
     auto* freeColumn = FormParts::column(_free, {_freeError});
     _freeLabel = freeColumn->findChild<QLabel*>();
@@ -100,21 +124,18 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
               FormParts::column(_gst, {}),
               FormParts::column(_quantity, {_quantityError}),
               freeColumn};
-    outer->addLayout(_grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(_addFree);
-    buttons->addWidget(_addRow);
-    outer->addLayout(buttons);
+}
 
-    _applyLayout(true); // the cells join the card before their tab order is set
-    // The keyboard goes through the form in reading order.
+// The keyboard goes through the form in reading order.
+void LineItemForm::_setTabOrder() {
     const QList<QWidget*> order{
         _picker->field(), _create, _batch,   _expiry, _unit, _tabs, _hsn, _rate, _mrp, _sale, _gst,
         _quantity,        _free,   _addFree, _addRow};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
 
+void LineItemForm::_connectSignals() {
     connect(_picker, &MedicinePicker::medicineChosen, this, &LineItemForm::_chosen);
     connect(_create, &QToolButton::clicked, this, &LineItemForm::createMedicineRequested);
     connect(_unit, &QComboBox::currentIndexChanged, this, &LineItemForm::_refreshUnit);
@@ -125,7 +146,6 @@ LineItemForm::LineItemForm(InventoryProvider& inventory, PurchaseProvider& purch
     connect(_addRow, &QPushButton::clicked, this, [this] { addLine(false); });
     connect(_addFree, &QPushButton::clicked, this, [this] { addLine(true); });
     connect(_free, &QLineEdit::returnPressed, this, [this] { addLine(false); });
-    _reset();
 }
 
 QLineEdit* LineItemForm::field(const QString& objectName) const {

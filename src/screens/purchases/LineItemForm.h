@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // "Add Medicine Line Item": the medicine picker and the line's batch, expiry, dosage form, HSN code,
@@ -48,6 +49,11 @@ signals:
     void createMedicineRequested();
 
 private:
+    void _buildMedicineRow(QVBoxLayout* outer);
+    void _prepareFields();
+    void _buildCells();
+    void _setTabOrder();
+    void _connectSignals();
     void _chosen(const MedicineModel& medicine);
     void _refreshUnit();
     void _applyLayout(bool wide);
