@@ -31,6 +31,11 @@ void start(QLineEdit* edit, const QString& value, bool filledIn) {
     }
 }
 
+// Whether the program filled in this value of the line instead of reading it from the invoice.
+bool filledIn(const PurchaseDraftItem& line, PurchaseDraftItem::Field field) {
+    return (line.unconfirmed & field) != 0;
+}
+
 QString money(double value) {
     return QString::number(value, 'f', 2);
 }
@@ -59,8 +64,6 @@ EditLineDialog::EditLineDialog(PurchaseProvider& purchases, InventoryProvider& i
 }
 
 void EditLineDialog::_build() {
-    using F = PurchaseDraftItem;
-    const auto filledIn = [this](F::Field field) { return (_line.unconfirmed & field) != 0; };
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(windowTitle());
     title->setProperty("role", QStringLiteral("sectionTitle"));
@@ -69,6 +72,15 @@ void EditLineDialog::_build() {
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
 
+    _addUnitRow(grid);
+    _addHsnRow(grid, 1);
+    _addValueRows(grid, 2);
+    _addButtons(layout);
+    (_schedule ? static_cast<QWidget*>(_schedule) : _batch)->setFocus();
+}
+
+// The dosage form and the pack size, which go to the medicine rather than to the line.
+void EditLineDialog::_addUnitRow(QGridLayout* grid) {
     _unit = FormParts::comboBox(QStringLiteral("editUnitField"), QStringLiteral("Product Type (Dosage) *"));
     _unit->addItems(AddMedicineDialog::units());
     const QString unit = _line.proposedUnit ? _line.proposedUnit->unit : _line.medicine.unit;
@@ -82,8 +94,10 @@ void EditLineDialog::_build() {
     grid->addWidget(FormParts::column(_unit, {}), 0, 0);
     grid->addWidget(_tabsBox, 0, 1);
     connect(_unit, &QComboBox::currentIndexChanged, this, &EditLineDialog::_refreshUnit);
+}
 
-    int row = 1;
+void EditLineDialog::_addHsnRow(QGridLayout* grid, int row) {
+    using F = PurchaseDraftItem;
     _hsn = FormParts::lineEdit(QStringLiteral("editHsnField"), QStringLiteral("HSN Code *"),
                                QStringLiteral("e.g. 3004"));
     _hsn->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -98,39 +112,42 @@ void EditLineDialog::_build() {
         _schedule->addItems(AddMedicineDialog::scheduleTypes());
         _schedule->setPlaceholderText(QStringLiteral("Check the schedule"));
         _schedule->setCurrentIndex(
-            filledIn(F::Schedule)
+            filledIn(_line, F::Schedule)
                 ? -1
                 : static_cast<int>(AddMedicineDialog::scheduleTypes().indexOf(_line.medicine.scheduleType)));
         grid->addWidget(FormParts::column(_schedule, {_scheduleError}), row, 1);
     }
-    ++row;
+}
 
+// The line's own values, two to a row from `row` on.
+void EditLineDialog::_addValueRows(QGridLayout* grid, int row) {
+    using F = PurchaseDraftItem;
     _batch = FormParts::lineEdit(QStringLiteral("editBatchField"), QStringLiteral("Batch Number *"));
-    start(_batch, _line.batchNumber, filledIn(F::Batch));
+    start(_batch, _line.batchNumber, filledIn(_line, F::Batch));
     _expiry = FormParts::lineEdit(QStringLiteral("editExpiryField"),
                                   QStringLiteral("Expiry (MM/YY or YYYY-MM-DD) *"));
-    start(_expiry, _line.expiryDate, filledIn(F::Expiry) && _line.expiryDate.isEmpty());
+    start(_expiry, _line.expiryDate, filledIn(_line, F::Expiry) && _line.expiryDate.isEmpty());
     _batchError = FormParts::errorLabel(QStringLiteral("editBatchError"));
     _expiryError = FormParts::errorLabel(QStringLiteral("editExpiryError"));
     grid->addWidget(FormParts::column(_batch, {_batchError}), row, 0);
     grid->addWidget(FormParts::column(_expiry, {_expiryError}), row++, 1);
 
     _rate = FormParts::lineEdit(QStringLiteral("editRateField"), QStringLiteral("Purchase Rate (₹) *"));
-    start(_rate, money(_line.purchaseRate), filledIn(F::PurchaseRate));
+    start(_rate, money(_line.purchaseRate), filledIn(_line, F::PurchaseRate));
     _mrp = FormParts::lineEdit(QStringLiteral("editMrpField"), QStringLiteral("MRP (₹) *"));
-    start(_mrp, money(_line.mrp), filledIn(F::Mrp));
+    start(_mrp, money(_line.mrp), filledIn(_line, F::Mrp));
     _rateError = FormParts::errorLabel(QStringLiteral("editRateError"));
     _mrpError = FormParts::errorLabel(QStringLiteral("editMrpError"));
     grid->addWidget(FormParts::column(_rate, {_rateError}), row, 0);
     grid->addWidget(FormParts::column(_mrp, {_mrpError}), row++, 1);
 
     _sale = FormParts::lineEdit(QStringLiteral("editSaleField"), QStringLiteral("Sale Rate (₹)"));
-    start(_sale, money(_line.saleRate), filledIn(F::SaleRate));
+    start(_sale, money(_line.saleRate), filledIn(_line, F::SaleRate));
     _gst = FormParts::comboBox(QStringLiteral("editGstField"), QStringLiteral("GST Slab"));
     // A rate no longer in force (an invoice's 12 %) stays readable as it stands, beside the slabs.
-    for (double slab : filledIn(F::Gst) ? Gst::slabs() : Gst::slabsShowing(_line.gstPercent))
+    for (double slab : filledIn(_line, F::Gst) ? Gst::slabs() : Gst::slabsShowing(_line.gstPercent))
         _gst->addItem(Gst::rateText(slab), slab);
-    _gst->setCurrentIndex(filledIn(F::Gst) ? -1 : _gst->findData(_line.gstPercent));
+    _gst->setCurrentIndex(filledIn(_line, F::Gst) ? -1 : _gst->findData(_line.gstPercent));
     _saleError = FormParts::errorLabel(QStringLiteral("editSaleError"));
     _gstError = FormParts::errorLabel(QStringLiteral("editGstError"));
     grid->addWidget(FormParts::column(_sale, {_saleError}), row, 0);
@@ -138,14 +155,16 @@ void EditLineDialog::_build() {
 
     _quantity =
         FormParts::lineEdit(QStringLiteral("editQuantityField"), QStringLiteral("Quantity (Packs) *"));
-    start(_quantity, QString::number(_line.quantity), filledIn(F::Quantity));
+    start(_quantity, QString::number(_line.quantity), filledIn(_line, F::Quantity));
     _free = FormParts::lineEdit(QStringLiteral("editFreeField"), QStringLiteral("Free Qty"));
-    start(_free, QString::number(_line.freeQuantity), filledIn(F::FreeQuantity));
+    start(_free, QString::number(_line.freeQuantity), filledIn(_line, F::FreeQuantity));
     _quantityError = FormParts::errorLabel(QStringLiteral("editQuantityError"));
     _freeError = FormParts::errorLabel(QStringLiteral("editFreeError"));
     grid->addWidget(FormParts::column(_quantity, {_quantityError}), row, 0);
     grid->addWidget(FormParts::column(_free, {_freeError}), row++, 1);
+}
 
+void EditLineDialog::_addButtons(QVBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     auto* cancel = FormParts::button(QStringLiteral("editLineCancel"), QStringLiteral("Cancel"));
     auto* saveButton = FormParts::button(QStringLiteral("editLineSave"), QStringLiteral("Save Changes"));
@@ -157,7 +176,6 @@ void EditLineDialog::_build() {
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &EditLineDialog::save);
-    (_schedule ? static_cast<QWidget*>(_schedule) : _batch)->setFocus();
 }
 
 void EditLineDialog::_refreshUnit() {

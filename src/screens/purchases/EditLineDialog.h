@@ -7,8 +7,10 @@
 class InventoryProvider;
 class PurchaseProvider;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 // "Edit <medicine>": corrects one draft line on a copy. Values the program filled in start empty
@@ -28,6 +30,10 @@ public:
 
 private:
     void _build();
+    void _addUnitRow(QGridLayout* grid);
+    void _addHsnRow(QGridLayout* grid, int row);
+    void _addValueRows(QGridLayout* grid, int row);
+    void _addButtons(QVBoxLayout* layout);
     void _refreshUnit();
 
     PurchaseProvider& _purchases;
