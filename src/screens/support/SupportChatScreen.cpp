@@ -65,14 +65,10 @@ QWidget* titleBlock() {
     return block;
 }
 
-} // namespace
-
-SupportChatScreen::SupportChatScreen(AppContext& context, QWidget* parent)
-    : QWidget(parent), _context(context), _openedFor(userId()) {
-    setObjectName(QStringLiteral("supportChatScreen"));
+// The band over the chat saying what the chat is for.
+QFrame* infoStrip(QWidget* parent) {
     const AppTheme::Colors& theme = AppTheme::lightTheme();
-
-    auto* strip = new QFrame(this);
+    auto* strip = new QFrame(parent);
     strip->setObjectName(QStringLiteral("supportInfoStrip"));
     strip->setStyleSheet(QStringLiteral("#supportInfoStrip { background: %1; }")
                              .arg(AppTheme::css(AppTheme::paleBackground(theme.secondary))));
@@ -85,7 +81,39 @@ SupportChatScreen::SupportChatScreen(AppContext& context, QWidget* parent)
     stripLayout->setContentsMargins(16, 8, 16, 8);
     stripLayout->addWidget(shield);
     stripLayout->addWidget(stripText, 1);
+    return strip;
+}
 
+} // namespace
+
+SupportChatScreen::SupportChatScreen(AppContext& context, QWidget* parent)
+    : QWidget(parent), _context(context), _openedFor(userId()) {
+    setObjectName(QStringLiteral("supportChatScreen"));
+
+    QFrame* strip = infoStrip(this);
+    buildStates();
+    QWidget* inputRow = buildInputRow();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(strip);
+    layout->addWidget(_states, 1);
+    layout->addWidget(inputRow);
+
+    _poll = new QTimer(this);
+    _poll->setInterval(pollInterval);
+    connect(_poll, &QTimer::timeout, this, [this] { QCoro::connect(fetchMessages(true), this, [] {}); });
+    connect(_input, &QLineEdit::returnPressed, this, [this] { QCoro::connect(sendMessage(), this, [] {}); });
+    connect(_send, &QPushButton::clicked, this, [this] { QCoro::connect(sendMessage(), this, [] {}); });
+    connect(&_context.get<AuthService>(), &AuthService::changed, this, &SupportChatScreen::userChanged);
+    setFocusProxy(_input);
+    showState();
+}
+
+// The loading spinner, the invitation shown before the first message, and the conversation.
+void SupportChatScreen::buildStates() {
+    const AppTheme::Colors& theme = AppTheme::lightTheme();
     _states = new QStackedWidget(this);
     _loadingPage = new QWidget(_states);
     auto* loadingLayout = new QVBoxLayout(_loadingPage);
@@ -125,7 +153,10 @@ SupportChatScreen::SupportChatScreen(AppContext& context, QWidget* parent)
     _states->addWidget(_loadingPage);
     _states->addWidget(_emptyPage);
     _states->addWidget(_list);
+}
 
+// The message field and the send button, which shows a spinner while a message goes out.
+QWidget* SupportChatScreen::buildInputRow() {
     auto* inputRow = new QWidget(this);
     _input = new QLineEdit(inputRow);
     _input->setObjectName(QStringLiteral("supportInput"));
@@ -147,22 +178,7 @@ SupportChatScreen::SupportChatScreen(AppContext& context, QWidget* parent)
     inputLayout->setContentsMargins(12, 8, 12, 12);
     inputLayout->addWidget(_input, 1);
     inputLayout->addWidget(_send);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(strip);
-    layout->addWidget(_states, 1);
-    layout->addWidget(inputRow);
-
-    _poll = new QTimer(this);
-    _poll->setInterval(pollInterval);
-    connect(_poll, &QTimer::timeout, this, [this] { QCoro::connect(fetchMessages(true), this, [] {}); });
-    connect(_input, &QLineEdit::returnPressed, this, [this] { QCoro::connect(sendMessage(), this, [] {}); });
-    connect(_send, &QPushButton::clicked, this, [this] { QCoro::connect(sendMessage(), this, [] {}); });
-    connect(&_context.get<AuthService>(), &AuthService::changed, this, &SupportChatScreen::userChanged);
-    setFocusProxy(_input);
-    showState();
+    return inputRow;
 }
 
 OverlayScreen* SupportChatScreen::open(AppContext& context, QWidget* anyWidgetInWindow) {

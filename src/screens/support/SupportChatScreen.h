@@ -57,6 +57,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void buildStates();
+    QWidget* buildInputRow();
     QCoro::Task<void> fetchMessages(bool isBackground);
     QCoro::Task<void> sendMessage();
     QString userId() const;
