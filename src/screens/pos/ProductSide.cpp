@@ -37,6 +37,24 @@ ProductSide::ProductSide(InventoryProvider& inventory, QWidget* parent)
     setObjectName(QStringLiteral("posProductSide"));
     auto* layout = new QVBoxLayout(this);
 
+    QToolButton* history = buildHeader(layout);
+    buildChipRow(layout);
+    buildStack(layout);
+
+    connect(_search, &QLineEdit::textChanged, &_inventory, &InventoryProvider::setSearchQuery);
+    connect(_search, &QLineEdit::returnPressed, this, &ProductSide::searchEntered);
+    connect(history, &QToolButton::clicked, this, &ProductSide::historyRequested);
+    connect(_list, &QListView::clicked, this, &ProductSide::choose);
+    connect(&_inventory, &InventoryProvider::changed, this, &ProductSide::redraw);
+    _search->installEventFilter(this);
+    _list->installEventFilter(this);
+    if (_inventory.searchQuery() != _search->text())
+        _search->setText(_inventory.searchQuery());
+    redraw();
+}
+
+// The search field, the scanner badge and the history button. Returns the history button.
+QToolButton* ProductSide::buildHeader(QVBoxLayout* layout) {
     auto* header = new QHBoxLayout;
     _search->setObjectName(QStringLiteral("posSearch"));
     _search->setPlaceholderText(QStringLiteral("Search brand name, generic salt, batch, or barcode [F2]..."));
@@ -61,7 +79,11 @@ ProductSide::ProductSide(InventoryProvider& inventory, QWidget* parent)
     history->setIconSize(QSize(22, 22));
     header->addWidget(history);
     layout->addLayout(header);
+    return history;
+}
 
+// The category chips scroll sideways in one row; rebuildChips fills it.
+void ProductSide::buildChipRow(QVBoxLayout* layout) {
     auto* chipScroll = new QScrollArea;
     chipScroll->setObjectName(QStringLiteral("posCategoryChips"));
     chipScroll->setWidgetResizable(true);
@@ -72,7 +94,10 @@ ProductSide::ProductSide(InventoryProvider& inventory, QWidget* parent)
     _chipLayout->addStretch(1);
     chipScroll->setWidget(_chipRow);
     layout->addWidget(chipScroll);
+}
 
+// The product list, with a loading and an empty page in its place when there is nothing to list.
+void ProductSide::buildStack(QVBoxLayout* layout) {
     _list->setObjectName(QStringLiteral("posProductList"));
     _list->setAccessibleName(QStringLiteral("Medicines"));
     _list->setModel(_model);
@@ -107,17 +132,6 @@ ProductSide::ProductSide(InventoryProvider& inventory, QWidget* parent)
     _stack->insertWidget(LoadingPage, loadingPage);
     _stack->insertWidget(EmptyPage, _empty);
     layout->addWidget(_stack, 1);
-
-    connect(_search, &QLineEdit::textChanged, &_inventory, &InventoryProvider::setSearchQuery);
-    connect(_search, &QLineEdit::returnPressed, this, &ProductSide::searchEntered);
-    connect(history, &QToolButton::clicked, this, &ProductSide::historyRequested);
-    connect(_list, &QListView::clicked, this, &ProductSide::choose);
-    connect(&_inventory, &InventoryProvider::changed, this, &ProductSide::redraw);
-    _search->installEventFilter(this);
-    _list->installEventFilter(this);
-    if (_inventory.searchQuery() != _search->text())
-        _search->setText(_inventory.searchQuery());
-    redraw();
 }
 
 void ProductSide::showScannerBadge(bool flashing, const QString& text) {

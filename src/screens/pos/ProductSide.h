@@ -14,6 +14,8 @@ class QListView;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
+class QToolButton;
+class QVBoxLayout;
 
 // The counter's left side: the search header, the category chips and the product list, all drawn
 // from the catalogue's filter. Keyboard: arrows move from the search into the list, Enter in the
@@ -40,6 +42,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QToolButton* buildHeader(QVBoxLayout* layout);
+    void buildChipRow(QVBoxLayout* layout);
+    void buildStack(QVBoxLayout* layout);
     void redraw();
     void showScannerBadge(bool flashing, const QString& text);
     void rebuildChips(const QStringList& categories);
