@@ -71,6 +71,31 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
+    addHeader(layout);
+    addModeTiles(layout);
+
+    _panels->setObjectName(QStringLiteral("payPanels"));
+    _panels->insertWidget(CashPanel, buildCashPanel());
+    _panels->insertWidget(UpiPanel, buildUpiPanel());
+    _panels->insertWidget(CardPanel, buildCardPanel());
+    _panels->insertWidget(CreditPanel, buildCreditPanel());
+    layout->addWidget(_panels, 1);
+
+    addButtons(layout);
+
+    // The cash field starts at what was tendered before, else the payable, and the cart agrees.
+    const double start = _pos.tenderedAmount() > 0 ? _pos.tenderedAmount() : payable();
+    _tenderedEdit->setText(whole(start));
+    _pos.setTenderedAmount(amountOf(_tenderedEdit->text()));
+
+    connect(&_pos, &PosProvider::changed, this, &PaymentDialog::redraw);
+    connect(&_settings, &SettingsService::changed, this, &PaymentDialog::redraw);
+    redraw();
+    focusChosenTile();
+}
+
+// The title and whom the bill is for, beside the boxed total payable.
+void PaymentDialog::addHeader(QVBoxLayout* layout) {
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Complete Payment"));
@@ -87,7 +112,10 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
     totalLayout->addWidget(_totalPayable);
     header->addWidget(totalBox);
     layout->addLayout(header);
+}
 
+// One checkable tile per payment mode, numbered for the 1–4 keys.
+void PaymentDialog::addModeTiles(QVBoxLayout* layout) {
     auto* tileRow = new QHBoxLayout;
     for (int i = 0; i < modes().size(); ++i) {
         const QString mode = modes().at(i);
@@ -109,14 +137,9 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
         _tiles.append(tile);
     }
     layout->addLayout(tileRow);
+}
 
-    _panels->setObjectName(QStringLiteral("payPanels"));
-    _panels->insertWidget(CashPanel, buildCashPanel());
-    _panels->insertWidget(UpiPanel, buildUpiPanel());
-    _panels->insertWidget(CardPanel, buildCardPanel());
-    _panels->insertWidget(CreditPanel, buildCreditPanel());
-    layout->addWidget(_panels, 1);
-
+void PaymentDialog::addButtons(QVBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     _back->setObjectName(QStringLiteral("payBack"));
     _complete->setObjectName(QStringLiteral("payDirectComplete"));
@@ -133,16 +156,6 @@ PaymentDialog::PaymentDialog(PosProvider& pos, SettingsService& settings, QWidge
     connect(_back, &QPushButton::clicked, this, &QDialog::reject);
     connect(_complete, &QPushButton::clicked, this, [this] { completeCheckout(false); });
     connect(_print, &QPushButton::clicked, this, [this] { completeCheckout(true); });
-
-    // The cash field starts at what was tendered before, else the payable, and the cart agrees.
-    const double start = _pos.tenderedAmount() > 0 ? _pos.tenderedAmount() : payable();
-    _tenderedEdit->setText(whole(start));
-    _pos.setTenderedAmount(amountOf(_tenderedEdit->text()));
-
-    connect(&_pos, &PosProvider::changed, this, &PaymentDialog::redraw);
-    connect(&_settings, &SettingsService::changed, this, &PaymentDialog::redraw);
-    redraw();
-    focusChosenTile();
 }
 
 QWidget* PaymentDialog::buildCashPanel() {

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // The modal step in which the bill is paid: the payment mode, the cash counted, and the completion
 // that records the sale. Keyboard: 1–4 (or Left/Right on the tiles) choose the mode and keep the
@@ -39,6 +40,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addHeader(QVBoxLayout* layout);
+    void addModeTiles(QVBoxLayout* layout);
+    void addButtons(QVBoxLayout* layout);
     QWidget* buildCashPanel();
     QWidget* buildUpiPanel();
     QWidget* buildCardPanel();
