@@ -31,6 +31,16 @@ public:
     QVariant data(const QModelIndex& index, int) const override { return _rows.at(index.row()).text; }
 };
 
+// The same rows as a table of three columns.
+class TableRows : public RowListModel<Row, QAbstractTableModel> {
+public:
+    void set(const QList<Row>& fresh) {
+        replaceRows(fresh, [](const Row& a, const Row& b) { return a.text == b.text; });
+    }
+    int columnCount(const QModelIndex& = {}) const override { return 3; }
+    QVariant data(const QModelIndex& index, int) const override { return _rows.at(index.row()).text; }
+};
+
 QStringList numbered(int count) {
     QStringList out;
     for (int i = 0; i < count; ++i)
@@ -82,6 +92,20 @@ private slots:
         QTEST(told, "told");
         QCOMPARE(model.held(), next);
         QCOMPARE(model.rowCount(), next.size());
+    }
+
+    // A table's changed row is changed in every column, so no cell keeps an old text.
+    void tableRowChangesAcrossItsColumns() {
+        TableRows model;
+        model.set({{"a", "1"}, {"b", "1"}});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.set({{"a", "1"}, {"b", "2"}});
+        QCOMPARE(changed.count(), 1);
+        const auto from = changed.first().at(0).value<QModelIndex>();
+        const auto to = changed.first().at(1).value<QModelIndex>();
+        QCOMPARE(QPoint(from.column(), from.row()), QPoint(0, 1));
+        QCOMPARE(QPoint(to.column(), to.row()), QPoint(2, 1));
+        QCOMPARE(model.data(model.index(1, 2), Qt::DisplayRole).toString(), QStringLiteral("2"));
     }
 
     // A new search is a new list: more than a handful of rows gone resets at once.

@@ -81,6 +81,7 @@ private slots:
     void emptyTexts();
     void tableRowsAndSearch_data();
     void tableRowsAndSearch();
+    void selectionSurvivesAChangeElsewhere();
     void addSupplier_data();
     void addSupplier();
     void blankNameOrPhoneIsRefused();
@@ -198,6 +199,30 @@ void TestSupplierList::tableRowsAndSearch() {
                  QStringLiteral("Payable Due"));
         QCOMPARE(SupplierTableModel::avatarLetter(SupplierModel{}), QStringLiteral("S"));
     }
+}
+
+// Another screen pays one supplier and adds another: the row the user is on stays current and
+// selected, the changed payable shows, and a second change keeps it too.
+void TestSupplierList::selectionSurvivesAChangeElsewhere() {
+    stored("s-a", "Alpha Pharma", "9811000001", 1500);
+    stored("s-b", "Beta Distributors", "9822000002", 0);
+    stored("s-g", "gamma meds", "9833000003", 250.5);
+    openScreen();
+    QTableView* table = _screen->table();
+    table->setCurrentIndex(_screen->model()->index(2, SupplierTableModel::NameColumn));
+    QSignalSpy reset(_screen->model(), &QAbstractItemModel::modelReset);
+
+    SupplierModel alpha = _screen->model()->supplierAt(0);
+    alpha.outstandingBalance = 900;
+    store().updateSupplier(alpha);
+    QTRY_COMPARE(_screen->model()->index(0, SupplierTableModel::PayableColumn).data().toString(),
+                 Formatters::currency(900));
+    stored("s-d", "Delta Traders", "9844000004", 0);
+    QTRY_COMPARE(_screen->model()->rowCount(), 4);
+
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(_screen->model()->supplierAt(table->currentIndex().row()).name, QStringLiteral("gamma meds"));
+    QVERIFY(table->selectionModel()->isRowSelected(table->currentIndex().row(), {}));
 }
 
 void TestSupplierList::addSupplier_data() {

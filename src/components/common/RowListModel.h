@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <type_traits>
 #include <utility>
 
-// A list model over records with an `id`, which takes a fresh list by telling its views what changed
-// instead of resetting: a view keeps its selection, current row and scroll position when another
-// screen or a sale changes a few rows.
-template <typename Row> class RowListModel : public QAbstractListModel {
+// A list (or table) model over records with an `id`, which takes a fresh list by telling its views
+// what changed instead of resetting: a view keeps its selection, current row and scroll position when
+// another screen or a sale changes a few rows.
+template <typename Row, typename Base = QAbstractListModel> class RowListModel : public Base {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using Base::Base;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(_rows.size());
@@ -34,9 +37,9 @@ private:
     template <typename Same> bool patch(QList<Row>& fresh, Same same);
 };
 
-template <typename Row>
+template <typename Row, typename Base>
 template <typename Same>
-void RowListModel<Row>::replaceRows(QList<Row> fresh, Same same) {
+void RowListModel<Row, Base>::replaceRows(QList<Row> fresh, Same same) {
     // The common case first, without a lookup table: the same ids in the same order.
     bool sameIds = fresh.size() == _rows.size();
     for (qsizetype i = 0; sameIds && i < fresh.size(); ++i) {
@@ -55,15 +58,15 @@ void RowListModel<Row>::replaceRows(QList<Row> fresh, Same same) {
     this->endResetModel();
 }
 
-template <typename Row>
+template <typename Row, typename Base>
 template <typename Same>
-void RowListModel<Row>::updateInPlace(const QList<Row>& fresh, Same same) {
+void RowListModel<Row, Base>::updateInPlace(const QList<Row>& fresh, Same same) {
     // The differing runs first, then the fresh list taken whole: it is usually shared with the state
     // object's, where writing row by row would copy every row of the held list.
     QList<std::pair<qsizetype, qsizetype>> runs;
     qsizetype first = -1;
     for (qsizetype i = 0; i <= fresh.size(); ++i) {
-        if (i < fresh.size() && !same(_rows.at(i), fresh.at(i))) {
+        if (i < fresh.size() && !std::invoke(same, _rows.at(i), fresh.at(i))) {
             if (first < 0)
                 first = i;
         } else if (first >= 0) {
@@ -72,11 +75,18 @@ void RowListModel<Row>::updateInPlace(const QList<Row>& fresh, Same same) {
         }
     }
     _rows = fresh;
+    // A table's row changes across all its columns.
+    int lastColumn = 0;
+    if constexpr (std::is_base_of_v<QAbstractTableModel, Base>)
+        lastColumn = this->columnCount() - 1;
     for (const auto& [from, to] : std::as_const(runs))
-        emit this->dataChanged(this->index(static_cast<int>(from)), this->index(static_cast<int>(to)));
+        emit this->dataChanged(this->index(static_cast<int>(from), 0),
+                               this->index(static_cast<int>(to), lastColumn));
 }
 
-template <typename Row> template <typename Same> bool RowListModel<Row>::patch(QList<Row>& fresh, Same same) {
+template <typename Row, typename Base>
+template <typename Same>
+bool RowListModel<Row, Base>::patch(QList<Row>& fresh, Same same) {
     const qsizetype difference =
         fresh.size() > _rows.size() ? fresh.size() - _rows.size() : _rows.size() - fresh.size();
     if (difference > kMostPatched)

@@ -38,6 +38,9 @@ struct BatchModel {
     qint64 tabletsInStock(int packSize) const;
     bool hasStock() const { return stockQuantity > 0 || looseTablets > 0; }
 
+    // Every field, so a list can tell which of its rows changed.
+    bool operator==(const BatchModel&) const = default;
+
     Json toMap() const;
     static BatchModel fromMap(const Json& row);
     // The current row of a store query (see RowReader).

@@ -32,6 +32,9 @@ struct CustomerModel {
     // Whether the customer owes the shop: a balance of one paisa or less counts as settled.
     bool hasDues() const { return outstandingBalance > 0.01; }
 
+    // Every field, so a list can tell which of its rows changed.
+    bool operator==(const CustomerModel&) const = default;
+
     Json toMap() const;
     static CustomerModel fromMap(const Json& row);
     // The current row of a store query (see RowReader).

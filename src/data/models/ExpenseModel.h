@@ -32,6 +32,9 @@ struct ExpenseModel {
     // Absent values keep the old ones (notes included); id and createdAt never change.
     ExpenseModel copyWith(const Changes& changes) const;
 
+    // Every field, so a list can tell which of its rows changed.
+    bool operator==(const ExpenseModel&) const = default;
+
     Json toMap() const;
     static ExpenseModel fromMap(const Json& row);
     // The current row of a store query (see RowReader).

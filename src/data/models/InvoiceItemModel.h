@@ -28,6 +28,9 @@ struct InvoiceItemModel {
     double totalAmount = 0; // what the line came to; see InvoiceModel::pricesIncludeTax
     QString hsnCode = {};   // the HSN it was sold under
 
+    // Every field, so a list can tell which of its rows changed.
+    bool operator==(const InvoiceItemModel&) const = default;
+
     Json toMap() const;
     static InvoiceItemModel fromMap(const Json& row);
     // The stored row of a line read from a cloud document: one without an HSN keeps none, so it

@@ -52,6 +52,9 @@ struct InvoiceModel {
     bool isInterState(const QString& shopStateCode) const;
 
     // The row form without the lines.
+    // Every field, so a list can tell which of its rows changed.
+    bool operator==(const InvoiceModel&) const = default;
+
     Json toMap() const;
     static InvoiceModel fromMap(const Json& row, QList<InvoiceItemModel> items = {});
     // The stored row of an invoice read from a cloud document. Other writers of the cloud copy say

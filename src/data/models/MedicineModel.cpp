@@ -72,3 +72,23 @@ MedicineModel MedicineModel::fromRow(const RowReader& r) {
         .currentStock = r.integer("current_stock", 0),
     };
 }
+
+namespace {
+
+// Texts re-read from the same list mostly share their data: that is answered without comparing
+// characters, 20,000 rows at a time.
+bool sameText(const QString& a, const QString& b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+} // namespace
+
+bool MedicineModel::sameFields(const MedicineModel& other) const {
+    // The numbers first, as they are what a sale changes.
+    return currentStock == other.currentStock && looseTablets == other.looseTablets &&
+           minStockAlert == other.minStockAlert && packSize == other.packSize && sameText(id, other.id) &&
+           sameText(name, other.name) && sameText(genericName, other.genericName) &&
+           sameText(manufacturer, other.manufacturer) && sameText(unit, other.unit) &&
+           sameText(rackLocation, other.rackLocation) && sameText(scheduleType, other.scheduleType) &&
+           sameText(category, other.category) && sameText(hsnCode, other.hsnCode) && barcode == other.barcode;
+}

@@ -57,6 +57,9 @@ struct MedicineModel {
     static MedicineModel fromRow(const RowReader& reader);
 
     bool operator==(const MedicineModel& other) const { return id == other.id; }
+    // Every field but the two times equal (== compares ids only), so a list can tell which of its
+    // rows changed.
+    bool sameFields(const MedicineModel& other) const;
 };
 
 // Moved bit by bit when a list of them grows (every member is).

@@ -43,3 +43,10 @@ SupplierModel SupplierModel::fromRow(const RowReader& r) {
         .updatedAt = r.dateTime("updated_at"),
     };
 }
+
+bool SupplierModel::sameFields(const SupplierModel& other) const {
+    return id == other.id && name == other.name && phone == other.phone && email == other.email &&
+           gstin == other.gstin && dlNumber == other.dlNumber && address == other.address &&
+           outstandingBalance == other.outstandingBalance && createdAt == other.createdAt &&
+           updatedAt == other.updatedAt;
+}

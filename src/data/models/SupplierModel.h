@@ -37,6 +37,8 @@ struct SupplierModel {
     static SupplierModel fromRow(const RowReader& reader);
 
     bool operator==(const SupplierModel& other) const { return id == other.id; }
+    // Every field equal (== compares ids only), so a list can tell which of its rows changed.
+    bool sameFields(const SupplierModel& other) const;
 };
 
 // Moved bit by bit when a list of them grows (every member is).

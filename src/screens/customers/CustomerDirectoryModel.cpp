@@ -3,9 +3,7 @@
 #include "core/Formatters.h"
 
 void CustomerDirectoryModel::setCustomers(QList<CustomerModel> customers) {
-    beginResetModel();
-    _customers = std::move(customers);
-    endResetModel();
+    replaceRows(std::move(customers), std::equal_to<CustomerModel>());
 }
 
 QString CustomerDirectoryModel::detailText(const CustomerModel& customer) {
@@ -22,14 +20,10 @@ QString CustomerDirectoryModel::avatarLetter(const CustomerModel& customer) {
     return customer.name.trimmed().left(1).toUpper();
 }
 
-int CustomerDirectoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_customers.size());
-}
-
 QVariant CustomerDirectoryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _customers.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const CustomerModel& customer = _customers.at(index.row());
+    const CustomerModel& customer = _rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return customer.name;

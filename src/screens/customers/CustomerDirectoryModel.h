@@ -1,21 +1,21 @@
 #pragma once
 
+#include "components/common/RowListModel.h"
 #include "data/models/CustomerModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 
 // The rows of the customer directory: the customers passing the directory's search, in list order.
 // The painted texts come from the static helpers, so the delegate and screen readers read the same.
-class CustomerDirectoryModel : public QAbstractListModel {
+class CustomerDirectoryModel : public RowListModel<CustomerModel> {
     Q_OBJECT
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     void setCustomers(QList<CustomerModel> customers);
-    const QList<CustomerModel>& customers() const { return _customers; }
-    const CustomerModel& customerAt(int row) const { return _customers.at(row); }
+    const QList<CustomerModel>& customers() const { return _rows; }
+    const CustomerModel& customerAt(int row) const { return _rows.at(row); }
 
     // Dues count from above 0.01, so a paisa left over reads as settled.
     // "Phone: <phone> • Doctor: <doctor or N/A>"
@@ -25,9 +25,7 @@ public:
     // Upper-case first letter of the name; empty for an empty name.
     static QString avatarLetter(const CustomerModel& customer);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<CustomerModel> _customers;
 };

@@ -1,27 +1,7 @@
 #include "CatalogueListModel.h"
 
-namespace {
-
-// Texts of a row re-read from the same list mostly share their data: that is answered without
-// comparing characters, 20,000 rows at a time.
-bool sameText(const QString& a, const QString& b) {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
-
-// Everything a row shows (MedicineModel's == compares ids only); the numbers first, as they change.
-bool looksTheSame(const MedicineModel& a, const MedicineModel& b) {
-    return a.currentStock == b.currentStock && a.looseTablets == b.looseTablets &&
-           a.minStockAlert == b.minStockAlert && a.packSize == b.packSize && sameText(a.name, b.name) &&
-           sameText(a.genericName, b.genericName) && sameText(a.manufacturer, b.manufacturer) &&
-           sameText(a.unit, b.unit) && sameText(a.rackLocation, b.rackLocation) &&
-           sameText(a.scheduleType, b.scheduleType) && sameText(a.category, b.category) &&
-           sameText(a.hsnCode, b.hsnCode) && a.barcode == b.barcode;
-}
-
-} // namespace
-
 void CatalogueListModel::setMedicines(QList<MedicineModel> medicines) {
-    replaceRows(std::move(medicines), looksTheSame);
+    replaceRows(std::move(medicines), &MedicineModel::sameFields);
 }
 
 QString CatalogueListModel::subtitle(int row) const {

@@ -3,23 +3,26 @@
 #include "core/Formatters.h"
 
 StockBatchModel::StockBatchModel(Kind kind, QString unit, QObject* parent)
-    : QAbstractListModel(parent), _kind(kind), _unit(std::move(unit)) {}
+    : RowListModel(parent), _kind(kind), _unit(std::move(unit)) {}
 
 void StockBatchModel::setBatches(QList<BatchModel> batches) {
-    beginResetModel();
-    _batches = std::move(batches);
-    endResetModel();
+    replaceRows(std::move(batches), std::equal_to<BatchModel>());
+    // The days left of every row move with the date, though no batch changed.
+    const QDate today = Clock::now().date();
+    if (today != _shownOn && !_rows.isEmpty())
+        emit dataChanged(index(0), index(static_cast<int>(_rows.size()) - 1));
+    _shownOn = today;
 }
 
 QString StockBatchModel::title(int row) const {
-    const BatchModel& batch = _batches.at(row);
+    const BatchModel& batch = _rows.at(row);
     if (_kind == Kind::Details)
         return QStringLiteral("Batch #") + batch.batchNumber;
     return batch.medicineName.value_or(QStringLiteral("Medicine"));
 }
 
 QString StockBatchModel::subtitle(int row) const {
-    const BatchModel& batch = _batches.at(row);
+    const BatchModel& batch = _rows.at(row);
     if (_kind == Kind::Details)
         return QStringLiteral("Exp: %1 | Pur: ₹%2 | MRP: ₹%3 | Sale: ₹%4")
             .arg(batch.expiryDate, plainAmount(batch.purchaseRate), plainAmount(batch.mrp),
@@ -32,7 +35,7 @@ QString StockBatchModel::subtitle(int row) const {
 }
 
 StatusPill::Look StockBatchModel::pill(int row) const {
-    const BatchModel& batch = _batches.at(row);
+    const BatchModel& batch = _rows.at(row);
     const int days = Formatters::daysUntilExpiry(batch.expiryDate);
     switch (_kind) {
     case Kind::Expired:
@@ -50,7 +53,7 @@ StatusPill::Look StockBatchModel::pill(int row) const {
 QString StockBatchModel::trailing(int row) const {
     if (_kind != Kind::Details)
         return {};
-    const BatchModel& batch = _batches.at(row);
+    const BatchModel& batch = _rows.at(row);
     return QString::number(batch.stockQuantity) + QLatin1Char(' ') + _unit + QLatin1Char('s') +
            (batch.looseTablets > 0 ? QStringLiteral(" + %1 tabs").arg(batch.looseTablets) : QString());
 }
@@ -63,12 +66,8 @@ QString StockBatchModel::plainAmount(double amount) {
     return text;
 }
 
-int StockBatchModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_batches.size());
-}
-
 QVariant StockBatchModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _batches.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
     const int row = index.row();
     switch (role) {

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "components/common/RowListModel.h"
 #include "components/common/StatusPill.h"
 #include "data/models/BatchModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 
 // Batches as the stock pages list them: the three expiry radar cards, or the batches of one
 // medicine in its details dialog. Each row is a title with an expiry pill, a subtitle and, for the
 // details, the stock at the right; the delegate paints exactly these texts.
-class StockBatchModel : public QAbstractListModel {
+class StockBatchModel : public RowListModel<BatchModel> {
     Q_OBJECT
 
 public:
@@ -21,7 +21,7 @@ public:
 
     Kind kind() const { return _kind; }
     void setBatches(QList<BatchModel> batches);
-    const BatchModel& batchAt(int row) const { return _batches.at(row); }
+    const BatchModel& batchAt(int row) const { return _rows.at(row); }
 
     QString title(int row) const;
     QString subtitle(int row) const;
@@ -33,11 +33,10 @@ public:
     // (45.0, 42.75).
     static QString plainAmount(double amount);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
     Kind _kind;
     QString _unit;
-    QList<BatchModel> _batches;
+    QDate _shownOn; // the day the rows' texts were last told to views
 };

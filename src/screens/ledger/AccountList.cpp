@@ -27,6 +27,8 @@ AccountList::AccountList(const QString& objectName, const QString& accessibleNam
     _stack->addWidget(_empty);
     connect(model, &QAbstractItemModel::modelReset, this, &AccountList::refresh);
     connect(model, &QAbstractItemModel::rowsInserted, this, &AccountList::refresh);
+    // The lists update row by row: the last row going empties the list.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &AccountList::refresh);
     refresh();
 }
 

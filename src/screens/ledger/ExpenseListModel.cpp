@@ -6,19 +6,13 @@
 #include "core/Formatters.h"
 
 void ExpenseListModel::setExpenses(QList<ExpenseModel> expenses) {
-    beginResetModel();
-    _expenses = std::move(expenses);
-    endResetModel();
-}
-
-int ExpenseListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_expenses.size());
+    replaceRows(std::move(expenses), std::equal_to<ExpenseModel>());
 }
 
 QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _expenses.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const ExpenseModel& expense = _expenses.at(index.row());
+    const ExpenseModel& expense = _rows.at(index.row());
     const QString line = expense.category + QStringLiteral(" • Paid via ") + expense.paymentMode +
                          QStringLiteral(" • ") + Formatters::date(expense.date);
     switch (role) {

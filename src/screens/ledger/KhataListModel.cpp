@@ -8,13 +8,7 @@
 #include <cmath>
 
 void KhataListModel::setCustomers(QList<CustomerModel> customers) {
-    beginResetModel();
-    _customers = std::move(customers);
-    endResetModel();
-}
-
-int KhataListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_customers.size());
+    replaceRows(std::move(customers), std::equal_to<CustomerModel>());
 }
 
 double KhataListModel::creditUseRatio(const CustomerModel& customer) {
@@ -23,9 +17,9 @@ double KhataListModel::creditUseRatio(const CustomerModel& customer) {
 }
 
 QVariant KhataListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _customers.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const CustomerModel& customer = _customers.at(index.row());
+    const CustomerModel& customer = _rows.at(index.row());
     const bool dues = customer.hasDues();
     const QColor red = AppTheme::status(AppTheme::Status::Red);
     const QColor green = AppTheme::status(AppTheme::Status::Green);

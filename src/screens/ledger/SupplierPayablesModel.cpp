@@ -14,19 +14,13 @@ QString orNa(const std::optional<QString>& value) {
 } // namespace
 
 void SupplierPayablesModel::setSuppliers(QList<SupplierModel> suppliers) {
-    beginResetModel();
-    _suppliers = std::move(suppliers);
-    endResetModel();
-}
-
-int SupplierPayablesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_suppliers.size());
+    replaceRows(std::move(suppliers), &SupplierModel::sameFields);
 }
 
 QVariant SupplierPayablesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _suppliers.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const SupplierModel& supplier = _suppliers.at(index.row());
+    const SupplierModel& supplier = _rows.at(index.row());
     const bool owed = supplier.isOwed();
     const QString line = QStringLiteral("GSTIN: ") + orNa(supplier.gstin) + QStringLiteral(" | DL: ") +
                          orNa(supplier.dlNumber);

@@ -1,23 +1,21 @@
 #pragma once
 
+#include "components/common/RowListModel.h"
 #include "data/models/SupplierModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 
 // Every supplier with what the shop owes it, painted by AccountRowDelegate, with "Make Payment"
 // for a supplier who is owed something.
-class SupplierPayablesModel : public QAbstractListModel {
+class SupplierPayablesModel : public RowListModel<SupplierModel> {
     Q_OBJECT
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     void setSuppliers(QList<SupplierModel> suppliers);
-    const SupplierModel& supplierAt(int row) const { return _suppliers.at(row); }
-    int rowCount(const QModelIndex& parent = {}) const override;
+    const SupplierModel& supplierAt(int row) const { return _rows.at(row); }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<SupplierModel> _suppliers;
 };

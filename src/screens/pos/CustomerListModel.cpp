@@ -3,14 +3,13 @@
 #include "core/Formatters.h"
 
 void CustomerListModel::setCustomers(const QList<CustomerModel>& all, const QString& search) {
-    beginResetModel();
-    _shown.clear();
+    QList<CustomerModel> shown;
     const QString lower = search.toLower();
     for (const CustomerModel& customer : all) {
         if (lower.isEmpty() || customer.name.toLower().contains(lower) || customer.phone.contains(lower))
-            _shown.append(customer);
+            shown.append(customer);
     }
-    endResetModel();
+    replaceRows(std::move(shown), std::equal_to<CustomerModel>());
 }
 
 QString CustomerListModel::detailText(const CustomerModel& customer) {
@@ -20,14 +19,10 @@ QString CustomerListModel::detailText(const CustomerModel& customer) {
     return text;
 }
 
-int CustomerListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_shown.size());
-}
-
 QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _shown.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const CustomerModel& customer = _shown.at(index.row());
+    const CustomerModel& customer = _rows.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return customer.name;
     if (role == Qt::ToolTipRole)

@@ -3,19 +3,13 @@
 #include "components/common/StatusPill.h"
 
 void ProductListModel::setMedicines(QList<MedicineModel> medicines) {
-    beginResetModel();
-    _medicines = std::move(medicines);
-    endResetModel();
-}
-
-int ProductListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_medicines.size());
+    replaceRows(std::move(medicines), &MedicineModel::sameFields);
 }
 
 QVariant ProductListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _medicines.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const MedicineModel& medicine = _medicines.at(index.row());
+    const MedicineModel& medicine = _rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return medicine.name;

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "components/common/RowListModel.h"
 #include "data/models/MedicineModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 
 // The medicines the counter's product list shows, in the order given (the catalogue's filter).
-class ProductListModel : public QAbstractListModel {
+class ProductListModel : public RowListModel<MedicineModel> {
     Q_OBJECT
 
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using RowListModel::RowListModel;
 
     void setMedicines(QList<MedicineModel> medicines);
-    const MedicineModel& medicineAt(int row) const { return _medicines.at(row); }
-    int rowCount(const QModelIndex& parent = {}) const override;
+    const MedicineModel& medicineAt(int row) const { return _rows.at(row); }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<MedicineModel> _medicines;
 };

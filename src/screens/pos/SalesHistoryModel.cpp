@@ -6,9 +6,7 @@
 #include <cmath>
 
 void SalesHistoryModel::setInvoices(QList<InvoiceModel> invoices) {
-    beginResetModel();
-    _invoices = std::move(invoices);
-    endResetModel();
+    replaceRows(std::move(invoices), std::equal_to<InvoiceModel>());
 }
 
 QString SalesHistoryModel::statusText(const InvoiceModel& invoice) {
@@ -17,18 +15,14 @@ QString SalesHistoryModel::statusText(const InvoiceModel& invoice) {
     return QStringLiteral("Paid");
 }
 
-int SalesHistoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_invoices.size());
-}
-
 int SalesHistoryModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _invoices.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const InvoiceModel& invoice = _invoices.at(index.row());
+    const InvoiceModel& invoice = _rows.at(index.row());
     if (role == IsDueRole)
         return invoice.dueAmount > 0;
     if (role == Qt::ToolTipRole && index.column() == ActionColumn)

@@ -20,9 +20,7 @@ QString SupplierTableModel::actionText(int action) {
 }
 
 void SupplierTableModel::setSuppliers(QList<SupplierModel> suppliers) {
-    beginResetModel();
-    _suppliers = std::move(suppliers);
-    endResetModel();
+    replaceRows(std::move(suppliers), &SupplierModel::sameFields);
 }
 
 QString SupplierTableModel::avatarLetter(const SupplierModel& supplier) {
@@ -35,18 +33,14 @@ QString SupplierTableModel::orDash(const std::optional<QString>& value) {
     return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
-int SupplierTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_suppliers.size());
-}
-
 int SupplierTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant SupplierTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _suppliers.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const SupplierModel& supplier = _suppliers.at(index.row());
+    const SupplierModel& supplier = _rows.at(index.row());
     if (role == OwedRole)
         return supplier.isOwed();
     if (role == Qt::TextAlignmentRole)
