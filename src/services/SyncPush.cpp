@@ -67,60 +67,114 @@ void SyncService::delayDocument(const QString& key, bool slowDown) {
     backoff.notBefore = Clock::now().addMSecs(static_cast<qint64>(seconds * 1000));
 }
 
+// One round of a pass: the documents to send, and those whose precondition failed, to send again
+// once their cloud version is known.
+struct SyncService::PushRound {
+    std::vector<PendingDocument> due;
+    std::vector<PendingDocument> conflicts;
+};
+
+// One request: up to 500 writes and 8 MiB, the pending document each write was built from, and the
+// cloud's answer.
+struct SyncService::PushRequest {
+    std::vector<DocumentWrite> writes;
+    std::vector<const PendingDocument*> sentFor;
+    FirebaseSyncService::BatchWriteResult result;
+};
+
+SyncService::PushRound SyncService::dueDocuments() const {
+    // Due documents only: one waiting out its back-off does not hold back the others. A wait longer
+    // than the longest back-off means the clock was set back; it is due then.
+    const QDateTime now = Clock::now();
+    PushRound round;
+    for (PendingDocument& document : DatabaseHelper::instance().getPendingDocuments()) {
+        const auto backoff = _backoff.constFind(keyOf(document.entityType, document.entityId));
+        if (backoff != _backoff.constEnd() && backoff->notBefore > now &&
+            now.msecsTo(backoff->notBefore) <= 90'000)
+            continue;
+        round.due.push_back(std::move(document));
+    }
+    return round;
+}
+
+SyncService::PushRequest SyncService::nextPushRequest(const PushRound& round, std::size_t& next) {
+    PushRequest request;
+    std::size_t bytes = 0;
+    for (; next < round.due.size() && request.writes.size() < FirebaseSyncService::maxWritesPerRequest;
+         ++next) {
+        const PendingDocument& document = round.due[next];
+        const std::size_t size = static_cast<std::size_t>(document.newest.payloadJson.size()) + 256;
+        if (!request.writes.empty() && bytes + size > maxRequestBytes)
+            break;
+        try {
+            request.writes.push_back(writeFor(document));
+            request.sentFor.push_back(&document);
+            bytes += size;
+        } catch (const std::exception& error) {
+            const QString reason = QString::fromUtf8(error.what());
+            logLine(QStringLiteral("[SyncService] Row %1 not sent: %2").arg(document.newest.id, reason));
+            DatabaseHelper::instance().noteSyncFailure(document.rowIds, reason, true);
+        }
+    }
+    return request;
+}
+
+void SyncService::settlePushRequest(const PushRequest& request, PushRound& round) {
+    DatabaseHelper& store = DatabaseHelper::instance();
+    std::vector<DatabaseHelper::SentDocument> sent;
+    for (std::size_t i = 0; i < request.sentFor.size(); ++i) {
+        const PendingDocument& document = *request.sentFor[i];
+        const WriteOutcome& outcome = request.result.outcomes[i];
+        const QString key = keyOf(document.entityType, document.entityId);
+        switch (outcome.kind) {
+        case WriteOutcome::Kind::Applied:
+            _backoff.remove(key);
+            sent.push_back({document.entityType, document.entityId, document.rowIds,
+                            request.writes[i].record ? outcome.updateTime : std::nullopt});
+            break;
+        case WriteOutcome::Kind::Conflict:
+            round.conflicts.push_back(document);
+            break;
+        case WriteOutcome::Kind::Retry:
+            delayDocument(key, outcome.slowDown);
+            store.noteSyncFailure(document.rowIds, outcome.error, false);
+            break;
+        case WriteOutcome::Kind::Refused:
+            _backoff.remove(key);
+            logLine(QStringLiteral("[SyncService] %1/%2 refused by the cloud, set aside: %3")
+                        .arg(document.entityType, document.entityId, outcome.error));
+            store.noteSyncFailure(document.rowIds, outcome.error, true);
+            break;
+        }
+    }
+    // Every accepted document's rows in one commit.
+    store.markDocumentsSynced(sent);
+}
+
 QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
     const QPointer<SyncService> alive(this);
     const auto mustStop = [&] { return !alive || userChangedDuring(userId, "a pass"); };
     DatabaseHelper& store = DatabaseHelper::instance();
     FirebaseSyncService& cloud = FirebaseSyncService::instance();
 
-    // Due documents only: one waiting out its back-off does not hold back the others. A wait longer
-    // than the longest back-off means the clock was set back; it is due then.
-    const QDateTime now = Clock::now();
-    std::vector<PendingDocument> due;
-    for (PendingDocument& document : store.getPendingDocuments()) {
-        const auto backoff = _backoff.constFind(keyOf(document.entityType, document.entityId));
-        if (backoff != _backoff.constEnd() && backoff->notBefore > now &&
-            now.msecsTo(backoff->notBefore) <= 90'000)
-            continue;
-        due.push_back(std::move(document));
-    }
-
-    for (int round = 0; round <= conflictRounds && !due.empty(); ++round) {
-        std::vector<PendingDocument> conflicts;
+    PushRound documents = dueDocuments();
+    for (int round = 0; round <= conflictRounds && !documents.due.empty(); ++round) {
+        documents.conflicts.clear();
         std::size_t next = 0;
-        while (next < due.size()) {
-            // One request: up to 500 writes and 8 MiB.
-            std::vector<DocumentWrite> writes;
-            std::vector<const PendingDocument*> sentFor;
-            std::size_t bytes = 0;
-            for (; next < due.size() && writes.size() < FirebaseSyncService::maxWritesPerRequest; ++next) {
-                const PendingDocument& document = due[next];
-                const std::size_t size = static_cast<std::size_t>(document.newest.payloadJson.size()) + 256;
-                if (!writes.empty() && bytes + size > maxRequestBytes)
-                    break;
-                try {
-                    writes.push_back(writeFor(document));
-                    sentFor.push_back(&document);
-                    bytes += size;
-                } catch (const std::exception& error) {
-                    const QString reason = QString::fromUtf8(error.what());
-                    logLine(
-                        QStringLiteral("[SyncService] Row %1 not sent: %2").arg(document.newest.id, reason));
-                    store.noteSyncFailure(document.rowIds, reason, true);
-                }
-            }
-            if (writes.empty())
+        while (next < documents.due.size()) {
+            PushRequest request = nextPushRequest(documents, next);
+            if (request.writes.empty())
                 continue;
 
-            FirebaseSyncService::BatchWriteResult result = co_await cloud.batchWrite(writes, userId);
+            request.result = co_await cloud.batchWrite(request.writes, userId);
             if (mustStop())
                 co_return false;
-            const bool requestRefused = result.status != 200 && !result.outcomes.empty() &&
-                                        result.outcomes.front().kind == WriteOutcome::Kind::Refused;
-            if (requestRefused && writes.size() > 1) {
+            const bool requestRefused = request.result.status != 200 && !request.result.outcomes.empty() &&
+                                        request.result.outcomes.front().kind == WriteOutcome::Kind::Refused;
+            if (requestRefused && request.writes.size() > 1) {
                 // The whole request was refused: each write alone finds the one the store will not take.
-                result.outcomes.clear();
-                for (const DocumentWrite& write : writes) {
+                request.result.outcomes.clear();
+                for (const DocumentWrite& write : request.writes) {
                     // (Built by hand: GCC 12 cannot keep an initializer list across co_await.)
                     std::vector<DocumentWrite> single;
                     single.push_back(write);
@@ -128,44 +182,16 @@ QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
                         co_await cloud.batchWrite(std::move(single), userId);
                     if (mustStop())
                         co_return false;
-                    result.outcomes.push_back(alone.outcomes.front());
+                    request.result.outcomes.push_back(alone.outcomes.front());
                 }
             }
-
-            std::vector<DatabaseHelper::SentDocument> sent;
-            for (std::size_t i = 0; i < sentFor.size(); ++i) {
-                const PendingDocument& document = *sentFor[i];
-                const WriteOutcome& outcome = result.outcomes[i];
-                const QString key = keyOf(document.entityType, document.entityId);
-                switch (outcome.kind) {
-                case WriteOutcome::Kind::Applied:
-                    _backoff.remove(key);
-                    sent.push_back({document.entityType, document.entityId, document.rowIds,
-                                    writes[i].record ? outcome.updateTime : std::nullopt});
-                    break;
-                case WriteOutcome::Kind::Conflict:
-                    conflicts.push_back(document);
-                    break;
-                case WriteOutcome::Kind::Retry:
-                    delayDocument(key, outcome.slowDown);
-                    store.noteSyncFailure(document.rowIds, outcome.error, false);
-                    break;
-                case WriteOutcome::Kind::Refused:
-                    _backoff.remove(key);
-                    logLine(QStringLiteral("[SyncService] %1/%2 refused by the cloud, set aside: %3")
-                                .arg(document.entityType, document.entityId, outcome.error));
-                    store.noteSyncFailure(document.rowIds, outcome.error, true);
-                    break;
-                }
-            }
-            // Every accepted document's rows in one commit.
-            store.markDocumentsSynced(sent);
+            settlePushRequest(request, documents);
         }
 
         // The cloud holds versions these writes did not name: an earlier write of ours that landed
         // late (the local state is still the newest). Learn each version and write over it.
-        due.clear();
-        for (PendingDocument& document : conflicts) {
+        documents.due.clear();
+        for (PendingDocument& document : documents.conflicts) {
             const auto version =
                 co_await cloud.readDocumentVersion(document.entityType, document.entityId, userId);
             if (mustStop())
@@ -180,7 +206,7 @@ QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
             document.cloudUpdateTime =
                 version.outcome == Outcome::Found ? std::optional<QString>(version.updateTime) : std::nullopt;
             store.setCloudUpdateTime(document.entityType, document.entityId, document.cloudUpdateTime);
-            due.push_back(std::move(document));
+            documents.due.push_back(std::move(document));
         }
     }
     co_return true;

@@ -110,6 +110,17 @@ private:
     // Sends the newest state of every due pending document; false when the pass had to stop (the
     // service went or another user signed in).
     QCoro::Task<bool> pushPendingDocuments(QString userId);
+    // A round of a pass and one request of it (SyncPush.cpp).
+    struct PushRound;
+    struct PushRequest;
+    // The pending documents not waiting out a back-off.
+    PushRound dueDocuments() const;
+    // The request of the round's due documents from `next` on, which it moves past them; a document
+    // whose write cannot be built is set aside instead.
+    static PushRequest nextPushRequest(const PushRound& round, std::size_t& next);
+    // The cloud's answer to each write of the request: the document is synced, backed off, set aside,
+    // or kept among the round's conflicts.
+    void settlePushRequest(const PushRequest& request, PushRound& round);
     void delayDocument(const QString& key, bool slowDown);
     void compactQueue();
     // True, with a log line and the pass marked ended, when another user signed in since `work`
