@@ -135,6 +135,20 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         throw AppError(QStringLiteral("Please enter supplier invoice number"));
     if (_items.isEmpty())
         throw AppError(QStringLiteral("Please add at least one medicine item"));
+    const QList<PurchaseRecording::HsnChange> hsnChanges = _checkedLines(_storedHsnCodes());
+
+    const QDateTime now = Clock::now();
+    PurchaseModel purchase = _draftPurchase(now);
+    QList<MedicineModel> newMedicines;
+    const QList<PurchaseItemModel> lines = _draftLines(purchase.id, now, newMedicines);
+
+    PurchaseRecording::record(_db, lines, purchase, newMedicines, hsnChanges);
+    purchase.items = lines;
+    clearDraft();
+    return purchase;
+}
+
+QHash<QString, QString> PurchaseProvider::_storedHsnCodes() const {
     // The catalogue's codes of the medicines it already holds: a line bringing another one changes it.
     QStringList catalogueIds;
     for (const PurchaseDraftItem& item : _items) {
@@ -146,6 +160,11 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         for (const MedicineModel& medicine : _db.getMedicinesByIds(catalogueIds))
             storedCodes.insert(medicine.id, medicine.hsnCode);
     }
+    return storedCodes;
+}
+
+QList<PurchaseRecording::HsnChange>
+PurchaseProvider::_checkedLines(const QHash<QString, QString>& storedCodes) const {
     QList<PurchaseRecording::HsnChange> hsnChanges;
     for (qsizetype i = 0; i < _items.size(); ++i) {
         const PurchaseDraftItem& item = _items.at(i);
@@ -174,11 +193,13 @@ PurchaseModel PurchaseProvider::submitPurchase() {
             hsnChanges.append({item.medicine.id, item.medicine.hsnCode.trimmed()});
         }
     }
+    return hsnChanges;
+}
 
-    const QDateTime now = Clock::now();
+PurchaseModel PurchaseProvider::_draftPurchase(const QDateTime& now) const {
     const double subtotal = draftSubtotal();
     const double tax = draftTaxAmount();
-    PurchaseModel purchase{
+    return PurchaseModel{
         .id = Uuid::v4(),
         .supplierId = _selectedSupplier->id,
         .supplierName = _selectedSupplier->name,
@@ -194,9 +215,12 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         .updatedAt = now,
         .items = {},
     };
+}
+
+QList<PurchaseItemModel> PurchaseProvider::_draftLines(const QString& purchaseId, const QDateTime& now,
+                                                       QList<MedicineModel>& newMedicines) const {
     QList<PurchaseItemModel> lines;
     lines.reserve(_items.size());
-    QList<MedicineModel> newMedicines;
     QSet<QString> newIds;
     for (const PurchaseDraftItem& item : _items) {
         if (item.newMedicine && !newIds.contains(item.medicine.id)) {
@@ -208,7 +232,7 @@ PurchaseModel PurchaseProvider::submitPurchase() {
         }
         lines.append(PurchaseItemModel{
             .id = Uuid::v4(),
-            .purchaseId = purchase.id,
+            .purchaseId = purchaseId,
             .medicineId = item.medicine.id,
             .medicineName = item.medicine.name,
             .batchNumber = item.batchNumber,
@@ -222,9 +246,5 @@ PurchaseModel PurchaseProvider::submitPurchase() {
             .totalAmount = item.totalAmount(),
         });
     }
-
-    PurchaseRecording::record(_db, lines, purchase, newMedicines, hsnChanges);
-    purchase.items = lines;
-    clearDraft();
-    return purchase;
+    return lines;
 }

@@ -2,6 +2,7 @@
 
 #include "PurchaseDraftItem.h"
 #include "data/database/DatabaseHelper.h"
+#include "data/database/PurchaseRecording.h"
 #include "data/models/PurchaseItemModel.h"
 #include "data/models/PurchaseModel.h"
 #include "data/models/SupplierModel.h"
@@ -78,6 +79,16 @@ signals:
 
 private:
     void _reset();
+    // The codes the catalogue holds for the catalogue medicines the draft's lines bring in.
+    QHash<QString, QString> _storedHsnCodes() const;
+    // Refuses (AppError) the first line that cannot be recorded; the HSN codes the lines change.
+    QList<PurchaseRecording::HsnChange> _checkedLines(const QHash<QString, QString>& storedCodes) const;
+    // The purchase the draft records, without its lines.
+    PurchaseModel _draftPurchase(const QDateTime& now) const;
+    // The draft's lines as the purchase's; the medicines they add to the catalogue, once each, go
+    // into newMedicines.
+    QList<PurchaseItemModel> _draftLines(const QString& purchaseId, const QDateTime& now,
+                                         QList<MedicineModel>& newMedicines) const;
     bool _validPosition(int position) const { return position >= 0 && position < _items.size(); }
 
     DatabaseHelper& _db;
