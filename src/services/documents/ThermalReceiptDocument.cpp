@@ -87,8 +87,27 @@ QByteArray ThermalReceiptDocument::build(const QString& title) {
 double ThermalReceiptDocument::draw(PdfCanvas& canvas) const {
     const double x = _margin;
     const double width = canvas.pageSize().width() - 2 * _margin;
+    double y = drawHeading(canvas, _margin);
+    y = drawBillDetails(canvas, y);
+
+    y += 3;
+    y = drawItems(canvas, y);
+    y = drawTotals(canvas, y);
+    if (!_invoice.isBillOfSupply())
+        y = drawTaxSummary(canvas, y);
+    y += canvas.text(x, y, width,
+                     QStringLiteral("Amount in Words: ") + Formatters::rupeesInWords(_invoice.totalAmount),
+                     style(6.5, false, Qt::AlignLeft, 4));
+    y += 4;
+
+    return drawClosing(canvas, y);
+}
+
+double ThermalReceiptDocument::drawHeading(PdfCanvas& canvas, double top) const {
+    const double x = _margin;
+    const double width = canvas.pageSize().width() - 2 * _margin;
     const double right = x + width;
-    double y = _margin;
+    double y = top;
 
     y += canvas.text(x, y, width, _shop.name.toUpper(), style(10, true, Qt::AlignHCenter, 3));
     if (!_shop.address.trimmed().isEmpty())
@@ -113,7 +132,13 @@ double ThermalReceiptDocument::draw(PdfCanvas& canvas) const {
         y += canvas.text(x, y, width, InvoiceTax::compositionDeclaration(),
                          style(6, false, Qt::AlignHCenter, 3));
     y += 2;
+    return y;
+}
 
+double ThermalReceiptDocument::drawBillDetails(PdfCanvas& canvas, double top) const {
+    const double x = _margin;
+    const double width = canvas.pageSize().width() - 2 * _margin;
+    double y = top;
     y += canvas.pair(x, y, width, QStringLiteral("Bill: ") + _invoice.invoiceNumber, style(8, true),
                      Formatters::dateTime(_invoice.createdAt), style(6.5));
     y += 1;
@@ -136,17 +161,13 @@ double ThermalReceiptDocument::draw(PdfCanvas& canvas) const {
     const QString doctor = DocumentText::present(_invoice.doctorName);
     if (!doctor.isEmpty())
         y += canvas.text(x, y, width, QStringLiteral("Dr: ") + doctor, style(6.5, false, Qt::AlignLeft, 2));
+    return y;
+}
 
-    y += 3;
-    y = drawItems(canvas, y);
-    y = drawTotals(canvas, y);
-    if (!_invoice.isBillOfSupply())
-        y = drawTaxSummary(canvas, y);
-    y += canvas.text(x, y, width,
-                     QStringLiteral("Amount in Words: ") + Formatters::rupeesInWords(_invoice.totalAmount),
-                     style(6.5, false, Qt::AlignLeft, 4));
-    y += 4;
-
+double ThermalReceiptDocument::drawClosing(PdfCanvas& canvas, double top) const {
+    const double x = _margin;
+    const double width = canvas.pageSize().width() - 2 * _margin;
+    double y = top;
     if (_invoice.isNrxSale) {
         y += canvas.framed(x, y, width, 3, QColor(), Colors::brightRed, 0.5,
                            [](PdfCanvas& c, double bx, double t, double w) {

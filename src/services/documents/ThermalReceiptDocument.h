@@ -21,6 +21,12 @@ public:
 private:
     // Lays the receipt out from the top of the page; returns where its content ends.
     double draw(PdfCanvas& canvas) const;
+    // The shop's name and details, and the bill's kind.
+    double drawHeading(PdfCanvas& canvas, double top) const;
+    // Number, date, buyer, payment and doctor.
+    double drawBillDetails(PdfCanvas& canvas, double top) const;
+    // The scheduled-drug warning, the greeting and the barcode.
+    double drawClosing(PdfCanvas& canvas, double top) const;
     double drawItems(PdfCanvas& canvas, double top) const;
     double drawTotals(PdfCanvas& canvas, double top) const;
     double drawTaxSummary(PdfCanvas& canvas, double top) const;
