@@ -32,27 +32,8 @@ QString paise(qint64 amount) {
     return DocumentText::figure(Gst::fromPaise(amount));
 }
 
-} // namespace
-
-InvoiceA4Document::InvoiceA4Document(const InvoiceModel& invoice, const ShopDetails& shop)
-    : _invoice(invoice), _shop(shop) {}
-
-QByteArray InvoiceA4Document::build(const QString& title) {
-    PdfCanvas canvas(QPageSize(QPageSize::A4), title);
-    _left = kMargin;
-    _right = canvas.pageSize().width() - kMargin;
-    const double bottom = canvas.pageSize().height() - kMargin;
-    const bool taxed = !_invoice.isBillOfSupply();
-
-    double y = kMargin;
-    y += drawHeader(canvas, y) + kBlockGap;
-    if (!taxed) {
-        y += canvas.text(_left, y, _right - _left, InvoiceTax::compositionDeclaration(),
-                         style(9, true, Colors::darkAccent, 2, Qt::AlignHCenter));
-        y += kBlockGap;
-    }
-    y += drawParties(canvas, y) + kBlockGap;
-
+// The items table's columns; the description takes the width the others leave.
+QList<PdfTable::Column> invoiceItemColumns(double tableWidth, bool taxed) {
     const TextStyle cell = style(8.5, false, Colors::black, 2);
     const TextStyle figures{.size = 8.5, .minSize = 6};
     const auto column = [](const QString& head, double width, Qt::Alignment align, const TextStyle& body) {
@@ -77,8 +58,49 @@ QByteArray InvoiceA4Document::build(const QString& title) {
     double fixed = 0;
     for (const PdfTable::Column& c : columns)
         fixed += c.width;
-    columns[1].width = _right - _left - fixed;
-    PdfTable table(canvas, _left, columns,
+    columns[1].width = tableWidth - fixed;
+    return columns;
+}
+
+} // namespace
+
+InvoiceA4Document::InvoiceA4Document(const InvoiceModel& invoice, const ShopDetails& shop)
+    : _invoice(invoice), _shop(shop) {}
+
+QByteArray InvoiceA4Document::build(const QString& title) {
+    PdfCanvas canvas(QPageSize(QPageSize::A4), title);
+    _left = kMargin;
+    _right = canvas.pageSize().width() - kMargin;
+    const double bottom = canvas.pageSize().height() - kMargin;
+    const bool taxed = !_invoice.isBillOfSupply();
+
+    double y = kMargin;
+    y += drawHeader(canvas, y) + kBlockGap;
+    if (!taxed) {
+        y += canvas.text(_left, y, _right - _left, InvoiceTax::compositionDeclaration(),
+                         style(9, true, Colors::darkAccent, 2, Qt::AlignHCenter));
+        y += kBlockGap;
+    }
+    y += drawParties(canvas, y) + kBlockGap;
+
+    y = drawItems(canvas, y, bottom);
+
+    // The closing block (totals and notices) and the signatures stay together after the last line.
+    PdfCanvas measure(QPageSize(QPageSize::A4), QString(), PdfCanvas::Mode::Measure);
+    const double closingHeight = drawClosing(measure, 0);
+    const double signatureHeight = drawSignatures(measure, 0);
+    if (y + kBlockGap + closingHeight + kBlockGap + signatureHeight > bottom) {
+        canvas.newPage();
+        y = kMargin - kBlockGap;
+    }
+    drawClosing(canvas, y + kBlockGap);
+    drawSignatures(canvas, bottom - signatureHeight);
+    return canvas.finish();
+}
+
+double InvoiceA4Document::drawItems(PdfCanvas& canvas, double top, double bottom) const {
+    const bool taxed = !_invoice.isBillOfSupply();
+    PdfTable table(canvas, _left, invoiceItemColumns(_right - _left, taxed),
                    {.head = style(8, true, Colors::white, 2),
                     .headFill = Colors::tableHead,
                     .grid = Colors::lightGrey,
@@ -86,6 +108,7 @@ QByteArray InvoiceA4Document::build(const QString& title) {
                     .padX = 4,
                     .padY = 4});
 
+    double y = top;
     y += table.drawHead(y);
     int number = 0;
     for (const InvoiceItemModel& item : _invoice.items) {
@@ -110,17 +133,7 @@ QByteArray InvoiceA4Document::build(const QString& title) {
         y += table.drawRow(y, row);
     }
 
-    // The closing block (totals and notices) and the signatures stay together after the last line.
-    PdfCanvas measure(QPageSize(QPageSize::A4), QString(), PdfCanvas::Mode::Measure);
-    const double closingHeight = drawClosing(measure, 0);
-    const double signatureHeight = drawSignatures(measure, 0);
-    if (y + kBlockGap + closingHeight + kBlockGap + signatureHeight > bottom) {
-        canvas.newPage();
-        y = kMargin - kBlockGap;
-    }
-    drawClosing(canvas, y + kBlockGap);
-    drawSignatures(canvas, bottom - signatureHeight);
-    return canvas.finish();
+    return y;
 }
 
 double InvoiceA4Document::drawHeader(PdfCanvas& canvas, double top) const {

@@ -18,6 +18,9 @@ public:
 private:
     double drawHeader(PdfCanvas& canvas, double top) const;
     double drawParties(PdfCanvas& canvas, double top) const;
+    // The items table from `top`, on further pages under a repeated head when a line would pass
+    // `bottom`; returns where the last line ends.
+    double drawItems(PdfCanvas& canvas, double top, double bottom) const;
     double drawClosing(PdfCanvas& canvas, double top) const;
     double drawTaxSummary(PdfCanvas& canvas, double x, double top, double width) const;
     double drawNotes(PdfCanvas& canvas, double x, double top, double width) const;
