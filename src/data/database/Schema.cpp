@@ -1,5 +1,9 @@
 #include "Schema.h"
 
+#include "data/models/CustomerModel.h"
+
+#include <string>
+
 namespace Schema {
 
 namespace {
@@ -43,6 +47,9 @@ Table batchesTable() {
 }
 
 Table customersTable() {
+    // The record holds the default credit limit; the column's default says the same ("DEFAULT 5000.0").
+    static const std::string creditLimitDefault =
+        "DEFAULT " + QString::number(CustomerModel::defaultCreditLimit, 'f', 1).toStdString();
     return {"customers",
             {{"id", "TEXT", "PRIMARY KEY"},
              {"name", "TEXT", "NOT NULL"},
@@ -50,7 +57,7 @@ Table customersTable() {
              {"email", "TEXT", ""},
              {"address", "TEXT", ""},
              {"doctor_name", "TEXT", ""},
-             {"credit_limit", "REAL", "DEFAULT 5000.0"},
+             {"credit_limit", "REAL", creditLimitDefault.c_str()},
              {"outstanding_balance", "REAL", "DEFAULT 0.0"},
              {"notes", "TEXT", ""},
              {"created_at", "TEXT", ""},
