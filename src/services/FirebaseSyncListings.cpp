@@ -79,6 +79,11 @@ QByteArray messagesFromQuery(const QString& field, const Json& from) {
     return QByteArray::fromStdString(query.dump());
 }
 
+// A failure's words for an answer that was not the listing.
+QString answeredWith(int status) {
+    return QStringLiteral("the cloud answered with status %1").arg(status);
+}
+
 // The documents a query found.
 std::vector<Json> queryRecords(const QByteArray& body) {
     // The answer is a list of results; one without "document" only reports the read time.
@@ -99,18 +104,28 @@ std::vector<Json> queryRecords(const QByteArray& body) {
 
 QCoro::Task<std::optional<std::vector<Json>>>
 FirebaseSyncService::list(const char* operation, std::function<QString()> path,
-                          std::vector<RejectedDocument>* rejected) {
+                          std::vector<RejectedDocument>* rejected, QString* why) {
     std::vector<Json> records;
     QString pageToken;
     for (;;) {
         QString query = QStringLiteral("pageSize=%1").arg(listPageSize);
         if (!pageToken.isEmpty())
             query += QStringLiteral("&pageToken=") + FirestoreRest::percentEncoded(pageToken);
-        const auto reply = co_await exchange(operation, [&] { return Request{"GET", path(), query, {}}; });
-        if (!reply || reply->status != 200)
+        const auto reply = co_await exchange(
+            operation,
+            [&] {
+                return Request{"GET", path(), query, {}};
+            },
+            why);
+        if (!reply)
             co_return std::nullopt;
+        if (reply->status != 200) {
+            if (why)
+                *why = answeredWith(reply->status);
+            co_return std::nullopt;
+        }
         const auto nextToken = FirestoreRest::attempt(
-            operation, [&] { return readPage(reply->body, pageToken, records, rejected); });
+            operation, [&] { return readPage(reply->body, pageToken, records, rejected); }, why);
         if (!nextToken)
             co_return std::nullopt;
         if (nextToken->isEmpty())
@@ -139,29 +154,41 @@ FirebaseSyncService::listUserCollection(QString collection, QString userId) {
 }
 
 QCoro::Task<std::optional<std::vector<Json>>>
-FirebaseSyncService::listRootCollectionDocuments(QString collection) {
-    co_return co_await list("getRootCollectionDocuments", [&] {
-        return FirestoreRest::rootPath({{collection, "collection"}});
-    });
+FirebaseSyncService::listRootCollectionDocuments(QString collection, QString* why) {
+    co_return co_await list(
+        "getRootCollectionDocuments",
+        [&] {
+            return FirestoreRest::rootPath({{collection, "collection"}});
+        },
+        nullptr, why);
 }
 
 QCoro::Task<std::optional<std::vector<Json>>>
-FirebaseSyncService::listNestedCollectionDocuments(QString parentId) {
-    co_return co_await list("getNestedCollectionDocuments",
-                            [&] { return FirestoreRest::messagesPath(parentId); });
+FirebaseSyncService::listNestedCollectionDocuments(QString parentId, QString* why) {
+    co_return co_await list(
+        "getNestedCollectionDocuments", [&] { return FirestoreRest::messagesPath(parentId); }, nullptr, why);
 }
 
 QCoro::Task<std::optional<std::vector<Json>>>
-FirebaseSyncService::queryNestedDocumentsFrom(QString parentId, QString field, Json from) {
+FirebaseSyncService::queryNestedDocumentsFrom(QString parentId, QString field, Json from, QString* why) {
     static const char* operation = "queryNestedDocumentsFrom";
-    const auto reply = co_await exchange(operation, [&] {
-        // The query runs on the parent document and names the sub-collection.
-        return Request{"POST",
-                       FirestoreRest::supportChatPath(parentId) + QStringLiteral(":runQuery"),
-                       {},
-                       messagesFromQuery(field, from)};
-    });
-    if (!reply || reply->status != 200)
+    const auto reply = co_await exchange(
+        operation,
+        [&] {
+            // The query runs on the parent document and names the sub-collection.
+            return Request{"POST",
+                           FirestoreRest::supportChatPath(parentId) + QStringLiteral(":runQuery"),
+                           {},
+                           messagesFromQuery(field, from)};
+        },
+        why);
+    if (!reply)
         co_return std::nullopt;
-    co_return FirestoreRest::attempt(operation, [&] { return queryRecords(reply->body); });
+    if (reply->status != 200) {
+        if (why)
+            *why = answeredWith(reply->status);
+        co_return std::nullopt;
+    }
+    co_return FirestoreRest::attempt(
+        operation, [&] { return queryRecords(reply->body); }, why);
 }

@@ -62,14 +62,16 @@ QCoro::Task<CloudReply> FirebaseSyncService::send(Request request) {
     co_return reply;
 }
 
-QCoro::Task<std::optional<CloudReply>> FirebaseSyncService::exchange(const char* operation,
-                                                                     std::function<Request()> build) {
-    const std::optional<Request> request = FirestoreRest::attempt(operation, build);
+QCoro::Task<std::optional<CloudReply>>
+FirebaseSyncService::exchange(const char* operation, std::function<Request()> build, QString* why) {
+    const std::optional<Request> request = FirestoreRest::attempt(operation, build, why);
     if (!request)
         co_return std::nullopt;
     CloudReply reply = co_await send(*request);
     if (!reply.answered()) {
         FirestoreRest::logException(operation, reply.error);
+        if (why)
+            *why = reply.error;
         co_return std::nullopt;
     }
     co_return reply;

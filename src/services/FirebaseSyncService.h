@@ -105,14 +105,16 @@ public:
     QCoro::Task<std::optional<Json>> getRootDocument(QString documentId);
 
     // A shared collection at the root, and "support_chats"/{parentId}/"messages": none when the read
-    // failed, so a screen can keep what it shows.
-    QCoro::Task<std::optional<std::vector<Json>>> listRootCollectionDocuments(QString collection);
-    QCoro::Task<std::optional<std::vector<Json>>> listNestedCollectionDocuments(QString parentId);
+    // failed, so a screen can keep what it shows; `why`, when given, then says what went wrong.
+    QCoro::Task<std::optional<std::vector<Json>>> listRootCollectionDocuments(QString collection,
+                                                                              QString* why = nullptr);
+    QCoro::Task<std::optional<std::vector<Json>>> listNestedCollectionDocuments(QString parentId,
+                                                                                QString* why = nullptr);
     // The documents of "support_chats"/{parentId}/"messages" whose `field` is at least `from` (a record
     // value, compared as the store orders values), oldest first by that field: one ordered query, so
-    // a poll costs the new messages, not the whole history. None on failure.
+    // a poll costs the new messages, not the whole history. None on failure (said in `why`).
     QCoro::Task<std::optional<std::vector<Json>>> queryNestedDocumentsFrom(QString parentId, QString field,
-                                                                           Json from);
+                                                                           Json from, QString* why = nullptr);
     // Writes only the record's fields into "support_chats"/{documentId} (a field mask), creating the
     // document when absent; fields others set on it stay.
     QCoro::Task<bool> updateRootDocument(Json record, QString documentId);
@@ -138,14 +140,18 @@ private:
     QCoro::Task<CloudReply> send(Request request);
     // An operation's request, built and sent. A builder that throws (a segment no document can have, a
     // record that cannot be converted) sends nothing. Not built or not answered: one line, "Exception
-    // during <operation>: <why>", and none; an answer of any status is the caller's to read.
-    QCoro::Task<std::optional<CloudReply>> exchange(const char* operation, std::function<Request()> build);
+    // during <operation>: <why>", and none (the why also in `why` when given); an answer of any status
+    // is the caller's to read.
+    QCoro::Task<std::optional<CloudReply>> exchange(const char* operation, std::function<Request()> build,
+                                                    QString* why = nullptr);
     // The document at `path`; a missing one is no failure and logs nothing.
     QCoro::Task<DocumentRead> read(const char* operation, std::function<QString()> path);
     // Every document of the collection at `path`, page by page; none when any page failed. A document
-    // that cannot be converted is left out, logged, and noted in `rejected` when given.
+    // that cannot be converted is left out, logged, and noted in `rejected` when given. A failure is
+    // said in `why` when given.
     QCoro::Task<std::optional<std::vector<Json>>> list(const char* operation, std::function<QString()> path,
-                                                       std::vector<RejectedDocument>* rejected = nullptr);
+                                                       std::vector<RejectedDocument>* rejected = nullptr,
+                                                       QString* why = nullptr);
 
     IdTokenSource* _tokenSource = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "screens/home/MainNavigationShell.h"
 #include "screens/notifications/NotificationsScreen.h"
 #include "support/AppHarness.h"
+#include "support/NoticeChecks.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -198,6 +199,11 @@ void TestNotifications::failedRefreshKeepsTheListAndTheNextOneUpdatesIt() {
         cloud.failNext(0, 503);
         QVERIFY(!screen->isLoading());
         QCOMPARE(texts(screen, "broadcastTitle"), QStringList{"First"});
+        // The user asked for the read: the failure is said, with what went wrong.
+        const QString problem =
+            errorNoticeProblem(screen, QStringLiteral("Could not load the notifications: "),
+                               drop ? QString() : QStringLiteral("503"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         finished.clear();
     }
 

@@ -10,6 +10,7 @@
 #include "services/CloudHttp.h"
 #include "services/SettingsService.h"
 #include "support/AppHarness.h"
+#include "support/NoticeChecks.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -265,8 +266,18 @@ void TestSupportChat::failedPollKeepsTheConversation() {
     _app->cloud->putDocument(
         {"support_chats", uid, "messages", "m1"},
         reply(QStringLiteral("Welcome to support"), QStringLiteral("2026-12-15T08:00:00.000Z")));
+    // The first read, which the user asked for by opening the page, fails and says so.
+    _app->cloud->failNext(1000, 503);
     QVERIFY(openFromShell());
-    QCOMPARE(_screen->messages().size(), 1);
+    QVERIFY2(
+        errorNoticeProblem(_screen, QStringLiteral("Could not load the messages: "), QStringLiteral("503"))
+            .isEmpty(),
+        qPrintable(errorNoticeProblem(_screen, QStringLiteral("Could not load the messages: "),
+                                      QStringLiteral("503"))));
+    _app->cloud->failNext(0, 503);
+    BottomNotice::current(_screen)->deleteLater();
+    _screen->setPollIntervalForTesting(30ms);
+    QTRY_COMPARE_WITH_TIMEOUT(_screen->messages().size(), 1, 5000);
     QSignalSpy polled(_screen.data(), &SupportChatScreen::fetchFinished);
     _screen->setPollIntervalForTesting(30ms);
     for (const bool drop : {false, true}) {
@@ -280,6 +291,8 @@ void TestSupportChat::failedPollKeepsTheConversation() {
         _app->cloud->failNext(0, 500);
         QCOMPARE(_screen->messages().size(), 1);
         QVERIFY(_screen->findChild<QListView*>(QStringLiteral("supportMessages"))->isVisible());
+        // A poll in the background retries on its own, without a notice.
+        QVERIFY(!BottomNotice::current(_screen));
     }
 
     // Polling goes on after the failures.

@@ -1,5 +1,6 @@
 #include "NotificationsScreen.h"
 
+#include "components/common/BottomNotice.h"
 #include "components/common/Icons.h"
 #include "components/common/OverlayScreen.h"
 #include "components/common/Spinner.h"
@@ -129,10 +130,14 @@ QCoro::Task<void> NotificationsScreen::fetchBroadcasts() {
     _loading = true;
     showState();
     const QPointer<NotificationsScreen> self(this);
+    QString why;
     const auto documents = co_await FirebaseSyncService::instance().listRootCollectionDocuments(
-        QStringLiteral("platform_broadcasts"));
+        QStringLiteral("platform_broadcasts"), &why);
     if (!self)
         co_return; // closed meanwhile: nothing to redraw
+    // A failed read keeps what is shown and says so.
+    if (!documents)
+        BottomNotice::showError(this, QStringLiteral("Could not load the notifications: ") + why);
     if (documents) {
         _broadcasts = BroadcastItem::shown(*documents);
         while (_cards->count() > 1) {

@@ -273,12 +273,13 @@ QCoro::Task<void> SupportChatScreen::fetchMessages(bool isBackground) {
     const QPointer<SupportChatScreen> self(this);
     FirebaseSyncService& cloud = FirebaseSyncService::instance();
     std::optional<std::vector<Json>> documents;
+    QString why;
     if (whole) {
-        documents = co_await cloud.listNestedCollectionDocuments(uid);
+        documents = co_await cloud.listNestedCollectionDocuments(uid, &why);
     } else {
         const QDateTime from = newest->addSecs(-std::chrono::seconds(pollOverlap).count());
         documents = co_await cloud.queryNestedDocumentsFrom(uid, QStringLiteral("timestamp"),
-                                                            Json(utcText(from).toStdString()));
+                                                            Json(utcText(from).toStdString()), &why);
     }
     if (!self)
         co_return;
@@ -287,7 +288,10 @@ QCoro::Task<void> SupportChatScreen::fetchMessages(bool isBackground) {
     if (uid != userId())
         co_return;
 
-    // A failed read keeps the conversation on screen.
+    // A failed read keeps the conversation on screen; the user hears of it when they asked for the
+    // read (a background poll retries on its own).
+    if (!documents && !isBackground)
+        BottomNotice::showError(this, QStringLiteral("Could not load the messages: ") + why);
     if (documents) {
         const QList<SupportMessage> read = SupportMessage::sorted(*documents);
         if (whole)
