@@ -1,19 +1,13 @@
 #include "PartyLedgerModel.h"
 
 void PartyLedgerModel::setEntries(QList<LedgerEntryModel> entries) {
-    beginResetModel();
-    _entries = std::move(entries);
-    endResetModel();
-}
-
-int PartyLedgerModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_entries.size());
+    replaceRows(std::move(entries), std::equal_to<LedgerEntryModel>());
 }
 
 QVariant PartyLedgerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _entries.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return _describe(_entries.at(index.row()));
+        return _describe(_rows.at(index.row()));
     return {};
 }

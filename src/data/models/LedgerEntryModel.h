@@ -30,6 +30,9 @@ struct LedgerEntryModel {
     QDateTime createdAt = Clock::now();
 
     // The row form the account transactions write (and queue).
+    // Every field, so a list can tell which of its rows changed.
+    bool operator==(const LedgerEntryModel&) const = default;
+
     Json toMap() const;
     static LedgerEntryModel fromMap(const Json& row);
     // The current row of a store query (see RowReader).

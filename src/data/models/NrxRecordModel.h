@@ -45,6 +45,9 @@ struct NrxRecordModel {
     // "Name (34y/M)", as the register's table and the inspection register show the patient.
     QString patientSummary() const;
 
+    // Every field, so a list can tell which of its rows changed.
+    bool operator==(const NrxRecordModel&) const = default;
+
     Json toMap() const;
     static NrxRecordModel fromMap(const Json& row);
     // The current row of a store query (see RowReader).

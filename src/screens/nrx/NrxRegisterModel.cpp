@@ -4,9 +4,7 @@
 #include "core/Formatters.h"
 
 void NrxRegisterModel::setRecords(QList<NrxRecordModel> records) {
-    beginResetModel();
-    _records = std::move(records);
-    endResetModel();
+    replaceRows(std::move(records), std::equal_to<NrxRecordModel>());
 }
 
 QString NrxRegisterModel::rxText(const NrxRecordModel& record) {
@@ -22,18 +20,14 @@ QString NrxRegisterModel::doctorLine(const NrxRecordModel& record) {
     return line;
 }
 
-int NrxRegisterModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_records.size());
-}
-
 int NrxRegisterModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant NrxRegisterModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _records.size())
+    if (!index.isValid() || index.row() >= _rows.size())
         return {};
-    const NrxRecordModel& record = _records.at(index.row());
+    const NrxRecordModel& record = _rows.at(index.row());
     const int column = index.column();
     const auto firstLine = [&]() -> QString {
         switch (column) {
