@@ -153,11 +153,33 @@ QString OpenRouterOcrService::extractJson(const QString& content) {
     return text.trimmed();
 }
 
+namespace {
+
+// A decoder's or type check's text is for the log; the user is told in words what to do.
+[[noreturn]] void unreadable(const char* shown, const AppError& detail) {
+    qWarning("%s", qUtf8Printable(QStringLiteral("[OpenRouter] Unreadable answer: ") + detail.message()));
+    throw AppError(QString::fromLatin1(shown));
+}
+
+} // namespace
+
 OcrInvoiceResult OpenRouterOcrService::parseAnswer(const QByteArray& body) {
-    const QString content = contentText(decoded(body));
+    QString content;
+    try {
+        content = contentText(decoded(body));
+    } catch (const AppError& error) {
+        unreadable(unreadableAnswerMessage, error);
+    }
     if (content.trimmed().isEmpty())
         throw AppError(QString::fromLatin1(emptyAnswerMessage));
+    try {
+        return invoiceOf(content);
+    } catch (const AppError& error) {
+        unreadable(unreadableInvoiceMessage, error);
+    }
+}
 
+OcrInvoiceResult OpenRouterOcrService::invoiceOf(const QString& content) {
     const Json invoice = decoded(extractJson(content).toUtf8());
     if (!invoice.is_object())
         throw AppError(QStringLiteral("type error: the model's answer is not a JSON object"));

@@ -21,6 +21,11 @@ public:
         "OpenRouter API key is missing. Please add your API key in Settings.";
     static constexpr const char* emptyAnswerMessage =
         "OpenRouter Gemini returned an empty response. Please verify image clarity and API key permissions.";
+    // Shown for an answer that is not an invoice the program can read; the detail goes to the log.
+    static constexpr const char* unreadableInvoiceMessage =
+        "The invoice could not be read. Try a clearer photo.";
+    static constexpr const char* unreadableAnswerMessage =
+        "The invoice reader's answer could not be read. Try again in a moment.";
 
     // Reads the image at `imagePath`, sends it and parses the answer.
     QCoro::Task<OcrInvoiceResult> extractInvoiceFromImage(QString apiKey, QString imagePath);
@@ -33,6 +38,8 @@ public:
     static QByteArray requestBody(const QByteArray& image, const QString& mediaType);
     // Reads a status-200 answer body into the result.
     static OcrInvoiceResult parseAnswer(const QByteArray& body);
+    // The model's text read as an invoice; throws AppError with the decoder's or type check's text.
+    static OcrInvoiceResult invoiceOf(const QString& content);
     // The message for an answer with another status.
     static QString errorMessage(int status, const QByteArray& body);
     // The JSON object cut out of the model's text (fences and surrounding sentences removed).

@@ -353,7 +353,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("apiKey");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("message"); // exact, or the start of the decoder's / type check's text
+        QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("sent");
         const QString empty =
             QStringLiteral("OpenRouter Gemini returned an empty response. Please verify image "
@@ -373,22 +373,24 @@ private Q_SLOTS:
                                           << "Failed to analyze invoice (Code: 500)" << true;
         QTest::newRow("429 JSON without error") << key << 429 << QByteArray(R"({"detail": "slow down"})")
                                                 << "Failed to analyze invoice (Code: 429)" << true;
+        // What cannot be read is said in words; the decoder's or type check's text goes to the log.
+        const QString unreadable = QStringLiteral("The invoice could not be read. Try a clearer photo.");
         QTest::newRow("body not JSON")
-            << key << 200 << QByteArray("<html>") << "[json.exception.parse_error" << true;
+            << key << 200 << QByteArray("<html>")
+            << "The invoice reader's answer could not be read. Try again in a moment." << true;
         QTest::newRow("content not JSON")
-            << key << 200 << answerWithContent(Json("I cannot read this photo."))
-            << "[json.exception.parse_error" << true;
+            << key << 200 << answerWithContent(Json("I cannot read this photo.")) << unreadable << true;
         QTest::newRow("answer not an object")
-            << key << 200 << answerWithContent(Json("```json\n[1, 2]\n```")) << "type error" << true;
+            << key << 200 << answerWithContent(Json("```json\n[1, 2]\n```")) << unreadable << true;
         QTest::newRow("quantity as text")
-            << key << 200 << answerWithContent(Json(R"({"items": [{"quantity": "10"}]})")) << "type error"
+            << key << 200 << answerWithContent(Json(R"({"items": [{"quantity": "10"}]})")) << unreadable
             << true;
         QTest::newRow("subtotal as text")
-            << key << 200 << answerWithContent(Json(R"({"subtotal": "12"})")) << "type error" << true;
+            << key << 200 << answerWithContent(Json(R"({"subtotal": "12"})")) << unreadable << true;
         QTest::newRow("items not a list")
-            << key << 200 << answerWithContent(Json(R"({"items": {"a": 1}})")) << "type error" << true;
+            << key << 200 << answerWithContent(Json(R"({"items": {"a": 1}})")) << unreadable << true;
         QTest::newRow("line not an object")
-            << key << 200 << answerWithContent(Json(R"({"items": ["Dolo"]})")) << "type error" << true;
+            << key << 200 << answerWithContent(Json(R"({"items": ["Dolo"]})")) << unreadable << true;
     }
     void failures() {
         QFETCH(QString, apiKey);
@@ -407,9 +409,13 @@ private Q_SLOTS:
         } catch (const AppError& error) {
             shown = error.message();
         }
-        // The decoder's and the type check's texts are matched by their start.
-        const bool ownText = message.startsWith(QLatin1Char('[')) || message == QLatin1String("type error");
-        QVERIFY2(ownText ? shown.startsWith(message) : shown == message, qPrintable(shown));
+        QCOMPARE(shown, message);
+        // An unreadable answer leaves its detail in the log, never on the screen.
+        const bool unreadable = message.contains(QLatin1String("could not be read"));
+        QCOMPARE(log.linesContaining(QStringLiteral("[OpenRouter] Unreadable answer: ")).size(),
+                 unreadable ? 1 : 0);
+        QVERIFY(!shown.contains(QLatin1String("json.exception")) &&
+                !shown.contains(QLatin1String("type error")));
         QCOMPARE(_model->requests().size(), sent ? 1 : 0);
         const QStringList errors = log.linesContaining(QStringLiteral("[OpenRouter] Error: "));
         if (status != 200)
