@@ -378,6 +378,26 @@ private slots:
             QVERIFY(chip->isChecked());
             QCOMPARE(_screen->productSide()->productList()->model()->rowCount(), 1);
         }
+
+        // A screen reader's toggle on a chip filters exactly as a click does, the second time too.
+        const auto chipNamed = [this](const QString& name) -> QPushButton* {
+            for (QPushButton* candidate :
+                 _screen->findChildren<QPushButton*>(QStringLiteral("posCategoryChip")))
+                if (candidate->accessibleName() == name)
+                    return candidate;
+            return nullptr;
+        };
+        for (const QString& name : {QStringLiteral("All"), QStringLiteral("Cough & Cold")}) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(chipNamed(name));
+            QVERIFY(face && face->actionInterface());
+            QVERIFY(
+                face->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QCOMPARE(_f->inventory().selectedCategory(), name);
+            QVERIFY(face->state().checked);
+            QCOMPARE(_screen->productSide()->productList()->model()->rowCount(),
+                     name == QLatin1String("All") ? 2 : 1);
+        }
     }
 
     // A category changed on another screen reaches the counter's chips with the change notice, the

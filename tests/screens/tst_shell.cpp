@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,6 +109,16 @@ void TestShell::menuDestinationShowsPurchases() {
     QCOMPARE(shell()->findChild<QLabel*>(QStringLiteral("shellPageTitle"))->text(),
              QStringLiteral("Purchases"));
     QCOMPARE(shell()->findChild<BottomNavBar*>()->highlighted(), QStringLiteral("Menu"));
+
+    // A screen reader's toggle goes where a click goes: back Home, then to the menu again.
+    for (const char* label : {"Home", "Menu"}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(
+            shell()->findChild<QAbstractButton*>(QStringLiteral("bottomNav") + QLatin1String(label)));
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(shell()->findChild<BottomNavBar*>()->highlighted(), QString::fromLatin1(label));
+        QCOMPARE(shell()->currentPage(), QLatin1String(label) == QLatin1String("Home") ? 0 : 4);
+    }
 }
 
 void TestShell::keyboardReachesEveryPage() {

@@ -1,5 +1,6 @@
 #include "BottomNavBar.h"
 
+#include "Accessibility.h"
 #include "Icons.h"
 #include "core/AppTheme.h"
 
@@ -38,6 +39,8 @@ BottomNavBar::BottomNavBar(std::function<void(int)> onNavigate, QWidget* parent)
         button->setObjectName(QStringLiteral("bottomNav") + label);
         button->setAccessibleName(label);
         button->setCheckable(true);
+        // Its accessible action is a click, so a screen reader's toggle navigates as a click does.
+        Accessibility::markChoice(button);
         button->setMinimumHeight(48);
         connect(button, &QPushButton::clicked, this, [this, page] {
             setCurrentPage(page);

@@ -1,5 +1,7 @@
 #include "ProductSide.h"
 
+#include "components/common/Accessibility.h"
+
 #include "ProductCardDelegate.h"
 #include "ProductListModel.h"
 #include "components/common/ButtonText.h"
@@ -192,6 +194,8 @@ void ProductSide::rebuildChips(const QStringList& categories) {
         chip->setProperty("category", text);
         chip->setAccessibleName(text);
         chip->setCheckable(true);
+        // Its accessible action is a click, so a screen reader's toggle filters as a click does.
+        Accessibility::markChoice(chip);
         chip->setAutoDefault(false);
         chip->setFocusPolicy(Qt::TabFocus);
         connect(chip, &QPushButton::clicked, this, [this, text] { _inventory.setCategory(text); });
