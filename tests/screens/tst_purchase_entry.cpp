@@ -612,6 +612,35 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form()->addButton());
     }
 
+    // The lines' table is one Tab stop: from a line, Tab goes on until "Save & Inward Stock", and
+    // Shift+Tab leaves it backwards; with two lines as with one.
+    void linesTableIsOneTabStop() {
+        openScreen();
+        for (const char* batch : {"T1", "T2"}) {
+            chooseMedicine(QStringLiteral("croc"), QStringLiteral("Crocin 650"));
+            typeLine(QString::fromLatin1(batch), "01/27", "70", "120", "10", "0");
+            QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+        }
+        QCOMPARE(purchases().draftItems().size(), 2);
+        auto* table = child<QTableView>("purchaseLinesTable");
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            table->setFocus();
+            table->setCurrentIndex(table->model()->index(0, 0));
+            QTest::keyClick(table, key);
+            QVERIFY(QApplication::focusWidget() != table);
+        }
+        table->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 40 && QApplication::focusWidget()->objectName() != QLatin1String("purchaseSave");
+             ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QVERIFY2(QApplication::focusWidget()->objectName() == QLatin1String("purchaseSave"),
+                 qPrintable(visited.join(QLatin1Char(','))));
+        QVERIFY(!visited.contains(QStringLiteral("purchaseLinesTable")));
+    }
+
     void layoutFollowsTheWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");

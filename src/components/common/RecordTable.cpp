@@ -9,6 +9,8 @@ void configure(QTableView& table, int rowHeight) {
     table.setSelectionBehavior(QAbstractItemView::SelectRows);
     table.setSelectionMode(QAbstractItemView::SingleSelection);
     table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop: arrows move inside, Tab goes on to the next control.
+    table.setTabKeyNavigation(false);
     table.setShowGrid(false);
     table.setWordWrap(false);
     table.verticalHeader()->setVisible(false);

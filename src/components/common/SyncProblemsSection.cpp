@@ -123,6 +123,7 @@ QWidget* SyncProblemsSection::table(const QString& title, const QString& name, c
     view->setAccessibleName(title);
     view->setModel(model);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false); // one Tab stop; arrows move inside
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);

@@ -44,6 +44,8 @@ DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One Tab stop: arrows move among the lines, Tab goes on towards "Save & Inward Stock".
+    _table->setTabKeyNavigation(false);
     _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->verticalHeader()->hide();
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
