@@ -28,6 +28,7 @@
 #include "support/ScreenContext.h"
 #include "support/StoreRows.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -224,6 +225,14 @@ void TestLedgerDashboard::collectAndPayThroughTheWidgets() {
     QCOMPARE(value("receiptAmount"), QStringLiteral("₹700.00"));
     QCOMPARE(value("receiptRemaining"), QStringLiteral("₹1,300.00"));
     QCOMPARE(value("receiptRemarks"), QStringLiteral("Payment Paid to Shree Distributors"));
+    // A screen reader hears each value itself, described by its caption.
+    for (const auto& [name, caption] :
+         {std::pair{"receiptReference", "Voucher Reference"}, std::pair{"receiptAmount", "Amount Paid"}}) {
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(receipt->findChild<QLabel*>(QString::fromLatin1(name)));
+        QCOMPARE(face->text(QAccessible::Name), value(name));
+        QCOMPARE(face->text(QAccessible::Description), QString::fromLatin1(caption));
+    }
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("voucher.pdf"));

@@ -19,9 +19,11 @@
 #include "support/ScreenContext.h"
 #include "support/StoreRows.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QToolTip>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <nlohmann/json.hpp>
@@ -467,6 +470,20 @@ void TestSupplierList::ledgerDialogListsEntries() {
     QCOMPARE(SupplierLedgerDelegate::detailText(bill), QStringLiteral("Date: ") +
                                                            Formatters::dateTime(purchase.createdAt) +
                                                            QStringLiteral("  •  PB-77"));
+
+    // The payment row's print button has its tooltip, and a screen reader hears what Enter on the
+    // row does; the purchase row has no such button.
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("supplierLedgerList"));
+    QVERIFY(list);
+    const QRect button = SupplierLedgerDelegate::printRect(list->visualRect(model->index(0)));
+    QHelpEvent help(QEvent::ToolTip, button.center(), list->viewport()->mapToGlobal(button.center()));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("View & Print Payment Receipt"));
+    QToolTip::hideText();
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(rows && rows->childCount() == 2);
+    QCOMPARE(rows->child(0)->text(QAccessible::Description), QStringLiteral("View & Print Payment Receipt"));
+    QCOMPARE(rows->child(1)->text(QAccessible::Description), QString());
 
     // "Make Payment" closes the ledger and opens the pay dialog for the same supplier.
     child<QPushButton>(dialog, "ledgerPayButton")->click();

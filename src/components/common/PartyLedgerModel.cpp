@@ -9,5 +9,7 @@ QVariant PartyLedgerModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return _describe(_rows.at(index.row()));
+    if (role == Qt::AccessibleDescriptionRole && _action)
+        return _action(_rows.at(index.row()));
     return {};
 }

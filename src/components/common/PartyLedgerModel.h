@@ -16,6 +16,9 @@ public:
     explicit PartyLedgerModel(Describe describe, QObject* parent = nullptr)
         : RowListModel(parent), _describe(describe) {}
 
+    // What Enter on a row does, read to a screen reader as the row's description (none: nothing).
+    void setActionText(Describe action) { _action = action; }
+
     void setEntries(QList<LedgerEntryModel> entries);
     const QList<LedgerEntryModel>& entries() const { return _rows; }
     const LedgerEntryModel& entryAt(int row) const { return _rows.at(row); }
@@ -24,4 +27,5 @@ public:
 
 private:
     Describe _describe;
+    Describe _action = nullptr;
 };

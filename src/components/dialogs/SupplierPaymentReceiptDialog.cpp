@@ -66,7 +66,9 @@ QWidget* SupplierPaymentReceiptDialog::_rows() {
         auto* left = new QLabel(label);
         auto* right = new QLabel(value);
         right->setObjectName(name);
-        right->setAccessibleName(label);
+        // A screen reader hears the caption from its own label, then this value (named by itself).
+        right->setAccessibleName(value);
+        right->setAccessibleDescription(label);
         right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         right->setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (!style.isEmpty())

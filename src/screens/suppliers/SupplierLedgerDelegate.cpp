@@ -5,8 +5,11 @@
 #include "core/AppTheme.h"
 #include "core/Formatters.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 constexpr int kButton = 30;
@@ -135,4 +138,19 @@ bool SupplierLedgerDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QString SupplierLedgerDelegate::actionText(const LedgerEntryModel& entry) {
+    return isPayment(entry) ? QString::fromLatin1(printText) : QString();
+}
+
+bool SupplierLedgerDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                       const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto* entries = qobject_cast<const PartyLedgerModel*>(index.model());
+    if (event->type() == QEvent::ToolTip && entries && isPayment(entries->entryAt(index.row())) &&
+        printRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QString::fromLatin1(printText), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

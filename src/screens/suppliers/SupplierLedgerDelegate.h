@@ -23,8 +23,11 @@ public:
     static QString detailText(const LedgerEntryModel& entry);
     static QString amountText(const LedgerEntryModel& entry);
     static QString describe(const LedgerEntryModel& entry);
-    // The print button of a payment row.
+    // The print button of a payment row, and its tooltip (also what Enter on the row does).
     static QRect printRect(const QRect& row);
+    static constexpr const char* printText = "View & Print Payment Receipt";
+    // The print button's words for a payment row; empty for any other.
+    static QString actionText(const LedgerEntryModel& entry);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -36,4 +39,6 @@ signals:
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };

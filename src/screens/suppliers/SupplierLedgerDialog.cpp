@@ -30,6 +30,7 @@ SupplierLedgerDialog::SupplierLedgerDialog(const SupplierModel& supplier, QList<
                                            QWidget* parent)
     : QDialog(parent), _supplier(supplier),
       _model(new PartyLedgerModel(&SupplierLedgerDelegate::describe, this)) {
+    _model->setActionText(&SupplierLedgerDelegate::actionText);
     setObjectName(QStringLiteral("supplierLedgerDialog"));
     setWindowTitle(supplier.name);
     setAccessibleName(QStringLiteral("Saved Receipts & Ledger History"));
