@@ -4,6 +4,7 @@
 #include "components/common/SyncDetailsDialog.h"
 #include "components/common/SyncProblemsSection.h"
 #include "components/common/SyncStatusBadge.h"
+#include "components/dialogs/ConfirmDialog.h"
 #include "data/database/DatabaseHelper.h"
 #include "providers/InventoryProvider.h"
 #include "providers/PosProvider.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,6 +47,8 @@ private slots:
     void unreadableRefusedChangesAreTold();
     void reloadTellsWhatFailed();
     void logoutEmptiesTheCart();
+    void logoutAsksWhileChangesWait();
+    void arrowsStayAmongThePages();
     void everyControlIsNamed();
     void enterPressesTheFocusedButton();
 
@@ -394,6 +398,61 @@ void TestShell::logoutEmptiesTheCart() {
     QTRY_VERIFY(_app->root->authScreen());
     QTRY_COMPARE(pos.totalItemCount(), 0);
     QVERIFY(!DatabaseHelper::instance().localId());
+}
+
+// Signing out with changes not yet in the cloud asks first and says how many; "Stay Signed In"
+// keeps the session, and the second time "Sign Out" goes ahead.
+void TestShell::logoutAsksWhileChangesWait() {
+    _app->show();
+    QCoro::waitFor(_app->get<SettingsService>().setSimulateOffline(true));
+    AppHarness::addCustomers(2);
+    QCoro::waitFor(_app->get<SyncService>().refreshPendingCount());
+    QCOMPARE(_app->get<SyncService>().pendingCount(), 2);
+    auto* logout = shell()
+                       ->findChild<AppSidebar*>(QStringLiteral("appSidebar"))
+                       ->findChild<QAbstractButton*>(QStringLiteral("logoutButton"));
+    for (const bool confirm : {false, true}) {
+        QString asked;
+        ConfirmDialog::setNextAnswer([&](const ConfirmDialog::Question& question) {
+            asked = question.text;
+            return confirm;
+        });
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QVERIFY2(asked.startsWith(QStringLiteral("2 changes have not reached the cloud yet.")),
+                 qPrintable(asked));
+        if (!confirm) {
+            QCoreApplication::processEvents();
+            QVERIFY(!_app->root->authScreen());
+            QCOMPARE(DatabaseHelper::instance().localId(),
+                     std::optional<QString>(QStringLiteral("uidShell1")));
+        }
+    }
+    QTRY_VERIFY(_app->root->authScreen());
+}
+
+// Up and Down move among the pages' entries; Down on the last one stays there and never reaches
+// the logout button, whose Enter would sign out.
+void TestShell::arrowsStayAmongThePages() {
+    _app->show();
+    auto* sidebar = shell()->findChild<AppSidebar*>(QStringLiteral("appSidebar"));
+    const QList<AppSidebar::NavItem>& items = AppSidebar::items();
+    const auto entry = [sidebar](int page) {
+        return sidebar->findChild<QAbstractButton*>(QStringLiteral("navEntry%1").arg(page));
+    };
+    QAbstractButton* last = entry(items.last().page);
+    last->setFocus();
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), last);
+    }
+    QTest::keyClick(last, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), entry(items.at(items.size() - 2).page));
+    QAbstractButton* first = entry(items.first().page);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), entry(items.at(1).page));
 }
 
 void TestShell::everyControlIsNamed() {

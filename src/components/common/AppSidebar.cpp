@@ -9,6 +9,7 @@
 #include "services/SettingsService.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -131,9 +132,25 @@ void AppSidebar::buildEntries(QVBoxLayout* column) {
             if (_onNavigate)
                 _onNavigate(page);
         });
+        entry->installEventFilter(this);
         _entries.append(entry);
         column->addWidget(entry);
     }
+}
+
+bool AppSidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const qsizetype at = _entries.indexOf(qobject_cast<QPushButton*>(watched));
+        if (at >= 0 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            const qsizetype next = key == Qt::Key_Up ? at - 1 : at + 1;
+            // The first and the last entry stay put: the arrows end where the pages end.
+            if (next >= 0 && next < _entries.size())
+                _entries.at(next)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 // The footer: who is signed in, and the logout button.

@@ -37,6 +37,10 @@ public:
     QString footerName() const;
     QString footerEmail() const;
 
+protected:
+    // Up and Down move among the page entries only, never on to the logout button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildHeader(QVBoxLayout* column);
     void buildEntries(QVBoxLayout* column);

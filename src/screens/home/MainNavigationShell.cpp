@@ -8,6 +8,7 @@
 #include "components/common/PlaceholderPage.h"
 #include "components/common/ResponsiveWindow.h"
 #include "components/common/SyncStatusBadge.h"
+#include "components/dialogs/ConfirmDialog.h"
 #include "core/AppTheme.h"
 #include "screens/customers/CustomerListScreen.h"
 #include "screens/dashboard/DashboardScreen.h"
@@ -23,6 +24,7 @@
 #include "screens/support/SupportChatScreen.h"
 #include "services/AuthService.h"
 #include "services/SettingsService.h"
+#include "services/SyncService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +127,10 @@ MainNavigationShell::MainNavigationShell(AppContext& context, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
 
     auto navigateTo = [this](int page) { navigate(page); };
-    auto logoutNow = [this] { QCoro::connect(logout(), &_context, [] {}); };
+    auto logoutNow = [this] {
+        if (confirmLogout())
+            QCoro::connect(logout(), &_context, [] {});
+    };
     _sidebar = new AppSidebar(_context, navigateTo, logoutNow, this);
 
     auto* column = new QWidget(this);
@@ -326,6 +331,22 @@ void MainNavigationShell::resizeEvent(QResizeEvent* event) {
 void MainNavigationShell::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     applyLayout();
+}
+
+bool MainNavigationShell::confirmLogout() {
+    const int waiting = _context.get<SyncService>().pendingCount();
+    if (waiting <= 0)
+        return true;
+    return ConfirmDialog::ask(
+        this, {.title = QStringLiteral("Sign out?"),
+               .text = QStringLiteral("%1 %2 not reached the cloud yet. %3 on this computer and %4 sent "
+                                      "when this account signs in here again.")
+                           .arg(waiting)
+                           .arg(waiting == 1 ? QStringLiteral("change has") : QStringLiteral("changes have"))
+                           .arg(waiting == 1 ? QStringLiteral("It stays") : QStringLiteral("They stay"))
+                           .arg(waiting == 1 ? QStringLiteral("is") : QStringLiteral("are")),
+               .cancelText = QStringLiteral("Stay Signed In"),
+               .confirmText = QStringLiteral("Sign Out")});
 }
 
 QCoro::Task<void> MainNavigationShell::logout() {

@@ -39,6 +39,8 @@ public:
 
     // Signs out and brings the business state back to the signed-out file.
     QCoro::Task<void> logout();
+    // Whether to sign out: asks first when changes still wait for the cloud, saying how many.
+    bool confirmLogout();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
