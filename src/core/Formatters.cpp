@@ -188,6 +188,30 @@ std::optional<QDateTime> parseExpiryDate(const QString& text) {
     return expiry;
 }
 
+bool isRealExpiry(const QString& text) {
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    DigitRuns runs;
+    if (splitDigitRuns(trimmed, runs)) {
+        const int* v = runs.value;
+        const int* n = runs.length;
+        const auto realDay = [](int year, int month, int day) {
+            return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+        };
+        if (runs.count == 3 && n[0] == 4 && n[1] <= 2 && n[2] <= 2)
+            return realDay(v[0], v[1], v[2]);
+        if (runs.count == 3 && n[0] <= 2 && n[1] <= 2 && n[2] == 4)
+            return realDay(v[2], v[1], v[0]);
+        if (runs.count == 2 && n[0] == 4 && n[1] <= 2)
+            return v[0] >= 1 && v[1] >= 1 && v[1] <= 12;
+        if (runs.count == 2 && n[0] <= 2 && (n[1] == 2 || n[1] == 4))
+            return v[0] >= 1 && v[0] <= 12 && (n[1] == 2 || v[1] >= 1);
+        return false;
+    }
+    return DateTimeText::read(trimmed.toString()).has_value();
+}
+
 ExpiryStatus expiryStatus(QStringView text, const QDate& today, const QTime& timeOfDay) {
     const auto day = expiryDay(text);
     if (!day)

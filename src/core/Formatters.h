@@ -20,7 +20,12 @@ QString time(const QDateTime& moment);
 QString dateTime(const std::optional<QDateTime>& moment);
 
 // 23:59:59 local time of the last saleable day, or none when the text is no accepted expiry form.
+// Reading is lenient, as a calendar constructor is ("13/2027" carries over into 2028), so stored
+// texts keep reading as they always have.
 std::optional<QDateTime> parseExpiryDate(const QString& text);
+// True when the text is an accepted expiry form naming a real month (and day, when it has one):
+// what may enter the store, typed, read from a photo or restored.
+bool isRealExpiry(const QString& text);
 // Whole calendar days from today to the expiry day; 999 when the text cannot be read.
 int daysUntilExpiry(const QString& text);
 bool isExpired(const QString& text);

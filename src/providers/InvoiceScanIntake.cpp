@@ -112,7 +112,7 @@ Draft lineFrom(const Read& read, const QList<MedicineModel>& catalogue, Purchase
     line.expiryDate = cleanText(read.expiryDate, maxCodeLength);
     if (read.wasDefaulted(Read::ExpiryDate))
         line.expiryDate.clear();
-    if (!Formatters::parseExpiryDate(line.expiryDate))
+    if (!Formatters::isRealExpiry(line.expiryDate))
         line.unconfirmed |= Draft::Expiry;
 
     const double maxRate = 10'000'000;

@@ -128,7 +128,7 @@ QString Errors::first() const {
 }
 
 QString expiryError(const QString& text) {
-    if (!Formatters::parseExpiryDate(text))
+    if (!Formatters::isRealExpiry(text))
         return QStringLiteral("Enter the expiry as MM/YY or YYYY-MM-DD");
     return {};
 }

@@ -66,7 +66,7 @@ const std::vector<RestoreRule>& restoreRules() {
     using Rule = RestoreRule;
     static const std::vector<Rule> rules = {
         Rule{"medicines", "medicine", "medicines", &throughRecord<MedicineModel>},
-        Rule{"batches", "batch", "batches", &throughRecord<BatchModel>, false, true},
+        Rule{"batches", "batch", "batches", &BatchModel::rowFromDocument, false, true},
         Rule{"customers", "customer", "customers", &throughRecord<CustomerModel>},
         Rule{"suppliers", "supplier", "suppliers", &throughRecord<SupplierModel>},
         Rule{"invoices", "invoice", "invoices", &InvoiceModel::rowFromDocument, true},
@@ -166,7 +166,7 @@ void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::
             if (invoiceLines)
                 lines = linesOf(document, &InvoiceItemModel::rowFromDocument, "invoice_id");
             else if (purchaseLines)
-                lines = linesOf(document, &throughRecord<PurchaseItemModel>, "purchase_id");
+                lines = linesOf(document, &PurchaseItemModel::rowFromDocument, "purchase_id");
             if (!lines.problem.isEmpty()) {
                 refuse(lines.problem);
                 continue;

@@ -78,6 +78,7 @@ private slots:
     void firstBatchIsStoredWithTheMedicine();
     void firstBatchNeedsANumberAndTheTick_data();
     void firstBatchNeedsANumberAndTheTick();
+    void firstBatchNeedsARealExpiry();
     void unitChangesThePackAndStockLabels();
     void categorySuggestionsContainTheTypedText();
     void editingKeepsBatchesAndStoredFields();
@@ -325,6 +326,7 @@ void TestMedicineDialog::firstBatchNeedsANumberAndTheTick() {
     dialog.show();
     type(dialog, "nameField", QStringLiteral("Crocin"));
     type(dialog, "batchNumberField", batchNumber);
+    type(dialog, "expiryField", QStringLiteral("12/28"));
     QCheckBox* tick = field<QCheckBox>(dialog, "addBatchCheck");
     if (tick->isChecked() != ticked)
         QTest::keyClick(tick, Qt::Key_Space);
@@ -333,6 +335,30 @@ void TestMedicineDialog::firstBatchNeedsANumberAndTheTick() {
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QTEST(static_cast<int>(store().getBatchesForMedicine(storedMedicine().id).size()), "batches");
+}
+
+// An opening batch's expiry must name a real month: "13/27" is refused under its field and nothing is
+// stored; corrected, the same dialog saves.
+void TestMedicineDialog::firstBatchNeedsARealExpiry() {
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    type(dialog, "nameField", QStringLiteral("Crocin"));
+    type(dialog, "batchNumberField", QStringLiteral("B1"));
+    for (const char* expiry : {"13/27", ""}) {
+        field<QLineEdit>(dialog, "expiryField")->clear();
+        type(dialog, "expiryField", QString::fromLatin1(expiry));
+        pressSave(dialog);
+        QLabel* error = field<QLabel>(dialog, "expiryError");
+        QVERIFY(error->isVisible());
+        QVERIFY(!error->text().isEmpty());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(store().getMedicines().isEmpty());
+    }
+    field<QLineEdit>(dialog, "expiryField")->clear();
+    type(dialog, "expiryField", QStringLiteral("12/27"));
+    pressSave(dialog);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(store().getBatchesForMedicine(storedMedicine().id).first().expiryDate, QStringLiteral("12/27"));
 }
 
 void TestMedicineDialog::unitChangesThePackAndStockLabels() {
@@ -472,6 +498,7 @@ void TestMedicineDialog::failedSaveStaysOpenWithTheForm() {
     QSignalSpy failed(&dialog, &AddMedicineDialog::saveFailed);
     type(dialog, "nameField", QStringLiteral("Pan 40"));
     type(dialog, "batchNumberField", QStringLiteral("P1"));
+    type(dialog, "expiryField", QStringLiteral("12/28"));
     pressSave(dialog);
 
     QCOMPARE(failed.size(), 1);
@@ -702,6 +729,7 @@ void TestMedicineDialog::saleRateAboveTheMrpIsRefused() {
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     type(dialog, "nameField", QStringLiteral("Dolo 650"));
     type(dialog, "batchNumberField", QStringLiteral("B1"));
+    type(dialog, "expiryField", QStringLiteral("12/28"));
     type(dialog, "mrpField", mrp);
     type(dialog, "saleRateField", sale);
     pressSave(dialog);

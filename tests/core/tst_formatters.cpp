@@ -18,6 +18,8 @@ private slots:
 
     void expiryRules_data();
     void expiryRules();
+    void realExpiries_data();
+    void realExpiries();
     void expiryDayBoundary_data();
     void expiryDayBoundary();
 
@@ -120,6 +122,37 @@ void TestFormatters::expiryRules() {
     QCOMPARE(Formatters::daysUntilExpiry(input), days);
     QCOMPARE(Formatters::isExpired(input), expired);
     QCOMPARE(Formatters::formatExpiry(input), shown);
+}
+
+// What may enter the store: an accepted form naming a real month (and day); the lenient reading
+// carries "13/2027" into 2028, which must never be stored.
+void TestFormatters::realExpiries_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("real");
+    const auto row = [](const char* input, bool real) {
+        QTest::newRow(input) << QString::fromUtf8(input) << real;
+    };
+    row("12/27", true);
+    row("1/27", true);
+    row(" 12/2027 ", true);
+    row("2027-06", true);
+    row("2028-02-29", true);
+    row("29-02-2028", true);
+    row("13/2027", false);
+    row("00/27", false);
+    row("12/027", false);
+    row("2027-13", false);
+    row("2027-02-29", false);
+    row("31-04-2027", false);
+    row("2027-04-00", false);
+    row("soon", false);
+    row("", false);
+}
+
+void TestFormatters::realExpiries() {
+    QFETCH(QString, input);
+    QFETCH(bool, real);
+    QCOMPARE(Formatters::isRealExpiry(input), real);
 }
 
 void TestFormatters::expiryDayBoundary_data() {

@@ -156,6 +156,17 @@ private slots:
             << "expiry"
             << "D1"
             << "soon" << 10 << 20.0 << 30.0;
+        *row("month 13",
+             R"("batch_number": "D1", "expiry_date": "13/2027", "quantity": 10, "purchase_rate": 20,
+                            "mrp": 30)")
+            << "expiry"
+            << "D1"
+            << "13/2027" << 10 << 20.0 << 30.0;
+        *row("month 00", R"("batch_number": "D1", "expiry_date": "00/27", "quantity": 10, "purchase_rate": 20,
+                            "mrp": 30)")
+            << "expiry"
+            << "D1"
+            << "00/27" << 10 << 20.0 << 30.0;
         *row("no quantity", R"("batch_number": "D1", "expiry_date": "11/27", "purchase_rate": 20, "mrp": 30)")
             << "quantity"
             << "D1"

@@ -101,6 +101,10 @@ private slots:
                                               << "Enter a whole number";
         QTest::newRow("unreadable expiry") << form("50", "10", "0", "15/03/26") << false << "expiry"
                                            << "Enter the expiry as MM/YY or YYYY-MM-DD";
+        QTest::newRow("month 13") << form("50", "10", "0", "13/2027") << false << "expiry"
+                                  << "Enter the expiry as MM/YY or YYYY-MM-DD";
+        QTest::newRow("30 February") << form("50", "10", "0", "2027-02-30") << false << "expiry"
+                                     << "Enter the expiry as MM/YY or YYYY-MM-DD";
         QTest::newRow("empty expiry") << form("50", "10", "0", "  ") << false << "expiry"
                                       << "Please enter expiry date (MM/YY)";
         QTest::newRow("empty batch") << form("50", "10", "0", "11/27", " ") << false << "batchNumber"

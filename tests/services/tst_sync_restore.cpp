@@ -60,6 +60,9 @@ private Q_SLOTS:
             R"({"name":{"stringValue":"Dolo"},"pack_size":{"stringValue":"ten"}})", "pack_size");
         row("name as a list", "medicine", R"({"name":{"arrayValue":{"values":[{"stringValue":"x"}]}}})",
             "name");
+        row("expiry in month 13", "batch",
+            R"({"medicine_id":{"stringValue":"m-good"},"batch_number":{"stringValue":"B9"},"expiry_date":{"stringValue":"13/2027"},"purchase_rate":{"doubleValue":8},"mrp":{"doubleValue":12},"sale_rate":{"doubleValue":12},"stock_quantity":{"integerValue":"5"}})",
+            "expiry_date");
         row("stock beyond an int", "batches",
             R"({"medicine_id":{"stringValue":"m-good"},"batch_number":{"stringValue":"B9"},"expiry_date":{"stringValue":"12/27"},"purchase_rate":{"doubleValue":8},"mrp":{"doubleValue":12},"sale_rate":{"doubleValue":12},"stock_quantity":{"integerValue":"99999999999"}})",
             "stock_quantity");

@@ -318,6 +318,7 @@ void AddMedicineDialog::_buildBatchGroup(QWidget* body, QVBoxLayout* form) {
         lineEdit(QStringLiteral("saleRateField"), QStringLiteral("Sale Rate (₹)"), QString(), _batchGroup);
     _saleRateError = errorLabel(QStringLiteral("saleRateError"), _batchGroup);
     _saleRateError->setWordWrap(true);
+    _expiryError = errorLabel(QStringLiteral("expiryError"), _batchGroup);
     // Made right after the sale rate, so Tab reaches it from there while it shows.
     _useMrpButton = new QPushButton(QStringLiteral("Use MRP"), _batchGroup);
     _useMrpButton->setObjectName(QStringLiteral("useMrpButton"));
@@ -339,8 +340,9 @@ void AddMedicineDialog::_buildBatchGroup(QWidget* body, QVBoxLayout* form) {
     _gst->setCurrentIndex(_gst->findData(Gst::kDefaultRate));
     grid->addWidget(
         column(fieldLabel(QStringLiteral("Batch Number"), _batchGroup), _batchNumber, {}, _batchGroup), 0, 0);
-    grid->addWidget(
-        column(fieldLabel(QStringLiteral("Expiry (MM/YY)"), _batchGroup), _expiry, {}, _batchGroup), 0, 1);
+    grid->addWidget(column(fieldLabel(QStringLiteral("Expiry (MM/YY)"), _batchGroup), _expiry, {_expiryError},
+                           _batchGroup),
+                    0, 1);
     grid->addWidget(column(_openingStockLabel, _openingStock, {}, _batchGroup), 0, 2);
     grid->addWidget(
         column(fieldLabel(QStringLiteral("Purchase Rate (₹)"), _batchGroup), _purchaseRate, {}, _batchGroup),
@@ -446,6 +448,14 @@ bool AddMedicineDialog::_validate() {
     } else if (_saleRateError) {
         _saleRateError->setVisible(false);
         _useMrpButton->setVisible(false);
+    }
+    // A stored batch's expiry must be a real month: "13/2027" would read as January 2028.
+    if (_expiryError) {
+        const QString expiryMessage =
+            _savesBatch() ? PurchaseLineRules::expiryError(_expiry->text()) : QString();
+        _expiryError->setText(expiryMessage);
+        _expiryError->setVisible(!expiryMessage.isEmpty());
+        valid = valid && expiryMessage.isEmpty();
     }
     const QString hsnMessage = Gst::hsnError(_hsn->text());
     _hsnError->setText(hsnMessage);

@@ -104,6 +104,7 @@ private:
     QLineEdit* _mrp = nullptr;
     QLineEdit* _saleRate = nullptr;
     QLabel* _saleRateError = nullptr;
+    QLabel* _expiryError = nullptr;
     QPushButton* _useMrpButton = nullptr;
     QComboBox* _gst = nullptr;
 

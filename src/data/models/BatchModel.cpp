@@ -2,6 +2,7 @@
 
 #include "RowForm.h"
 #include "RowReader.h"
+#include "core/Errors.h"
 #include "core/Formatters.h"
 
 #include <algorithm>
@@ -47,6 +48,15 @@ Json BatchModel::toMap() const {
 
 BatchModel BatchModel::fromMap(const Json& row) {
     return fromRow(RowReader(row, "batches"));
+}
+
+Json BatchModel::rowFromDocument(const Json& document) {
+    const BatchModel read = fromMap(document);
+    if (!Formatters::isRealExpiry(read.expiryDate))
+        throw RecordError(
+            QStringLiteral("Cannot read a batches row: column expiry_date \"%1\" is not a real month")
+                .arg(read.expiryDate));
+    return read.toMap();
 }
 
 BatchModel BatchModel::fromRow(const RowReader& r) {

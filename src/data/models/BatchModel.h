@@ -43,6 +43,9 @@ struct BatchModel {
 
     Json toMap() const;
     static BatchModel fromMap(const Json& row);
+    // The stored row of one read from a cloud document; refuses (RecordError) an expiry that names
+    // no real month, which the lenient reading would carry into another one.
+    static Json rowFromDocument(const Json& document);
     // The current row of a store query (see RowReader).
     static BatchModel fromRow(const RowReader& reader);
 };

@@ -2,6 +2,8 @@
 
 #include "RowForm.h"
 #include "RowReader.h"
+#include "core/Errors.h"
+#include "core/Formatters.h"
 
 Json PurchaseItemModel::toMap() const {
     using namespace RowForm;
@@ -24,6 +26,15 @@ Json PurchaseItemModel::toMap() const {
 
 PurchaseItemModel PurchaseItemModel::fromMap(const Json& row) {
     return fromRow(RowReader(row, "purchase_items"));
+}
+
+Json PurchaseItemModel::rowFromDocument(const Json& document) {
+    const PurchaseItemModel read = fromMap(document);
+    if (!Formatters::isRealExpiry(read.expiryDate))
+        throw RecordError(
+            QStringLiteral("Cannot read a purchase_items row: column expiry_date \"%1\" is not a real month")
+                .arg(read.expiryDate));
+    return read.toMap();
 }
 
 PurchaseItemModel PurchaseItemModel::fromRow(const RowReader& r) {

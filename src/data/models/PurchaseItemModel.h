@@ -27,6 +27,9 @@ struct PurchaseItemModel {
 
     Json toMap() const;
     static PurchaseItemModel fromMap(const Json& row);
+    // The stored row of one read from a cloud document; refuses (RecordError) an expiry that names
+    // no real month, which the lenient reading would carry into another one.
+    static Json rowFromDocument(const Json& document);
     // The current row of a store query (see RowReader).
     static PurchaseItemModel fromRow(const RowReader& reader);
 };
