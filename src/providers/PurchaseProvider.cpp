@@ -248,3 +248,9 @@ QList<PurchaseItemModel> PurchaseProvider::_draftLines(const QString& purchaseId
     }
     return lines;
 }
+
+std::optional<PurchaseModel> PurchaseProvider::recordedAlready(const QString& invoiceNumber) const {
+    if (!_selectedSupplier || invoiceNumber.trimmed().isEmpty())
+        return std::nullopt;
+    return _db.findPurchase(_selectedSupplier->id, invoiceNumber.trimmed());
+}

@@ -24,6 +24,9 @@ public:
 
     std::optional<SupplierModel> selectedSupplier() const { return _selectedSupplier; }
     QString invoiceNumber() const { return _invoiceNumber; }
+    // The purchase already recorded from the selected supplier under `invoiceNumber`, if any: the
+    // same supplier invoice entered twice would double the stock and the payable.
+    std::optional<PurchaseModel> recordedAlready(const QString& invoiceNumber) const;
     QDateTime invoiceDate() const { return _invoiceDate; }
     // Anything other than exactly "Paid" counts as unpaid.
     QString paymentStatus() const { return _paymentStatus; }

@@ -5,6 +5,7 @@
 #include "CounterFixture.h"
 #include "components/common/BottomNotice.h"
 #include "components/common/ElidingComboBox.h"
+#include "components/dialogs/ConfirmDialog.h"
 #include "core/AppTheme.h"
 #include "core/Config.h"
 #include "providers/PurchaseProvider.h"
@@ -676,6 +677,56 @@ private slots:
         QVERIFY2(box->shownText().endsWith(QChar(0x2026)), qPrintable(box->shownText()));
         QVERIFY(box->shownText().size() < box->currentText().size());
         QVERIFY(box->width() < width);
+    }
+
+    // The same supplier invoice entered again asks first (default No): No records nothing and keeps
+    // the lines; a second try answered yes records it. The number matches trimmed and in any case.
+    void sameSupplierInvoiceAsksFirst() {
+        SupplierModel sharma;
+        sharma.name = QStringLiteral("Sharma Distributors");
+        sharma.phone = QStringLiteral("98");
+        store().insertSupplier(sharma);
+        const auto addLine = [this] {
+            PurchaseDraftItem line;
+            line.medicine = _dolo;
+            line.batchNumber = QStringLiteral("D1");
+            line.expiryDate = QStringLiteral("12/27");
+            line.purchaseRate = 50;
+            line.mrp = 75;
+            line.saleRate = 75;
+            line.quantity = 10;
+            purchases().addDraftItem(line);
+        };
+        Clock::setNowForTesting(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+        purchases().setSupplier(sharma);
+        purchases().setInvoiceInfo(QStringLiteral("SD/2026/1001"), Clock::now(), QStringLiteral("Unpaid"),
+                                   {});
+        addLine();
+        purchases().submitPurchase();
+        Clock::setNowForTesting(pinnedNow());
+
+        openScreen();
+        purchases().setSupplier(sharma);
+        addLine();
+        for (const bool again : {false, true}) {
+            QString asked;
+            QString safeAnswer;
+            ConfirmDialog::setNextAnswer([&](const ConfirmDialog::Question& question) {
+                asked = question.text;
+                safeAnswer = question.cancelText;
+                return again;
+            });
+            QLineEdit* number = _screen->invoiceCard()->invoiceNumberField();
+            number->clear();
+            QTest::keyClicks(number, QStringLiteral(" sd/2026/1001 "));
+            QTest::keyClick(_screen.get(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(asked,
+                     QStringLiteral("Purchase SD/2026/1001 from Sharma Distributors is already recorded on "
+                                    "17 Dec 2026. Record it again?"));
+            QCOMPARE(safeAnswer, QStringLiteral("No"));
+            QCOMPARE(CounterFixture::count("purchases"), again ? 2 : 1);
+            QCOMPARE(purchases().draftItems().size(), again ? 0 : 1);
+        }
     }
 
     // A second purchase of a medicine at a new rate shows the old rate beside the new one.

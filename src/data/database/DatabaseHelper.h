@@ -202,6 +202,9 @@ public:
         double customerDues = 0; // outstanding balances of all customers
     };
     DashboardFigures getDashboardFigures();
+    // A purchase already recorded from this supplier under this invoice number (compared trimmed,
+    // ignoring letter case), the earliest if several; none when there is none.
+    std::optional<PurchaseModel> findPurchase(const QString& supplierId, const QString& invoiceNumber);
     // The sales total of each calendar month, `months` of them ending with the month of `lastMonth`,
     // oldest first (0 for a month without sales).
     QList<double> getMonthlySales(const QDate& lastMonth, int months);

@@ -477,3 +477,17 @@ DatabaseHelper::DashboardFigures DatabaseHelper::getDashboardFigures() {
         return figures;
     });
 }
+
+std::optional<PurchaseModel> DatabaseHelper::findPurchase(const QString& supplierId,
+                                                          const QString& invoiceNumber) {
+    return guarded([&]() -> std::optional<PurchaseModel> {
+        Query query(database(),
+                    "SELECT * FROM purchases WHERE supplier_id = ?1 AND "
+                    "TRIM(invoice_number) = TRIM(?2) COLLATE NOCASE ORDER BY created_at ASC LIMIT 1");
+        query.bind(1, supplierId);
+        query.bind(2, invoiceNumber);
+        const QList<PurchaseModel> found = readAll(
+            query, "purchases", +[](const RowReader& row) { return PurchaseModel::fromRow(row); });
+        return found.isEmpty() ? std::nullopt : std::optional<PurchaseModel>(found.first());
+    });
+}

@@ -12,8 +12,10 @@
 #include "components/common/Icons.h"
 #include "components/common/Spinner.h"
 #include "components/dialogs/AddMedicineDialog.h"
+#include "components/dialogs/ConfirmDialog.h"
 #include "core/AppTheme.h"
 #include "core/Errors.h"
+#include "core/Formatters.h"
 #include "providers/InventoryProvider.h"
 #include "providers/InvoiceScanIntake.h"
 #include "providers/MedicineSearch.h"
@@ -162,6 +164,8 @@ void PurchaseEntryScreen::save() {
         BottomNotice::showError(this, QStringLiteral("Please add at least one line item"));
         return;
     }
+    if (!confirmNotRecorded(number))
+        return;
     purchases.setInvoiceInfo(number, _invoice->invoiceDate(), _invoice->paymentStatus(), QString());
     _totals->setSubmitting(true);
     try {
@@ -179,6 +183,27 @@ void PurchaseEntryScreen::save() {
                                 QStringLiteral("Purchase entry error: ") + QString::fromUtf8(error.what()));
     }
     _totals->setSubmitting(false);
+}
+
+bool PurchaseEntryScreen::confirmNotRecorded(const QString& number) {
+    PurchaseProvider& purchases = _ctx.get<PurchaseProvider>();
+    std::optional<PurchaseModel> earlier;
+    try {
+        earlier = purchases.recordedAlready(number);
+    } catch (const KestoraError& error) {
+        BottomNotice::showError(this,
+                                QStringLiteral("Could not check the earlier purchases: ") + error.message());
+        return false;
+    }
+    if (!earlier)
+        return true;
+    return ConfirmDialog::ask(this, {.title = QStringLiteral("Purchase already recorded"),
+                                     .text = QStringLiteral("Purchase %1 from %2 is already recorded on %3. "
+                                                            "Record it again?")
+                                                 .arg(earlier->invoiceNumber, earlier->supplierName,
+                                                      Formatters::date(earlier->createdAt)),
+                                     .cancelText = QStringLiteral("No"),
+                                     .confirmText = QStringLiteral("Record Again")});
 }
 
 void PurchaseEntryScreen::openAddSupplier() {

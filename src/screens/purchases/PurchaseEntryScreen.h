@@ -45,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // False when the supplier invoice is already recorded and the user does not want it twice.
+    bool confirmNotRecorded(const QString& number);
     void _setScanning(bool scanning);
 
     AppContext& _ctx;
