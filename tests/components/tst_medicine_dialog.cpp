@@ -1,4 +1,5 @@
 #include "components/dialogs/AddMedicineDialog.h"
+#include "components/dialogs/ConfirmDialog.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
@@ -79,6 +80,7 @@ private slots:
     void firstBatchNeedsANumberAndTheTick_data();
     void firstBatchNeedsANumberAndTheTick();
     void firstBatchNeedsARealExpiry();
+    void sameNameAsksFirst();
     void unitChangesThePackAndStockLabels();
     void categorySuggestionsContainTheTypedText();
     void editingKeepsBatchesAndStoredFields();
@@ -359,6 +361,35 @@ void TestMedicineDialog::firstBatchNeedsARealExpiry() {
     pressSave(dialog);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(store().getBatchesForMedicine(storedMedicine().id).first().expiryDate, QStringLiteral("12/27"));
+}
+
+// A new medicine named like one in the catalogue (any letter case) asks first; No stores nothing and
+// keeps the dialog open, the second try answered yes adds it.
+void TestMedicineDialog::sameNameAsksFirst() {
+    AddMedicineDialog first(*_inventory);
+    first.show();
+    type(first, "nameField", QStringLiteral("Crocin 650"));
+    field<QCheckBox>(first, "addBatchCheck")->setChecked(false);
+    pressSave(first);
+    QCOMPARE(store().getMedicines().size(), 1);
+
+    AddMedicineDialog dialog(*_inventory);
+    dialog.show();
+    type(dialog, "nameField", QStringLiteral(" crocin 650 "));
+    field<QCheckBox>(dialog, "addBatchCheck")->setChecked(false);
+    for (const bool again : {false, true}) {
+        QString asked;
+        ConfirmDialog::setNextAnswer([&](const ConfirmDialog::Question& question) {
+            asked = question.text;
+            return again;
+        });
+        pressSave(dialog);
+        QCOMPARE(asked,
+                 QStringLiteral(
+                     "Crocin 650 is already in the catalogue. Add another medicine with the same name?"));
+        QCOMPARE(store().getMedicines().size(), again ? 2 : 1);
+        QCOMPARE(dialog.isVisible(), !again);
+    }
 }
 
 void TestMedicineDialog::unitChangesThePackAndStockLabels() {

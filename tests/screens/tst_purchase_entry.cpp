@@ -679,6 +679,25 @@ private slots:
         QVERIFY(box->width() < width);
     }
 
+    // A medicine's whole name typed (any case, spaces around it) is that medicine without picking it
+    // from the list: the line is added, the second time too.
+    void typedNameIsThatMedicine() {
+        openScreen();
+        for (int pass = 0; pass < 2; ++pass) {
+            QLineEdit* search = form()->picker()->field();
+            search->setFocus();
+            search->selectAll();
+            QTest::keyClicks(search, QStringLiteral("crocin 650 "));
+            QVERIFY(form()->picker()->selected());
+            QCOMPARE(form()->picker()->selected()->id, _crocin.id);
+            typeLine(QStringLiteral("T%1").arg(pass), "01/27", "70", "120", "10", "0");
+            QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+            QCOMPARE(purchases().draftItems().size(), pass + 1);
+            QCOMPARE(purchases().draftItems().last().medicine.id, _crocin.id);
+        }
+        QCOMPARE(CounterFixture::count("medicines"), 2);
+    }
+
     // The same supplier invoice entered again asks first (default No): No records nothing and keeps
     // the lines; a second try answered yes records it. The number matches trimmed and in any case.
     void sameSupplierInvoiceAsksFirst() {

@@ -1,12 +1,14 @@
 #include "AddMedicineDialog.h"
 
 #include "components/common/BottomNotice.h"
+#include "components/dialogs/ConfirmDialog.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Formatters.h"
 #include "core/Gst.h"
 #include "data/models/BatchModel.h"
 #include "providers/InventoryProvider.h"
+#include "providers/MedicineSearch.h"
 #include "providers/PurchaseLineRules.h"
 
 #include <QCheckBox>
@@ -82,36 +84,6 @@ QWidget* column(QLabel* label, QWidget* field, const QList<QLabel*>& below, QWid
 }
 
 } // namespace
-
-const QStringList& AddMedicineDialog::scheduleTypes() {
-    static const QStringList list{QStringLiteral("Normal"), QStringLiteral("Schedule H"),
-                                  QStringLiteral("Schedule H1"), QStringLiteral("Narcotic / NRX")};
-    return list;
-}
-
-const QStringList& AddMedicineDialog::units() {
-    return PurchaseLineRules::units();
-}
-
-const QStringList& AddMedicineDialog::categorySuggestions() {
-    static const QStringList list{QStringLiteral("General"),
-                                  QStringLiteral("Antibiotics"),
-                                  QStringLiteral("Analgesic / Pain Relief"),
-                                  QStringLiteral("Antipyretic"),
-                                  QStringLiteral("Antacid & Gastro"),
-                                  QStringLiteral("Cardiac & Hypertension"),
-                                  QStringLiteral("Diabetic Care"),
-                                  QStringLiteral("Cough & Cold"),
-                                  QStringLiteral("Vitamins & Supplements"),
-                                  QStringLiteral("Dermatology"),
-                                  QStringLiteral("Eye & Ear Drops"),
-                                  QStringLiteral("Pediatric Care"),
-                                  QStringLiteral("Neurology & Psych"),
-                                  QStringLiteral("Orthopedic"),
-                                  QStringLiteral("Respiratory / Asthma"),
-                                  QStringLiteral("Surgical & Devices")};
-    return list;
-}
 
 AddMedicineDialog::AddMedicineDialog(InventoryProvider& inventory, std::optional<MedicineModel> medicine,
                                      QWidget* parent)
@@ -548,6 +520,16 @@ MedicineModel AddMedicineDialog::_medicineFromForm() const {
 
 bool AddMedicineDialog::save() {
     if (!_saveButton->isEnabled() || !_validate())
+        return false;
+    // A second medicine of the same name splits its stock and its sales between two entries.
+    const std::optional<MedicineModel> sameName =
+        _original ? std::nullopt : MedicineSearch::named(_inventory.medicines(), _name->text().trimmed());
+    if (sameName && !ConfirmDialog::ask(this, {.title = QStringLiteral("Medicine already in the catalogue"),
+                                               .text = QStringLiteral("%1 is already in the catalogue. Add "
+                                                                      "another medicine with the same name?")
+                                                           .arg(sameName->name),
+                                               .cancelText = QStringLiteral("No"),
+                                               .confirmText = QStringLiteral("Add Another")}))
         return false;
     _setSaving(true);
     _errorMessage.clear();

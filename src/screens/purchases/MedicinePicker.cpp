@@ -41,8 +41,13 @@ MedicinePicker::MedicinePicker(InventoryProvider& inventory, QWidget* parent)
 
     connect(_field, &QLineEdit::textEdited, this, [this] {
         _selected.reset();
-        _showTag();
         refreshSuggestions();
+        // A name typed out whole is that medicine, picked from the list or not.
+        if (const auto exact = MedicineSearch::named(_inventory.medicines(), _field->text().trimmed())) {
+            _selected = *exact;
+            emit medicineChosen(*exact);
+        }
+        _showTag();
     });
     connect(_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this,
             [this](const QModelIndex& index) { _chooseRow(index.row()); });
