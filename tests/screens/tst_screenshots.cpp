@@ -58,6 +58,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPdfView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -879,6 +880,23 @@ const QList<Shot>& shots() {
     return list;
 }
 
+// A preview's pages are drawn by a worker thread some time after the view shows them: true once
+// every visible PDF view shows ink (dark pixels), so the picture holds the document, not blank pages.
+bool previewsDrawn(QWidget* target) {
+    for (QPdfView* view : target->findChildren<QPdfView*>()) {
+        if (!view->isVisible())
+            continue;
+        const QImage shown = view->viewport()->grab().toImage();
+        bool ink = false;
+        for (int y = 0; y < shown.height() && !ink; y += 3)
+            for (int x = 0; x < shown.width() && !ink; x += 3)
+                ink = shown.pixelColor(x, y).lightness() < 100;
+        if (!ink)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TestScreenshots::render_data() {
@@ -909,6 +927,7 @@ void TestScreenshots::render() {
     QWidget* target = shot.prepare(app);
     QVERIFY(QTest::qWaitForWindowExposed(target->window()));
     QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(previewsDrawn(target), 10000);
     const QImage image = target->grab().toImage();
     QVERIFY(!image.isNull());
     // Something is drawn: more than one colour on the picture.

@@ -5,7 +5,6 @@
 #include "components/common/AppSidebar.h"
 #include "components/common/BottomNavBar.h"
 #include "components/common/Icons.h"
-#include "components/common/PlaceholderPage.h"
 #include "components/common/ResponsiveWindow.h"
 #include "components/common/SyncStatusBadge.h"
 #include "components/dialogs/ConfirmDialog.h"
@@ -92,7 +91,7 @@ QString MainNavigationShell::pageTitle(int number) {
     }
 }
 
-// One page of the shell by number. Pages whose screens are not built yet show their title only.
+// One page of the shell by number, 0 to pageCount - 1.
 QWidget* MainNavigationShell::makePage(int number) {
     switch (number) {
     case 0:
@@ -113,10 +112,9 @@ QWidget* MainNavigationShell::makePage(int number) {
         return new SupplierListScreen(_context);
     case 8:
         return new SettingsScreen(_context);
-    case 9:
-        return new SalesHistoryScreen(_context, [this] { navigate(1); });
     default:
-        return new PlaceholderPage(pageTitle(number));
+        Q_ASSERT(number == 9);
+        return new SalesHistoryScreen(_context, [this] { navigate(1); });
     }
 }
 
