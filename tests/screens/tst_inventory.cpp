@@ -253,11 +253,14 @@ void TestInventoryScreen::searchThatMatchesNothing() {
     QCOMPARE(empty->text(), QStringLiteral("No medicines found."));
     QCOMPARE(_screen->tabs()->tabText(0), QStringLiteral("Medicine Catalogue (2)"));
 
-    // The billing screen's search filters this list too; this field keeps its own text.
-    _fixture->context().get<InventoryProvider>().setSearchQuery(QStringLiteral("para"));
-    QCOMPARE(catalogueModel()->rowCount(), 1);
-    QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Paracetamol 500"));
-    QCOMPARE(tab->filterBar()->searchField()->text(), QStringLiteral("zzz"));
+    // The billing screen's search filters this list too, and this field shows the text that
+    // filters it (never an empty field over a filtered list); the second change as well.
+    for (const QString& typed : {QStringLiteral("para"), QString()}) {
+        _fixture->context().get<InventoryProvider>().setSearchQuery(typed);
+        QCOMPARE(catalogueModel()->rowCount(), typed.isEmpty() ? 2 : 1);
+        QCOMPARE(tab->filterBar()->searchField()->text(), typed);
+    }
+    QCOMPARE(catalogueModel()->medicineAt(0).name, QStringLiteral("Crocin"));
 }
 
 void TestInventoryScreen::filterLayoutFollowsTheWidth_data() {

@@ -47,6 +47,11 @@ InventoryFilterBar::InventoryFilterBar(InventoryProvider& inventory, QWidget* pa
 }
 
 void InventoryFilterBar::refresh() {
+    // The search is shared with the counter: the field shows the text that filters this list.
+    if (_inventory.searchQuery() != _search->text().trimmed()) {
+        const QSignalBlocker quiet(_search);
+        _search->setText(_inventory.searchQuery());
+    }
     QStringList entries = _inventory.categories();
     const QString chosen = _inventory.selectedCategory();
     // A chosen category whose last medicine has gone still filters; keep it visible and choosable.
