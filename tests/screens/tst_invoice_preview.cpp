@@ -5,6 +5,9 @@
 #include "screens/pos/InvoicePreviewScreen.h"
 #include "support/PdfReader.h"
 
+#include <QAccessible>
+#include <QImage>
+#include <QPdfView>
 #include <QPrinter>
 #include <QPushButton>
 #include <QtTest>
@@ -30,6 +33,22 @@ InvoiceModel sale() {
     item.totalAmount = 224;
     invoice.items.append(item);
     return invoice;
+}
+
+// What the preview shows on screen once its pages carry ink (they are drawn by a worker thread); a
+// null image when they never do.
+QImage shownWhenDrawn(QWidget& page) {
+    QPdfView* view = page.findChild<QPdfView*>(QStringLiteral("pdfPreviewView"));
+    QImage shown;
+    const auto inked = [&] {
+        shown = view->viewport()->grab().toImage();
+        for (int y = 0; y < shown.height(); y += 3)
+            for (int x = 0; x < shown.width(); x += 3)
+                if (shown.pixelColor(x, y).lightness() < 100)
+                    return true;
+        return false;
+    };
+    return QTest::qWaitFor(inked, 10000) ? shown : QImage();
 }
 
 double widthMm(const QByteArray& pdf) {
@@ -58,6 +77,27 @@ private slots:
         QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("previewThermal")), Qt::LeftButton);
         QVERIFY(page.isThermal());
         QVERIFY(qAbs(widthMm(page.document()) - 80) < 0.5);
+    }
+
+    // The screen shows the chosen layout, not only the document behind it: the roll and the A4 page
+    // look different on screen, the second switch as well as the first, and each choice reads as
+    // checked to a screen reader.
+    void theScreenShowsTheChosenLayout() {
+        CounterFixture f;
+        InvoicePreviewScreen page(f.context(), sale());
+        page.resize(1000, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QImage before = shownWhenDrawn(page);
+        QVERIFY(!before.isNull());
+        for (const char* choice : {"previewA4", "previewThermal", "previewA4"}) {
+            auto* button = page.findChild<QPushButton*>(QString::fromLatin1(choice));
+            QTest::mouseClick(button, Qt::LeftButton);
+            QImage now;
+            QTRY_VERIFY_WITH_TIMEOUT((now = shownWhenDrawn(page), !now.isNull() && now != before), 10000);
+            QVERIFY(QAccessible::queryAccessibleInterface(button)->state().checked);
+            before = now;
+        }
     }
 
     void printNowPrintsTheChosenLayout_data() {

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 
+#include <QBuffer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -83,14 +85,19 @@ PdfPreviewWidget::~PdfPreviewWidget() {
 }
 
 void PdfPreviewWidget::setDocument(const QByteArray& pdf, Fit fit) {
-    _document->close();
-    _buffer.close();
-    _bytes = pdf;
-    _buffer.setBuffer(&_bytes);
-    _buffer.open(QIODevice::ReadOnly);
+    // A fresh document each time: the view keeps what it drew of the document it shows, so new bytes
+    // loaded into that same document could leave the previous pages on screen.
+    auto* fresh = new QPdfDocument(this);
+    auto* bytes = new QBuffer(fresh); // read by the document for as long as it lives
+    bytes->setData(pdf);
+    bytes->open(QIODevice::ReadOnly);
+    fresh->load(bytes);
+    QPdfDocument* previous = std::exchange(_document, fresh);
+    _view->setDocument(_document);
+    previous->close();
+    previous->deleteLater();
     _fit = fit;
     _zoom = 1.0;
-    _document->load(&_buffer);
     if (_document->status() != QPdfDocument::Status::Ready || _document->pageCount() < 1) {
         _document->close();
         throw AppError(QStringLiteral("The document could not be shown"));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QWidget>
 
@@ -43,8 +42,6 @@ protected:
 private:
     void applyZoom();
 
-    QByteArray _bytes;
-    QBuffer _buffer;
     QPdfDocument* _document;
     QPdfView* _view;
     QToolButton* _zoomIn;
