@@ -116,6 +116,7 @@ QLineEdit:read-only { color: %MUTED%; }
 QPushButton { background: %SURFACE%; color: %TEXT%; border: 1px solid %BORDER%; border-radius: 8px; padding: 7px 14px; }
 QPushButton:hover { border-color: %SECONDARY%; }
 QPushButton:focus { border: 2px solid %SECONDARY%; }
+QPushButton:checked { background: %SELECTION%; border: 2px solid %SECONDARY%; }
 QPushButton[role="primary"] { background: %PRIMARY%; color: white; border: none; font-weight: 600; }
 QPushButton[role="primary"]:focus { border: 2px solid %SECONDARY%; }
 QPushButton[role="primary"]:disabled { background: %MUTED%; }

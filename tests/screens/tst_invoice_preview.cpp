@@ -88,6 +88,13 @@ private slots:
         page.resize(1000, 700);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // The chosen layout's button looks chosen: the same button, unchecked and checked, differs.
+        auto* a4 = page.findChild<QPushButton*>(QStringLiteral("previewA4"));
+        const QImage unchecked = a4->grab().toImage();
+        a4->setChecked(true);
+        QVERIFY(a4->grab().toImage() != unchecked);
+        page.findChild<QPushButton*>(QStringLiteral("previewThermal"))->setChecked(true); // as it was
+
         QImage before = shownWhenDrawn(page);
         QVERIFY(!before.isNull());
         for (const char* choice : {"previewA4", "previewThermal", "previewA4"}) {
