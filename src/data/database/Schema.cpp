@@ -1,263 +1,51 @@
 #include "Schema.h"
 
+#include "data/models/BatchModel.h"
 #include "data/models/CustomerModel.h"
+#include "data/models/ExpenseModel.h"
+#include "data/models/InvoiceItemModel.h"
+#include "data/models/InvoiceModel.h"
+#include "data/models/LedgerEntryModel.h"
+#include "data/models/MedicineModel.h"
+#include "data/models/NrxRecordModel.h"
+#include "data/models/PurchaseItemModel.h"
+#include "data/models/PurchaseModel.h"
+#include "data/models/SupplierModel.h"
+#include "data/models/SyncRecordModel.h"
 
+#include <deque>
 #include <string>
 
 namespace Schema {
 
+const std::vector<Table>& tables() {
+    // Each table is described by its record, beside the record's row form and readings.
+    static const std::vector<Table> all = {
+        MedicineModel::table(),    BatchModel::table(),    CustomerModel::table(),
+        SupplierModel::table(),    InvoiceModel::table(),  InvoiceItemModel::table(),
+        NrxRecordModel::table(),   PurchaseModel::table(), PurchaseItemModel::table(),
+        LedgerEntryModel::table(), ExpenseModel::table(),  SyncRecordModel::table(),
+    };
+    return all;
+}
+
 namespace {
 
-Table medicinesTable() {
-    return {"medicines",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"name", "TEXT", "NOT NULL"},
-             {"generic_name", "TEXT", ""},
-             {"manufacturer", "TEXT", ""},
-             {"category", "TEXT", ""},
-             {"hsn_code", "TEXT", ""},
-             {"schedule_type", "TEXT", ""},
-             {"pack_size", "INTEGER", ""},
-             {"unit", "TEXT", ""},
-             {"min_stock_alert", "INTEGER", ""},
-             {"rack_location", "TEXT", ""},
-             {"barcode", "TEXT", ""},
-             {"created_at", "TEXT", ""},
-             {"updated_at", "TEXT", ""}},
-            {}};
-}
-
-Table batchesTable() {
-    return {"batches",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"medicine_id", "TEXT", "NOT NULL"},
-             {"batch_number", "TEXT", "NOT NULL"},
-             {"expiry_date", "TEXT", "NOT NULL"},
-             {"purchase_rate", "REAL", "NOT NULL"},
-             {"mrp", "REAL", "NOT NULL"},
-             {"sale_rate", "REAL", "NOT NULL"},
-             {"gst_percent", "REAL", "DEFAULT 12.0"},
-             {"stock_quantity", "INTEGER", "NOT NULL"},
-             {"supplier_id", "TEXT", ""},
-             {"created_at", "TEXT", ""},
-             {"updated_at", "TEXT", ""},
-             // Tablets left in the opened pack; stock_quantity counts the whole packs.
-             {"loose_tablets", "INTEGER", "NOT NULL DEFAULT 0", 2}},
-            {{"medicine_id", "medicines"}}};
-}
-
-Table customersTable() {
-    // The record holds the default credit limit; the column's default says the same ("DEFAULT 5000.0").
-    static const std::string creditLimitDefault =
-        "DEFAULT " + QString::number(CustomerModel::defaultCreditLimit, 'f', 1).toStdString();
-    return {"customers",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"name", "TEXT", "NOT NULL"},
-             {"phone", "TEXT", "NOT NULL"},
-             {"email", "TEXT", ""},
-             {"address", "TEXT", ""},
-             {"doctor_name", "TEXT", ""},
-             {"credit_limit", "REAL", creditLimitDefault.c_str()},
-             {"outstanding_balance", "REAL", "DEFAULT 0.0"},
-             {"notes", "TEXT", ""},
-             {"created_at", "TEXT", ""},
-             {"updated_at", "TEXT", ""},
-             // A business customer's GSTIN, printed on its tax invoices.
-             {"gstin", "TEXT", "", 8}},
-            {}};
-}
-
-Table suppliersTable() {
-    return {"suppliers",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"name", "TEXT", "NOT NULL"},
-             {"phone", "TEXT", "NOT NULL"},
-             {"email", "TEXT", ""},
-             {"gstin", "TEXT", ""},
-             {"dl_number", "TEXT", ""},
-             {"address", "TEXT", ""},
-             {"outstanding_balance", "REAL", "DEFAULT 0.0"},
-             {"created_at", "TEXT", ""},
-             {"updated_at", "TEXT", ""}},
-            {}};
-}
-
-Table invoicesTable() {
-    return {"invoices",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"invoice_number", "TEXT", "NOT NULL"},
-             {"customer_id", "TEXT", ""},
-             {"customer_name", "TEXT", ""},
-             {"customer_phone", "TEXT", ""},
-             {"doctor_name", "TEXT", ""},
-             {"doctor_reg_no", "TEXT", ""},
-             {"subtotal", "REAL", "NOT NULL"},
-             {"discount_amount", "REAL", "DEFAULT 0.0"},
-             {"tax_amount", "REAL", "DEFAULT 0.0"},
-             {"round_off", "REAL", "DEFAULT 0.0"},
-             {"total_amount", "REAL", "NOT NULL"},
-             {"payment_mode", "TEXT", ""},
-             {"paid_amount", "REAL", "NOT NULL"},
-             {"due_amount", "REAL", "DEFAULT 0.0"},
-             {"is_nrx_sale", "INTEGER", "DEFAULT 0"},
-             {"prescription_notes", "TEXT", ""},
-             {"status", "TEXT", "DEFAULT 'Completed'"},
-             {"created_at", "TEXT", ""},
-             {"updated_at", "TEXT", ""},
-             // The buyer's GSTIN and address as on the bill, and the place of supply's state code.
-             {"customer_gstin", "TEXT", "", 8},
-             {"customer_address", "TEXT", "", 8},
-             {"place_of_supply", "TEXT", "", 8},
-             // "Tax Invoice", or "Bill of Supply" under the composition scheme.
-             {"invoice_type", "TEXT", "DEFAULT 'Tax Invoice'", 8},
-             // 1 when the prices included GST (every bill since this column); 0: tax was added on top.
-             {"prices_include_tax", "INTEGER", "NOT NULL DEFAULT 0", 8}},
-            {}};
-}
-
-Table invoiceItemsTable() {
-    return {"invoice_items",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"invoice_id", "TEXT", "NOT NULL"},
-             {"medicine_id", "TEXT", "NOT NULL"},
-             {"medicine_name", "TEXT", "NOT NULL"},
-             {"batch_id", "TEXT", "NOT NULL"},
-             {"batch_number", "TEXT", "NOT NULL"},
-             {"expiry_date", "TEXT", "NOT NULL"},
-             {"quantity", "INTEGER", "NOT NULL"},
-             {"unit", "TEXT", "DEFAULT 'Strip'"},
-             {"unit_price", "REAL", "NOT NULL"},
-             {"mrp", "REAL", "NOT NULL"},
-             {"gst_percent", "REAL", "DEFAULT 12.0"},
-             {"tax_amount", "REAL", "DEFAULT 0.0"},
-             {"discount_percent", "REAL", "DEFAULT 0.0"},
-             {"total_amount", "REAL", "NOT NULL"},
-             // The HSN the line was sold under; lines sold before it read their medicine's.
-             {"hsn_code", "TEXT", "", 8}},
-            {{"invoice_id", "invoices"}}};
-}
-
-Table nrxRegisterTable() {
-    return {"nrx_register",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"invoice_id", "TEXT", "NOT NULL"},
-             {"invoice_number", "TEXT", "NOT NULL"},
-             {"medicine_id", "TEXT", "NOT NULL"},
-             {"medicine_name", "TEXT", "NOT NULL"},
-             {"schedule_type", "TEXT", "NOT NULL"},
-             {"batch_number", "TEXT", "NOT NULL"},
-             {"quantity", "INTEGER", "NOT NULL"},
-             {"patient_name", "TEXT", "NOT NULL"},
-             {"patient_age", "INTEGER", ""},
-             {"patient_gender", "TEXT", ""},
-             {"patient_address", "TEXT", ""},
-             {"patient_phone", "TEXT", ""},
-             {"doctor_name", "TEXT", "NOT NULL"},
-             {"doctor_reg_no", "TEXT", "NOT NULL"},
-             {"doctor_address", "TEXT", ""},
-             {"prescription_date", "TEXT", "NOT NULL"},
-             {"prescription_rx_number", "TEXT", ""},
-             {"dispensing_date", "TEXT", "NOT NULL"},
-             {"pharmacist_name", "TEXT", ""},
-             {"notes", "TEXT", ""},
-             {"created_at", "TEXT", ""},
-             // The unit of the invoice line the row was dispensed from ("Strip", "Tablet", ...).
-             {"unit", "TEXT", "", 4}},
-            {}};
-}
-
-Table purchasesTable() {
-    return {"purchases",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"supplier_id", "TEXT", "NOT NULL"},
-             {"supplier_name", "TEXT", "NOT NULL"},
-             {"invoice_number", "TEXT", "NOT NULL"},
-             {"invoice_date", "TEXT", "NOT NULL"},
-             {"subtotal", "REAL", "NOT NULL"},
-             {"tax_amount", "REAL", "DEFAULT 0.0"},
-             {"discount", "REAL", "DEFAULT 0.0"},
-             {"total_amount", "REAL", "NOT NULL"},
-             {"payment_status", "TEXT", "DEFAULT 'Unpaid'"},
-             {"notes", "TEXT", ""},
-             {"created_at", "TEXT", ""},
-             {"updated_at", "TEXT", ""}},
-            {}};
-}
-
-Table purchaseItemsTable() {
-    return {"purchase_items",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"purchase_id", "TEXT", "NOT NULL"},
-             {"medicine_id", "TEXT", "NOT NULL"},
-             {"medicine_name", "TEXT", "NOT NULL"},
-             {"batch_number", "TEXT", "NOT NULL"},
-             {"expiry_date", "TEXT", "NOT NULL"},
-             {"purchase_rate", "REAL", "NOT NULL"},
-             {"mrp", "REAL", "NOT NULL"},
-             {"sale_rate", "REAL", "NOT NULL"},
-             {"gst_percent", "REAL", "DEFAULT 12.0"},
-             {"quantity", "INTEGER", "NOT NULL"},
-             {"free_quantity", "INTEGER", "DEFAULT 0"},
-             {"total_amount", "REAL", "NOT NULL"}},
-            {{"purchase_id", "purchases"}}};
-}
-
-Table ledgerEntriesTable() {
-    return {"ledger_entries",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"party_type", "TEXT", "NOT NULL"},
-             {"party_id", "TEXT", "NOT NULL"},
-             {"party_name", "TEXT", "NOT NULL"},
-             {"transaction_type", "TEXT", "NOT NULL"},
-             {"amount", "REAL", "NOT NULL"},
-             {"reference_type", "TEXT", "NOT NULL"},
-             {"reference_id", "TEXT", ""},
-             {"payment_mode", "TEXT", ""},
-             {"notes", "TEXT", ""},
-             {"balance_after", "REAL", "NOT NULL"},
-             {"created_at", "TEXT", ""},
-             // A payment's voucher shows what was owed before it; a reprint must show the same.
-             {"balance_before", "REAL", "", 3}},
-            {}};
-}
-
-Table expensesTable() {
-    return {"expenses",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"category", "TEXT", "NOT NULL"},
-             {"title", "TEXT", "NOT NULL"},
-             {"amount", "REAL", "NOT NULL"},
-             {"payment_mode", "TEXT", ""},
-             {"notes", "TEXT", ""},
-             {"date", "TEXT", "NOT NULL"},
-             {"created_at", "TEXT", ""}},
-            {}};
-}
-
-Table syncQueueTable() {
-    return {"sync_queue",
-            {{"id", "TEXT", "PRIMARY KEY"},
-             {"entity_type", "TEXT", "NOT NULL"},
-             {"entity_id", "TEXT", "NOT NULL"},
-             {"operation", "TEXT", "NOT NULL"},
-             {"payload_json", "TEXT", "NOT NULL"},
-             {"status", "TEXT", "DEFAULT 'pending'"},
-             {"retry_count", "INTEGER", "DEFAULT 0"},
-             {"error_message", "TEXT", ""},
-             {"created_at", "TEXT", ""},
-             {"synced_at", "TEXT", ""}},
-            {}};
+const char* kept(std::string text) {
+    // A deque never moves what it holds, so the texts handed out stay valid.
+    static std::deque<std::string> texts;
+    return texts.emplace_back(std::move(text)).c_str();
 }
 
 } // namespace
 
-const std::vector<Table>& tables() {
-    static const std::vector<Table> all = {
-        medicinesTable(),     batchesTable(),       customersTable(),   suppliersTable(),
-        invoicesTable(),      invoiceItemsTable(),  nrxRegisterTable(), purchasesTable(),
-        purchaseItemsTable(), ledgerEntriesTable(), expensesTable(),    syncQueueTable(),
-    };
-    return all;
+const char* defaultClause(double value) {
+    return kept("DEFAULT " + QString::number(value, 'f', 1).toStdString());
+}
+
+const char* defaultClause(const QString& text) {
+    return kept("DEFAULT '" + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")).toStdString() +
+                "'");
 }
 
 const Table* table(const QString& name) {

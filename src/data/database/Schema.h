@@ -5,7 +5,8 @@
 #include <vector>
 
 // The twelve tables of the local store, in creation order, as data: the CREATE TABLE text and the
-// column lists used to check row forms before they reach SQL both come from here.
+// column lists used to check row forms before they reach SQL both come from here. Each table's columns
+// are described by its record (`MedicineModel::table()` and the others), beside its row form.
 namespace Schema {
 
 struct Column {
@@ -38,6 +39,11 @@ struct UpgradeStep {
 };
 
 const std::vector<Table>& tables();
+
+// A column's "DEFAULT …" text made from a record's own constant ("DEFAULT 12.0", "DEFAULT 'Tax
+// Invoice'"), kept for the life of the program.
+const char* defaultClause(double value);
+const char* defaultClause(const QString& text);
 // Steps 2..kVersion in order (step 1 is the first schema, created whole).
 const std::vector<UpgradeStep>& upgradeSteps();
 // The statements of one step, column additions first.

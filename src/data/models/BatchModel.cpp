@@ -1,5 +1,7 @@
 #include "BatchModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 #include "core/Errors.h"
@@ -77,4 +79,25 @@ BatchModel BatchModel::fromRow(const RowReader& r) {
         .looseTablets = r.integer("loose_tablets", 0),
         .medicineName = r.optionalText("medicine_name"),
     };
+}
+
+Schema::Table BatchModel::table() {
+    // A row stored without a rate reads as the rate such rows were sold at.
+    static const char* const gstDefault = Schema::defaultClause(Gst::kUnrecordedRate);
+    return {"batches",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"medicine_id", "TEXT", "NOT NULL"},
+             {"batch_number", "TEXT", "NOT NULL"},
+             {"expiry_date", "TEXT", "NOT NULL"},
+             {"purchase_rate", "REAL", "NOT NULL"},
+             {"mrp", "REAL", "NOT NULL"},
+             {"sale_rate", "REAL", "NOT NULL"},
+             {"gst_percent", "REAL", gstDefault},
+             {"stock_quantity", "INTEGER", "NOT NULL"},
+             {"supplier_id", "TEXT", ""},
+             {"created_at", "TEXT", ""},
+             {"updated_at", "TEXT", ""},
+             // Tablets left in the opened pack; stock_quantity counts the whole packs.
+             {"loose_tablets", "INTEGER", "NOT NULL DEFAULT 0", 2}},
+            {{"medicine_id", "medicines"}}};
 }

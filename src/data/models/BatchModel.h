@@ -11,6 +11,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // Stock of one medicine with one batch number and expiry (table batches).
 struct BatchModel {
@@ -40,6 +43,10 @@ struct BatchModel {
 
     // Every field, so a list can tell which of its rows changed.
     bool operator==(const BatchModel&) const = default;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static BatchModel fromMap(const Json& row);

@@ -1,5 +1,7 @@
 #include "CustomerModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -40,4 +42,23 @@ CustomerModel CustomerModel::fromRow(const RowReader& r) {
         .updatedAt = r.dateTime("updated_at"),
         .gstin = r.optionalText("gstin"),
     };
+}
+
+Schema::Table CustomerModel::table() {
+    static const char* const creditLimitDefault = Schema::defaultClause(defaultCreditLimit);
+    return {"customers",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"name", "TEXT", "NOT NULL"},
+             {"phone", "TEXT", "NOT NULL"},
+             {"email", "TEXT", ""},
+             {"address", "TEXT", ""},
+             {"doctor_name", "TEXT", ""},
+             {"credit_limit", "REAL", creditLimitDefault},
+             {"outstanding_balance", "REAL", "DEFAULT 0.0"},
+             {"notes", "TEXT", ""},
+             {"created_at", "TEXT", ""},
+             {"updated_at", "TEXT", ""},
+             // A business customer's GSTIN, printed on its tax invoices.
+             {"gstin", "TEXT", "", 8}},
+            {}};
 }

@@ -1,5 +1,7 @@
 #include "ExpenseModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -44,4 +46,17 @@ ExpenseModel ExpenseModel::fromRow(const RowReader& r) {
         .date = r.dateTime("date"),
         .createdAt = r.dateTime("created_at"),
     };
+}
+
+Schema::Table ExpenseModel::table() {
+    return {"expenses",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"category", "TEXT", "NOT NULL"},
+             {"title", "TEXT", "NOT NULL"},
+             {"amount", "REAL", "NOT NULL"},
+             {"payment_mode", "TEXT", ""},
+             {"notes", "TEXT", ""},
+             {"date", "TEXT", "NOT NULL"},
+             {"created_at", "TEXT", ""}},
+            {}};
 }

@@ -10,6 +10,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // A shop expense (table expenses).
 struct ExpenseModel {
@@ -34,6 +37,10 @@ struct ExpenseModel {
 
     // Every field, so a list can tell which of its rows changed.
     bool operator==(const ExpenseModel&) const = default;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static ExpenseModel fromMap(const Json& row);

@@ -1,5 +1,7 @@
 #include "InvoiceItemModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -57,4 +59,26 @@ InvoiceItemModel InvoiceItemModel::fromRow(const RowReader& r) {
         .hsnCode = r.optionalText("hsn_code")
                        .value_or(r.optionalText("medicine_hsn_code").value_or(Gst::kDefaultHsn)),
     };
+}
+
+Schema::Table InvoiceItemModel::table() {
+    return {"invoice_items",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"invoice_id", "TEXT", "NOT NULL"},
+             {"medicine_id", "TEXT", "NOT NULL"},
+             {"medicine_name", "TEXT", "NOT NULL"},
+             {"batch_id", "TEXT", "NOT NULL"},
+             {"batch_number", "TEXT", "NOT NULL"},
+             {"expiry_date", "TEXT", "NOT NULL"},
+             {"quantity", "INTEGER", "NOT NULL"},
+             {"unit", "TEXT", "DEFAULT 'Strip'"},
+             {"unit_price", "REAL", "NOT NULL"},
+             {"mrp", "REAL", "NOT NULL"},
+             {"gst_percent", "REAL", Schema::defaultClause(Gst::kUnrecordedRate)},
+             {"tax_amount", "REAL", "DEFAULT 0.0"},
+             {"discount_percent", "REAL", "DEFAULT 0.0"},
+             {"total_amount", "REAL", "NOT NULL"},
+             // The HSN the line was sold under; lines sold before it read their medicine's.
+             {"hsn_code", "TEXT", "", 8}},
+            {{"invoice_id", "invoices"}}};
 }

@@ -8,6 +8,9 @@
 #include <QTypeInfo>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // One line of a sale (table invoice_items).
 struct InvoiceItemModel {
@@ -30,6 +33,10 @@ struct InvoiceItemModel {
 
     // Every field, so a list can tell which of its rows changed.
     bool operator==(const InvoiceItemModel&) const = default;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static InvoiceItemModel fromMap(const Json& row);

@@ -1,5 +1,7 @@
 #include "InvoiceModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -85,4 +87,37 @@ InvoiceModel InvoiceModel::fromRow(const RowReader& r, QList<InvoiceItemModel> i
 bool InvoiceModel::isInterState(const QString& shopStateCode) const {
     return placeOfSupply && !placeOfSupply->isEmpty() && !shopStateCode.isEmpty() &&
            *placeOfSupply != shopStateCode;
+}
+
+Schema::Table InvoiceModel::table() {
+    return {"invoices",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"invoice_number", "TEXT", "NOT NULL"},
+             {"customer_id", "TEXT", ""},
+             {"customer_name", "TEXT", ""},
+             {"customer_phone", "TEXT", ""},
+             {"doctor_name", "TEXT", ""},
+             {"doctor_reg_no", "TEXT", ""},
+             {"subtotal", "REAL", "NOT NULL"},
+             {"discount_amount", "REAL", "DEFAULT 0.0"},
+             {"tax_amount", "REAL", "DEFAULT 0.0"},
+             {"round_off", "REAL", "DEFAULT 0.0"},
+             {"total_amount", "REAL", "NOT NULL"},
+             {"payment_mode", "TEXT", ""},
+             {"paid_amount", "REAL", "NOT NULL"},
+             {"due_amount", "REAL", "DEFAULT 0.0"},
+             {"is_nrx_sale", "INTEGER", "DEFAULT 0"},
+             {"prescription_notes", "TEXT", ""},
+             {"status", "TEXT", "DEFAULT 'Completed'"},
+             {"created_at", "TEXT", ""},
+             {"updated_at", "TEXT", ""},
+             // The buyer's GSTIN and address as on the bill, and the place of supply's state code.
+             {"customer_gstin", "TEXT", "", 8},
+             {"customer_address", "TEXT", "", 8},
+             {"place_of_supply", "TEXT", "", 8},
+             // "Tax Invoice", or "Bill of Supply" under the composition scheme.
+             {"invoice_type", "TEXT", Schema::defaultClause(kTaxInvoice), 8},
+             // 1 when the prices included GST (every bill since this column); 0: tax was added on top.
+             {"prices_include_tax", "INTEGER", "NOT NULL DEFAULT 0", 8}},
+            {}};
 }

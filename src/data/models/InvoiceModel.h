@@ -12,6 +12,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // One sale (table invoices) with its lines.
 struct InvoiceModel {
@@ -54,6 +57,10 @@ struct InvoiceModel {
     // The row form without the lines.
     // Every field, so a list can tell which of its rows changed.
     bool operator==(const InvoiceModel&) const = default;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static InvoiceModel fromMap(const Json& row, QList<InvoiceItemModel> items = {});

@@ -1,5 +1,7 @@
 #include "LedgerEntryModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -43,4 +45,23 @@ LedgerEntryModel LedgerEntryModel::fromRow(const RowReader& r) {
             r.has("balance_before") ? std::optional<double>(r.real("balance_before", 0)) : std::nullopt,
         .createdAt = r.dateTime("created_at"),
     };
+}
+
+Schema::Table LedgerEntryModel::table() {
+    return {"ledger_entries",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"party_type", "TEXT", "NOT NULL"},
+             {"party_id", "TEXT", "NOT NULL"},
+             {"party_name", "TEXT", "NOT NULL"},
+             {"transaction_type", "TEXT", "NOT NULL"},
+             {"amount", "REAL", "NOT NULL"},
+             {"reference_type", "TEXT", "NOT NULL"},
+             {"reference_id", "TEXT", ""},
+             {"payment_mode", "TEXT", ""},
+             {"notes", "TEXT", ""},
+             {"balance_after", "REAL", "NOT NULL"},
+             {"created_at", "TEXT", ""},
+             // A payment's voucher shows what was owed before it; a reprint must show the same.
+             {"balance_before", "REAL", "", 3}},
+            {}};
 }

@@ -10,6 +10,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // One movement on a customer's or supplier's account (table ledger_entries).
 struct LedgerEntryModel {
@@ -32,6 +35,10 @@ struct LedgerEntryModel {
     // The row form the account transactions write (and queue).
     // Every field, so a list can tell which of its rows changed.
     bool operator==(const LedgerEntryModel&) const = default;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static LedgerEntryModel fromMap(const Json& row);

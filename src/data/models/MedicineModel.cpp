@@ -1,5 +1,7 @@
 #include "MedicineModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -91,4 +93,23 @@ bool MedicineModel::sameFields(const MedicineModel& other) const {
            sameText(manufacturer, other.manufacturer) && sameText(unit, other.unit) &&
            sameText(rackLocation, other.rackLocation) && sameText(scheduleType, other.scheduleType) &&
            sameText(category, other.category) && sameText(hsnCode, other.hsnCode) && barcode == other.barcode;
+}
+
+Schema::Table MedicineModel::table() {
+    return {"medicines",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"name", "TEXT", "NOT NULL"},
+             {"generic_name", "TEXT", ""},
+             {"manufacturer", "TEXT", ""},
+             {"category", "TEXT", ""},
+             {"hsn_code", "TEXT", ""},
+             {"schedule_type", "TEXT", ""},
+             {"pack_size", "INTEGER", ""},
+             {"unit", "TEXT", ""},
+             {"min_stock_alert", "INTEGER", ""},
+             {"rack_location", "TEXT", ""},
+             {"barcode", "TEXT", ""},
+             {"created_at", "TEXT", ""},
+             {"updated_at", "TEXT", ""}},
+            {}};
 }

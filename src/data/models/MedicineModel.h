@@ -12,6 +12,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // A product of the catalogue (table medicines).
 struct MedicineModel {
@@ -50,6 +53,10 @@ struct MedicineModel {
     };
     // Keeps id, hsnCode, createdAt and currentStock; updatedAt becomes now.
     MedicineModel copyWith(const Changes& changes) const;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static MedicineModel fromMap(const Json& row);

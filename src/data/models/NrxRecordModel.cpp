@@ -1,5 +1,7 @@
 #include "NrxRecordModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -74,4 +76,33 @@ QString NrxRecordModel::ageText() const {
 
 QString NrxRecordModel::patientSummary() const {
     return QStringLiteral("%1 (%2y/%3)").arg(patientName, ageText(), patientGender);
+}
+
+Schema::Table NrxRecordModel::table() {
+    return {"nrx_register",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"invoice_id", "TEXT", "NOT NULL"},
+             {"invoice_number", "TEXT", "NOT NULL"},
+             {"medicine_id", "TEXT", "NOT NULL"},
+             {"medicine_name", "TEXT", "NOT NULL"},
+             {"schedule_type", "TEXT", "NOT NULL"},
+             {"batch_number", "TEXT", "NOT NULL"},
+             {"quantity", "INTEGER", "NOT NULL"},
+             {"patient_name", "TEXT", "NOT NULL"},
+             {"patient_age", "INTEGER", ""},
+             {"patient_gender", "TEXT", ""},
+             {"patient_address", "TEXT", ""},
+             {"patient_phone", "TEXT", ""},
+             {"doctor_name", "TEXT", "NOT NULL"},
+             {"doctor_reg_no", "TEXT", "NOT NULL"},
+             {"doctor_address", "TEXT", ""},
+             {"prescription_date", "TEXT", "NOT NULL"},
+             {"prescription_rx_number", "TEXT", ""},
+             {"dispensing_date", "TEXT", "NOT NULL"},
+             {"pharmacist_name", "TEXT", ""},
+             {"notes", "TEXT", ""},
+             {"created_at", "TEXT", ""},
+             // The unit of the invoice line the row was dispensed from ("Strip", "Tablet", ...).
+             {"unit", "TEXT", "", 4}},
+            {}};
 }

@@ -10,6 +10,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // One scheduled-drug sale in the register inspectors ask for (table nrx_register).
 struct NrxRecordModel {
@@ -47,6 +50,10 @@ struct NrxRecordModel {
 
     // Every field, so a list can tell which of its rows changed.
     bool operator==(const NrxRecordModel&) const = default;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static NrxRecordModel fromMap(const Json& row);

@@ -1,5 +1,7 @@
 #include "PurchaseItemModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 #include "core/Errors.h"
@@ -53,4 +55,22 @@ PurchaseItemModel PurchaseItemModel::fromRow(const RowReader& r) {
         .freeQuantity = r.integer("free_quantity", 0),
         .totalAmount = r.requiredReal("total_amount"),
     };
+}
+
+Schema::Table PurchaseItemModel::table() {
+    return {"purchase_items",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"purchase_id", "TEXT", "NOT NULL"},
+             {"medicine_id", "TEXT", "NOT NULL"},
+             {"medicine_name", "TEXT", "NOT NULL"},
+             {"batch_number", "TEXT", "NOT NULL"},
+             {"expiry_date", "TEXT", "NOT NULL"},
+             {"purchase_rate", "REAL", "NOT NULL"},
+             {"mrp", "REAL", "NOT NULL"},
+             {"sale_rate", "REAL", "NOT NULL"},
+             {"gst_percent", "REAL", Schema::defaultClause(Gst::kUnrecordedRate)},
+             {"quantity", "INTEGER", "NOT NULL"},
+             {"free_quantity", "INTEGER", "DEFAULT 0"},
+             {"total_amount", "REAL", "NOT NULL"}},
+            {{"purchase_id", "purchases"}}};
 }

@@ -8,6 +8,9 @@
 #include <QTypeInfo>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // One line of a supplier invoice (table purchase_items).
 struct PurchaseItemModel {
@@ -24,6 +27,10 @@ struct PurchaseItemModel {
     int quantity = 0;     // paid units
     int freeQuantity = 0; // free units on the invoice
     double totalAmount = 0;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static PurchaseItemModel fromMap(const Json& row);

@@ -1,5 +1,7 @@
 #include "PurchaseModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -43,4 +45,22 @@ PurchaseModel PurchaseModel::fromRow(const RowReader& r, QList<PurchaseItemModel
         .updatedAt = r.dateTime("updated_at"),
         .items = std::move(items),
     };
+}
+
+Schema::Table PurchaseModel::table() {
+    return {"purchases",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"supplier_id", "TEXT", "NOT NULL"},
+             {"supplier_name", "TEXT", "NOT NULL"},
+             {"invoice_number", "TEXT", "NOT NULL"},
+             {"invoice_date", "TEXT", "NOT NULL"},
+             {"subtotal", "REAL", "NOT NULL"},
+             {"tax_amount", "REAL", "DEFAULT 0.0"},
+             {"discount", "REAL", "DEFAULT 0.0"},
+             {"total_amount", "REAL", "NOT NULL"},
+             {"payment_status", "TEXT", "DEFAULT 'Unpaid'"},
+             {"notes", "TEXT", ""},
+             {"created_at", "TEXT", ""},
+             {"updated_at", "TEXT", ""}},
+            {}};
 }

@@ -12,6 +12,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // One supplier invoice (table purchases) with its lines.
 struct PurchaseModel {
@@ -31,6 +34,10 @@ struct PurchaseModel {
     QList<PurchaseItemModel> items = {}; // not stored: rows of purchase_items
 
     // The row form without the lines.
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
+
     Json toMap() const;
     static PurchaseModel fromMap(const Json& row, QList<PurchaseItemModel> items = {});
     // The current row of a store query (see RowReader).

@@ -1,5 +1,7 @@
 #include "SupplierModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowForm.h"
 #include "RowReader.h"
 
@@ -49,4 +51,19 @@ bool SupplierModel::sameFields(const SupplierModel& other) const {
            gstin == other.gstin && dlNumber == other.dlNumber && address == other.address &&
            outstandingBalance == other.outstandingBalance && createdAt == other.createdAt &&
            updatedAt == other.updatedAt;
+}
+
+Schema::Table SupplierModel::table() {
+    return {"suppliers",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"name", "TEXT", "NOT NULL"},
+             {"phone", "TEXT", "NOT NULL"},
+             {"email", "TEXT", ""},
+             {"gstin", "TEXT", ""},
+             {"dl_number", "TEXT", ""},
+             {"address", "TEXT", ""},
+             {"outstanding_balance", "REAL", "DEFAULT 0.0"},
+             {"created_at", "TEXT", ""},
+             {"updated_at", "TEXT", ""}},
+            {}};
 }

@@ -11,6 +11,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // A supplier (distributor) the shop buys from (table suppliers).
 struct SupplierModel {
@@ -30,6 +33,10 @@ struct SupplierModel {
 
     // Only the balance changes; every other field, updatedAt included, stays.
     SupplierModel copyWith(std::optional<double> newOutstandingBalance) const;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     Json toMap() const;
     static SupplierModel fromMap(const Json& row);

@@ -1,5 +1,7 @@
 #include "SyncRecordModel.h"
 
+#include "data/database/Schema.h"
+
 #include "RowReader.h"
 
 #include <nlohmann/json.hpp>
@@ -22,4 +24,19 @@ SyncRecordModel SyncRecordModel::fromRow(const RowReader& r) {
         .createdAt = r.dateTime("created_at"),
         .syncedAt = r.optionalDateTime("synced_at"),
     };
+}
+
+Schema::Table SyncRecordModel::table() {
+    return {"sync_queue",
+            {{"id", "TEXT", "PRIMARY KEY"},
+             {"entity_type", "TEXT", "NOT NULL"},
+             {"entity_id", "TEXT", "NOT NULL"},
+             {"operation", "TEXT", "NOT NULL"},
+             {"payload_json", "TEXT", "NOT NULL"},
+             {"status", "TEXT", "DEFAULT 'pending'"},
+             {"retry_count", "INTEGER", "DEFAULT 0"},
+             {"error_message", "TEXT", ""},
+             {"created_at", "TEXT", ""},
+             {"synced_at", "TEXT", ""}},
+            {}};
 }

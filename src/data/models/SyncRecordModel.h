@@ -8,6 +8,9 @@
 #include <optional>
 
 class RowReader;
+namespace Schema {
+struct Table;
+}
 
 // A row of the change queue read back (table sync_queue).
 struct SyncRecordModel {
@@ -21,6 +24,10 @@ struct SyncRecordModel {
     std::optional<QString> errorMessage;
     QDateTime createdAt;
     std::optional<QDateTime> syncedAt;
+
+    // The table this record is stored in: its columns in creation order, with their SQL types and
+    // constraints and the upgrade step that added each (the store's schema is made of these).
+    static Schema::Table table();
 
     static SyncRecordModel fromMap(const Json& row);
     // The current row of a store query (see RowReader).
