@@ -200,8 +200,11 @@ void InventoryProvider::_indexMedicines() {
 
     QStringList categories;
     categories.reserve(_medicines.size());
+    // A medicine without a category is found under "All" only: a blank entry would be a chip with no
+    // name.
     for (const MedicineModel& medicine : std::as_const(_medicines))
-        categories.append(medicine.category);
+        if (!medicine.category.trimmed().isEmpty())
+            categories.append(medicine.category);
     // QString's operator< compares UTF-16 code units, so capitals sort before small letters.
     std::sort(categories.begin(), categories.end());
     categories.erase(std::unique(categories.begin(), categories.end()), categories.end());

@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("capitals before small letters")
             << QStringList{"capsule", "Zinc", "Ayurvedic", "capsule"}
             << QStringList{"All", "Ayurvedic", "Zinc", "capsule"};
+        QTest::newRow("no category is no entry")
+            << QStringList{"", "Tablet", "  "} << QStringList{"All", "Tablet"};
         QTest::newRow("letter case makes two")
             << QStringList{"Syrup", "syrup"} << QStringList{"All", "Syrup", "syrup"};
     }
