@@ -136,24 +136,28 @@ std::optional<qint64> carried(int year, int month, int day) {
     return date ? std::optional<qint64>(date->toJulianDay()) : std::nullopt;
 }
 
-// The calendar date straight away when it is one; otherwise carried over like a calendar
-// constructor does.
-std::optional<qint64> dayOf(int year, int month, int day) {
+// How an expiry text is read: as stored texts always have been (a date that is none is carried over
+// like a calendar constructor does), or only as a real month and day, for what may enter the store.
+enum class Reading { Lenient, RealOnly };
+
+// The calendar date straight away when it is one; otherwise carried over, or none when only a real
+// date will do.
+std::optional<qint64> dayOf(int year, int month, int day, Reading reading) {
     if (year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month))
         return julianDay(year, month, day);
-    return carried(year, month, day);
+    return reading == Reading::Lenient ? carried(year, month, day) : std::nullopt;
 }
 
 // The last day of month M is day 0 of month M + 1.
-std::optional<qint64> lastDayOf(int year, int month) {
+std::optional<qint64> lastDayOf(int year, int month, Reading reading) {
     if (year >= 1 && month >= 1 && month <= 12)
         return julianDay(year, month, daysInMonth(year, month));
-    return carried(year, month + 1, 0);
+    return reading == Reading::Lenient ? carried(year, month + 1, 0) : std::nullopt;
 }
 
 // The Julian day of the last saleable day of an expiry text. Hand-scanned rather than matched
 // with regular expressions: stock lists read every batch's expiry on every redraw.
-std::optional<qint64> expiryDay(QStringView text) {
+std::optional<qint64> expiryDay(QStringView text, Reading reading = Reading::Lenient) {
     const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
@@ -163,13 +167,20 @@ std::optional<qint64> expiryDay(QStringView text) {
         const int* v = runs.value;
         const int* n = runs.length;
         if (runs.count == 3 && n[0] == 4 && n[1] <= 2 && n[2] <= 2) // year, month, day
-            return dayOf(v[0], v[1], v[2]);
+            return dayOf(v[0], v[1], v[2], reading);
         if (runs.count == 3 && n[0] <= 2 && n[1] <= 2 && n[2] == 4) // day, month, year
-            return dayOf(v[2], v[1], v[0]);
+            return dayOf(v[2], v[1], v[0], reading);
         if (runs.count == 2 && n[0] == 4 && n[1] <= 2) // year, month
-            return lastDayOf(v[0], v[1]);
-        if (runs.count == 2 && n[0] <= 2 && n[1] >= 2) // month, year of 2 to 4 digits
-            return lastDayOf(v[1] <= 99 ? v[1] + 2000 : v[1], v[0]);
+            return lastDayOf(v[0], v[1], reading);
+        if (runs.count == 2 && n[0] <= 2 && n[1] >= 2) { // month, year of 2 to 4 digits
+            // A real year is written with 2 digits or 4, and year 0000 is none.
+            if (reading == Reading::RealOnly && n[1] != 2 && !(n[1] == 4 && v[1] >= 1))
+                return std::nullopt;
+            return lastDayOf(v[1] <= 99 ? v[1] + 2000 : v[1], v[0], reading);
+        }
+        // Digits of no expiry shape: only the lenient reading tries them as a date-time.
+        if (reading == Reading::RealOnly)
+            return std::nullopt;
     }
     if (const auto moment = DateTimeText::read(trimmed.toString()))
         return moment->date().toJulianDay();
@@ -189,27 +200,7 @@ std::optional<QDateTime> parseExpiryDate(const QString& text) {
 }
 
 bool isRealExpiry(const QString& text) {
-    const QStringView trimmed = QStringView(text).trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    DigitRuns runs;
-    if (splitDigitRuns(trimmed, runs)) {
-        const int* v = runs.value;
-        const int* n = runs.length;
-        const auto realDay = [](int year, int month, int day) {
-            return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
-        };
-        if (runs.count == 3 && n[0] == 4 && n[1] <= 2 && n[2] <= 2)
-            return realDay(v[0], v[1], v[2]);
-        if (runs.count == 3 && n[0] <= 2 && n[1] <= 2 && n[2] == 4)
-            return realDay(v[2], v[1], v[0]);
-        if (runs.count == 2 && n[0] == 4 && n[1] <= 2)
-            return v[0] >= 1 && v[1] >= 1 && v[1] <= 12;
-        if (runs.count == 2 && n[0] <= 2 && (n[1] == 2 || n[1] == 4))
-            return v[0] >= 1 && v[0] <= 12 && (n[1] == 2 || v[1] >= 1);
-        return false;
-    }
-    return DateTimeText::read(trimmed.toString()).has_value();
+    return expiryDay(text, Reading::RealOnly).has_value();
 }
 
 ExpiryStatus expiryStatus(QStringView text, const QDate& today, const QTime& timeOfDay) {
