@@ -3,6 +3,7 @@
 #include "components/common/DocumentOutput.h"
 #include "screens/CounterFixture.h"
 #include "screens/pos/InvoicePreviewScreen.h"
+#include "support/InkCheck.h"
 #include "support/PdfReader.h"
 
 #include <QAccessible>
@@ -42,11 +43,7 @@ QImage shownWhenDrawn(QWidget& page) {
     QImage shown;
     const auto inked = [&] {
         shown = view->viewport()->grab().toImage();
-        for (int y = 0; y < shown.height(); y += 3)
-            for (int x = 0; x < shown.width(); x += 3)
-                if (shown.pixelColor(x, y).lightness() < 100)
-                    return true;
-        return false;
+        return hasInk(shown);
     };
     return QTest::qWaitFor(inked, 10000) ? shown : QImage();
 }

@@ -52,6 +52,7 @@
 #include "services/SettingsService.h"
 #include "services/SyncService.h"
 #include "support/AppHarness.h"
+#include "support/InkCheck.h"
 #include <QTabWidget>
 
 #include <QAbstractButton>
@@ -886,12 +887,7 @@ bool previewsDrawn(QWidget* target) {
     for (QPdfView* view : target->findChildren<QPdfView*>()) {
         if (!view->isVisible())
             continue;
-        const QImage shown = view->viewport()->grab().toImage();
-        bool ink = false;
-        for (int y = 0; y < shown.height() && !ink; y += 3)
-            for (int x = 0; x < shown.width() && !ink; x += 3)
-                ink = shown.pixelColor(x, y).lightness() < 100;
-        if (!ink)
+        if (!hasInk(view->viewport()->grab().toImage()))
             return false;
     }
     return true;
