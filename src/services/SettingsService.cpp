@@ -7,6 +7,7 @@
 #include "core/DateTimeText.h"
 #include "core/Errors.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 #include <QSettings>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,25 @@ constexpr int kShopKeyCount = static_cast<int>(std::size(shopKeys));
 QString textForm(const Json& value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>())
                              : QString::fromStdString(value.dump());
+}
+
+// Which user the shop details in the preferences belong to.
+constexpr const char* profileOwnerKey = "profile_user";
+
+// A document of the user's cloud area, read again after a short wait when the read fails: a sign-in
+// is often the moment the connection is still coming up.
+QCoro::Task<FirebaseSyncService::DocumentRead> readPersistently(QString collection, QString documentId,
+                                                                QString userId) {
+    using Outcome = FirebaseSyncService::DocumentRead::Outcome;
+    constexpr std::chrono::milliseconds waits[] = {std::chrono::milliseconds(500), std::chrono::seconds(2)};
+    auto read = co_await FirebaseSyncService::instance().readDocument(collection, documentId, userId);
+    for (const auto wait : waits) {
+        if (read.outcome != Outcome::Failed)
+            break;
+        co_await QCoro::sleepFor(wait);
+        read = co_await FirebaseSyncService::instance().readDocument(collection, documentId, userId);
+    }
+    co_return read;
 }
 
 QString statusText(QSettings::Status status) {
@@ -70,6 +90,12 @@ ShopDetails SettingsService::shopDetails() const {
                        .thermalWidth = _thermalWidth};
 }
 
+std::array<QString*, SettingsService::shopFieldCount> SettingsService::shopFields() {
+    static_assert(shopFieldCount == kShopKeyCount);
+    return {&_shopName,  &_shopAddress,  &_shopPhone, &_shopEmail,
+            &_shopGstin, &_shopDlNumber, &_shopUpiId, &_pharmacistName};
+}
+
 bool SettingsService::signedIn(const QString& userId) const {
     return !userId.isEmpty() && userId != QLatin1String("guest");
 }
@@ -91,6 +117,12 @@ QCoro::Task<void> SettingsService::init() {
     // Once a value is stored (even ""), the built-in address no longer applies.
     _shopUpiId = settings.contains(QStringLiteral("shop_upi_id")) ? text("shop_upi_id")
                                                                   : Config::instance().defaultUpiId();
+    // Details kept for another user (the last one signed out) are not this user's shop.
+    const QString owner = text(profileOwnerKey);
+    if (!owner.isEmpty() && owner != _currentUserId()) {
+        for (QString* field : shopFields())
+            field->clear();
+    }
     // Only the two roll widths the layouts know.
     _thermalWidth = settings.value(QStringLiteral("thermal_width")).toInt() == 58 ? 58 : 80;
     _syncEndpointUrl = settings.contains(QStringLiteral("sync_endpoint_url"))
@@ -124,15 +156,12 @@ QCoro::Task<void> SettingsService::updateShopDetails(QString name, QString addre
     if (pharmacistName)
         _pharmacistName = *pharmacistName;
     const QString values[] = {name, address, phone, email, gstin, dlNumber, upiId, _pharmacistName};
-    try {
-        for (int i = 0; i < kShopKeyCount; ++i)
-            writePreference(shopKeys[i], values[i]);
-    } catch (...) {
+    const QString userId = _currentUserId();
+    if (const auto failure = writeProfile(signedIn(userId) ? userId : QString())) {
         emit changed();
-        throw;
+        throw StorageError(*failure);
     }
 
-    const QString userId = _currentUserId();
     if (signedIn(userId)) {
         Json profile = Json::object();
         for (int i = 0; i < kShopKeyCount; ++i)
@@ -224,53 +253,79 @@ QCoro::Task<void> SettingsService::setOpenRouterApiKey(QString key) {
 }
 
 QCoro::Task<void> SettingsService::resetForUser() {
-    QString* const fields[] = {&_shopName,  &_shopAddress,  &_shopPhone, &_shopEmail,
-                               &_shopGstin, &_shopDlNumber, &_shopUpiId, &_pharmacistName};
+    const auto fields = shopFields();
     for (QString* field : fields)
         field->clear();
     _openRouterApiKey.clear();
 
     const QString userId = _currentUserId();
+    if (!signedIn(userId)) {
+        // Signed out: nothing of the last user stays in memory or in the credential store. Their
+        // profile stays in the preferences, marked as theirs, for a sign-in whose cloud read fails.
+        const QPointer<SettingsService> alive(this);
+        std::optional<QString> failure;
+        try {
+            co_await writeApiKey();
+        } catch (const KestoraError& error) {
+            failure = error.message();
+        }
+        if (!alive)
+            co_return;
+        emit changed();
+        if (failure)
+            throw StorageError(*failure);
+        co_return;
+    }
+    co_await loadUserSettings(userId);
+}
+
+QCoro::Task<void> SettingsService::loadUserSettings(QString userId) {
     // After each read: this service may be gone, or another user signed in, whose settings these
     // documents must not become.
     const QPointer<SettingsService> alive(this);
     const auto stillWanted = [&] { return alive && _currentUserId() == userId; };
-    if (signedIn(userId)) {
-        FirebaseSyncService& cloud = FirebaseSyncService::instance();
-        using Outcome = FirebaseSyncService::DocumentRead::Outcome;
-        const auto profile =
-            co_await cloud.readDocument(QStringLiteral("profile"), QStringLiteral("settings"), userId);
+    using Outcome = FirebaseSyncService::DocumentRead::Outcome;
+    const auto profile =
+        co_await readPersistently(QStringLiteral("profile"), QStringLiteral("settings"), userId);
+    if (!stillWanted())
+        co_return;
+    const auto keys =
+        co_await readPersistently(QStringLiteral("settings"), QStringLiteral("api_keys"), userId);
+    if (!stillWanted())
+        co_return;
+
+    QStringList problems;
+    std::optional<QString> failure;
+    // The key in the credential store is this user's when they were the last one here.
+    const bool ownKey = keptFor(userId);
+    if (profile.outcome == Outcome::Failed) {
+        // Never an empty profile for a read that failed: the copy this machine kept for the same
+        // user stands in, and the user hears that it is not the cloud's.
+        const bool kept = readKeptProfile(userId);
+        problems
+            << (kept ? QStringLiteral("The shop profile could not be read from the cloud; the copy kept on "
+                                      "this machine is shown.")
+                     : QStringLiteral("The shop profile could not be read from the cloud and this machine "
+                                      "keeps no copy of it."));
+    } else {
+        takeProfile(profile.outcome == Outcome::Found ? profile.record : Json::object());
+        failure = writeProfile(userId);
+    }
+    const bool keyKept = keys.outcome == Outcome::Failed && ownKey;
+    if (keyKept) {
+        const std::optional<QString> kept = co_await _credentials.read(QString::fromLatin1(apiKeyCredential));
         if (!stillWanted())
             co_return;
-        if (profile.outcome == Outcome::Found) {
-            for (int i = 0; i < kShopKeyCount; ++i) {
-                const auto it = profile.record.find(shopKeys[i]);
-                if (it != profile.record.end() && !it->is_null())
-                    *fields[i] = textForm(*it);
-            }
-        }
-        // A failed read ends the reading; what was read stands.
-        if (profile.outcome != Outcome::Failed) {
-            const auto keys =
-                co_await cloud.readDocument(QStringLiteral("settings"), QStringLiteral("api_keys"), userId);
-            if (!stillWanted())
-                co_return;
-            if (keys.outcome == Outcome::Found) {
-                const auto it = keys.record.find(apiKeyCredential);
-                if (it != keys.record.end() && !it->is_null())
-                    _openRouterApiKey = textForm(*it);
-            }
-        }
+        _openRouterApiKey = kept.value_or(QString());
+    } else if (keys.outcome == Outcome::Found) {
+        const auto it = keys.record.find(apiKeyCredential);
+        if (it != keys.record.end() && !it->is_null())
+            _openRouterApiKey = textForm(*it);
     }
-
-    std::optional<QString> failure;
-    try {
-        for (int i = 0; i < kShopKeyCount; ++i)
-            writePreference(shopKeys[i], *fields[i]);
-    } catch (const KestoraError& error) {
-        failure = error.message();
-    }
-    if (!failure) {
+    if (keys.outcome == Outcome::Failed)
+        problems << QStringLiteral("The OpenRouter API key could not be read from the cloud.");
+    // Unless kept, the credential store gets the key read (none: the last user's goes).
+    if (!keyKept && !failure) {
         try {
             co_await writeApiKey();
         } catch (const KestoraError& error) {
@@ -282,4 +337,41 @@ QCoro::Task<void> SettingsService::resetForUser() {
     emit changed();
     if (failure)
         throw StorageError(*failure);
+    if (!problems.isEmpty())
+        throw AppError(problems.join(QLatin1Char(' ')) +
+                       QStringLiteral(" Check the connection, then sign out and sign in again to retry."));
+}
+
+void SettingsService::takeProfile(const Json& record) {
+    const auto fields = shopFields();
+    for (int i = 0; i < kShopKeyCount; ++i) {
+        const auto it = record.find(shopKeys[i]);
+        *fields[i] = it != record.end() && !it->is_null() ? textForm(*it) : QString();
+    }
+}
+
+std::optional<QString> SettingsService::writeProfile(const QString& userId) {
+    const auto fields = shopFields();
+    try {
+        for (int i = 0; i < kShopKeyCount; ++i)
+            writePreference(shopKeys[i], *fields[i]);
+        writePreference(profileOwnerKey, userId);
+    } catch (const KestoraError& error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+bool SettingsService::keptFor(const QString& userId) {
+    return prefs().value(QLatin1String(profileOwnerKey)).toString() == userId;
+}
+
+bool SettingsService::readKeptProfile(const QString& userId) {
+    if (!keptFor(userId))
+        return false;
+    QSettings& settings = prefs();
+    const auto fields = shopFields();
+    for (int i = 0; i < kShopKeyCount; ++i)
+        *fields[i] = settings.value(QLatin1String(shopKeys[i])).toString();
+    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ShopDetails.h"
+#include "core/Json.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +48,9 @@ public:
     QCoro::Task<void> setCompositionScheme(bool composition);
     // Trims the key, stores it and copies it to the cloud.
     QCoro::Task<void> setOpenRouterApiKey(QString key);
-    // The shop details and API key of the user now signed in (blanks when nobody is).
+    // The shop details and API key of the user now signed in (blanks when nobody is). A cloud read
+    // that still fails after a retry leaves the copy this machine kept for the same user, and throws
+    // AppError saying so once everything else is done.
     QCoro::Task<void> resetForUser();
 
     QString shopName() const { return _shopName; }
@@ -74,6 +78,18 @@ private:
     // Writes one key and waits until it is on disk; StorageError when that failed.
     void writePreference(const char* key, const QVariant& value);
     QCoro::Task<void> writeApiKey();
+    QCoro::Task<void> loadUserSettings(QString userId);
+    // The shop details, in the order of their preference keys.
+    static constexpr int shopFieldCount = 8;
+    std::array<QString*, shopFieldCount> shopFields();
+    // The shop details of a cloud profile record (absent or null fields blank).
+    void takeProfile(const Json& record);
+    // Stores the shop details in the preferences as `userId`'s; the failure's text when that failed.
+    std::optional<QString> writeProfile(const QString& userId);
+    // The preferences hold `userId`'s shop details (the last user who was signed in here).
+    bool keptFor(const QString& userId);
+    // The shop details kept in the preferences, when they are `userId`'s. False (nothing read) otherwise.
+    bool readKeptProfile(const QString& userId);
     bool signedIn(const QString& userId) const;
 
     std::function<QString()> _currentUserId;

@@ -1,3 +1,4 @@
+#include "app/BusinessReload.h"
 #include "components/common/BottomNotice.h"
 #include "components/common/Spinner.h"
 #include "data/database/DatabaseHelper.h"
@@ -30,6 +31,8 @@ private slots:
     void sixSpacesPassTheForm();
     void enterSignsIn();
     void tabFollowsReadingOrder();
+    void signingInAgainBringsBackTheProfile_data();
+    void signingInAgainBringsBackTheProfile();
 
 private:
     AuthScreen* screen() { return _app->root->authScreen(); }
@@ -245,6 +248,62 @@ void TestAuthScreen::tabFollowsReadingOrder() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY2(find<QWidget>(order[i])->hasFocus(), order[i]);
     }
+}
+
+// "Sign In Again" signs out and back in: the profile the cloud holds comes back, also when its first
+// reads fail; when it cannot be read at all, the user is told and the copy this machine kept for the
+// same user is shown, never an empty profile.
+void TestAuthScreen::signingInAgainBringsBackTheProfile_data() {
+    QTest::addColumn<int>("failedReads");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("read at once") << 0 << false;
+    QTest::newRow("first two reads fail") << 2 << false;
+    QTest::newRow("every read fails") << 1000 << true;
+}
+
+void TestAuthScreen::signingInAgainBringsBackTheProfile() {
+    QFETCH(int, failedReads);
+    QFETCH(bool, told);
+    auto& auth = _app->get<AuthService>();
+    auto& settings = _app->get<SettingsService>();
+    QVERIFY(QCoro::waitFor(auth.signUp(QStringLiteral("asha@example.com"), QStringLiteral("secret1"),
+                                       QStringLiteral("Asha Medical"))));
+    QCoro::waitFor(settings.updateShopDetails(
+        QStringLiteral("Asha Medical"), QStringLiteral("12 MG Road, Pune"), QStringLiteral("9822012345"),
+        QStringLiteral("asha@example.com"), QStringLiteral("27AAPFU0939F1ZV"), QStringLiteral("MH-PZ-1234"),
+        QStringLiteral("asha@upi"), QStringLiteral("Asha Kulkarni")));
+    QTRY_VERIFY(_app->root->shell());
+
+    int refused = 0;
+    _app->cloud->setFaultPlan([&](const RecordedRequest& request) {
+        if (request.method == "GET" && request.rawPath.endsWith("/profile/settings") &&
+            refused < failedReads) {
+            ++refused;
+            return RequestFault::failWith(503);
+        }
+        return RequestFault{};
+    });
+    QCoro::waitFor(BusinessReload::signOut(_app->context()));
+    QTRY_VERIFY(screen());
+    QCOMPARE(settings.shopName(), QString());
+
+    type("authEmailField", QStringLiteral("asha@example.com"));
+    type("authPasswordField", QStringLiteral("secret1"));
+    QTest::mouseClick(find<QAbstractButton>("authSubmitButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(_app->root->shell(), 15000);
+    const SyncService& sync = _app->get<SyncService>();
+    QTRY_VERIFY_WITH_TIMEOUT(sync.lastSyncTime() && !sync.isSyncing(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(settings.shopName(), QStringLiteral("Asha Medical"), 15000);
+    QCOMPARE(settings.shopAddress(), QStringLiteral("12 MG Road, Pune"));
+    QCOMPARE(settings.shopGstin(), QStringLiteral("27AAPFU0939F1ZV"));
+    QCOMPARE(settings.pharmacistName(), QStringLiteral("Asha Kulkarni"));
+    auto* nameField = _app->root->shell()->findChild<QLineEdit*>(QStringLiteral("shopNameField"));
+    QVERIFY(nameField);
+    QCOMPARE(nameField->text(), QStringLiteral("Asha Medical"));
+    const BottomNotice* notice = BottomNotice::current(_app->root->shell());
+    const bool sawNotice = notice && notice->text().contains(QStringLiteral("shop profile"));
+    QCOMPARE(sawNotice, told);
+    _app->cloud->setFaultPlan({});
 }
 
 QTEST_MAIN(TestAuthScreen)

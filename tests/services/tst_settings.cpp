@@ -278,49 +278,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QByteArray>("profile"); // record form; empty: no document
         QTest::addColumn<QByteArray>("apiKeys"); // record form; empty: no document
-        QTest::addColumn<int>("failStatus");     // the store's answer to the first read; 0: normal
+        QTest::addColumn<int>("failedReads");    // how many reads the store answers 500 first
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("told"); // the reset throws AppError after its work
         const QStringList blank(7, QString());
+        const QStringList old{"Old", "Old road", "1", "old@example.com", "OLDGST", "OLDDL", "old@upi"};
         const QByteArray full =
             R"({"shop_name":"Shree","shop_address":"MG Road","shop_phone":9876543210,)"
             R"("shop_email":"s@example.com","shop_gstin":"27AB","shop_dl_number":"DL-1",)"
             R"("shop_upi_id":"shree@okaxis","thermal_width":58,"updated_at":"2025-01-01T00:00:00.000"})";
+        const QStringList shree{"Shree", "MG Road", "9876543210",  "s@example.com",
+                                "27AB",  "DL-1",    "shree@okaxis"};
+        const QByteArray keys = R"({"openrouter_api_key":"sk-or-cloud"})";
         QTest::newRow("full profile and key")
-            << "uidS1" << full << QByteArray(R"({"openrouter_api_key":"sk-or-cloud"})") << 0
-            << QStringList{"Shree", "MG Road", "9876543210", "s@example.com", "27AB", "DL-1", "shree@okaxis"}
-            << "sk-or-cloud";
+            << "uidS1" << full << keys << 0 << shree << "sk-or-cloud" << false;
         QTest::newRow("only the name") << "uidS1" << QByteArray(R"({"shop_name":"Shree"})") << QByteArray()
-                                       << 0 << QStringList{"Shree", "", "", "", "", "", ""} << "";
+                                       << 0 << QStringList{"Shree", "", "", "", "", "", ""} << "" << false;
         QTest::newRow("null values stay blank")
             << "uidS1" << QByteArray(R"({"shop_name":null,"shop_phone":"020-1234"})")
             << QByteArray(R"({"openrouter_api_key":null})") << 0
-            << QStringList{"", "", "020-1234", "", "", "", ""} << "";
+            << QStringList{"", "", "020-1234", "", "", "", ""} << "" << false;
         QTest::newRow("no cloud profile")
-            << "uidS1" << QByteArray() << QByteArray(R"({"openrouter_api_key":"k2"})") << 0 << blank << "k2";
-        QTest::newRow("failed read ends the reading")
-            << "uidS1" << full << QByteArray(R"({"openrouter_api_key":"sk-or-cloud"})") << 500 << blank << "";
+            << "uidS1" << QByteArray() << QByteArray(R"({"openrouter_api_key":"k2"})") << 0 << blank << "k2"
+            << false;
+        QTest::newRow("a failed read is made again")
+            << "uidS1" << full << keys << 1 << shree << "sk-or-cloud" << false;
+        // Three tries each for the profile and the key: the same user's copy on this machine stands.
+        QTest::newRow("reads that keep failing keep this user's copy")
+            << "uidS1" << full << keys << 6 << old << "sk-or-old" << true;
+        QTest::newRow("another user's copy is not shown")
+            << "uidS2" << full << keys << 6 << blank << "" << true;
         QTest::newRow("signed out") << "guest" << full << QByteArray(R"({"openrouter_api_key":"x"})") << 0
-                                    << blank << "";
+                                    << blank << "" << false;
     }
     void resetForUser() {
         QFETCH(QString, userId);
         QFETCH(QByteArray, profile);
         QFETCH(QByteArray, apiKeys);
-        QFETCH(int, failStatus);
+        QFETCH(int, failedReads);
         QFETCH(QStringList, fields);
         QFETCH(QString, key);
+        QFETCH(bool, told);
         const QString cloudUser = QStringLiteral("uidS1");
-        if (!profile.isEmpty())
-            _store->putDocument(
-                {"users", cloudUser, "profile", "settings"},
-                FirebaseSyncService::convertToFirestoreFields(Json::parse(profile.toStdString())));
-        if (!apiKeys.isEmpty())
-            _store->putDocument(
-                {"users", cloudUser, "settings", "api_keys"},
-                FirebaseSyncService::convertToFirestoreFields(Json::parse(apiKeys.toStdString())));
 
-        // The machine held another shop's details and key before.
+        // The machine held this user's older details and key before.
         auto settings = makeSettings();
         QCoro::waitFor(settings->init());
         QCoro::waitFor(settings->updateShopDetails(QStringLiteral("Old"), QStringLiteral("Old road"),
@@ -329,37 +331,54 @@ private Q_SLOTS:
                                                    QStringLiteral("old@upi")));
         QCoro::waitFor(settings->setOpenRouterApiKey(QStringLiteral("sk-or-old")));
         QCoro::waitFor(settings->setThermalWidth(58));
-        if (!profile.isEmpty())
-            _store->putDocument(
-                {"users", cloudUser, "profile", "settings"},
-                FirebaseSyncService::convertToFirestoreFields(Json::parse(profile.toStdString())));
-        else
-            _store->removeDocument({"users", cloudUser, "profile", "settings"});
-        if (apiKeys.isEmpty())
-            _store->removeDocument({"users", cloudUser, "settings", "api_keys"});
-        else
-            _store->putDocument(
-                {"users", cloudUser, "settings", "api_keys"},
-                FirebaseSyncService::convertToFirestoreFields(Json::parse(apiKeys.toStdString())));
+        for (const QString& user : {cloudUser, QStringLiteral("uidS2")}) {
+            if (!profile.isEmpty())
+                _store->putDocument(
+                    {"users", user, "profile", "settings"},
+                    FirebaseSyncService::convertToFirestoreFields(Json::parse(profile.toStdString())));
+            else
+                _store->removeDocument({"users", user, "profile", "settings"});
+            if (apiKeys.isEmpty())
+                _store->removeDocument({"users", user, "settings", "api_keys"});
+            else
+                _store->putDocument(
+                    {"users", user, "settings", "api_keys"},
+                    FirebaseSyncService::convertToFirestoreFields(Json::parse(apiKeys.toStdString())));
+        }
 
         _userId = userId;
         _store->clearRequests();
-        if (failStatus != 0)
-            _store->failNext(1, failStatus);
+        if (failedReads != 0)
+            _store->failNext(failedReads, 500);
         QSignalSpy changed(settings.get(), &SettingsService::changed);
-        QCoro::waitFor(settings->resetForUser());
+        const auto failed = QCoro::waitFor(awaitingFailure(settings->resetForUser()));
+        QCOMPARE(bool(failed), told);
+        if (told)
+            QVERIFY_THROWS_EXCEPTION(AppError, failed.rethrow());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(shopFields(*settings), fields);
         QCOMPARE(settings->openRouterApiKey(), key);
+        // The preferences hold what the cloud gave; after a failed read or a sign-out, the last
+        // user's copy stays there for their return.
+        const QStringList old{"Old", "Old road", "1", "old@example.com", "OLDGST", "OLDDL", "old@upi"};
+        const bool readFromCloud = userId != QLatin1String("guest") && !told;
         for (int i = 0; i < 7; ++i)
-            QCOMPARE(storedPreference(shopKeys[i]).toString(), fields[i]);
+            QCOMPARE(storedPreference(shopKeys[i]).toString(), readFromCloud ? fields[i] : old[i]);
+        QCOMPARE(storedPreference("profile_user").toString(), readFromCloud ? userId : cloudUser);
+        // A key is kept only for its own user; a sign-out removes it.
         QCOMPARE(_credentials->value(QStringLiteral("openrouter_api_key")).value_or(QString()), key);
         // Machine settings stay as they were.
         QCOMPARE(settings->thermalWidth(), 58);
         if (userId == QLatin1String("guest"))
             QVERIFY(_store->requests().isEmpty());
-        if (failStatus != 0)
-            QCOMPARE(_store->requests().size(), 1);
+        else
+            QCOMPARE(_store->requests().size(), 2 + std::min(failedReads, 4)); // at most three tries each
+
+        // The next start-up shows the kept details only to their own user.
+        auto restarted = makeSettings();
+        QCoro::waitFor(restarted->init());
+        QCOMPARE(shopFields(*restarted).first(),
+                 userId == QLatin1String("uidS1") ? fields.first() : QString());
     }
 };
 
