@@ -50,6 +50,7 @@ private slots:
     void logoutAsksWhileChangesWait();
     void arrowsStayAmongThePages();
     void everyControlIsNamed();
+    void footerTextsFitTheSidebar();
     void enterPressesTheFocusedButton();
 
 private:
@@ -199,6 +200,29 @@ void TestShell::avatarLetter() {
     QCoro::waitFor(_app->get<SettingsService>().updateShopDetails(shopName, {}, {}, {}, {}, {}, {}));
     QCOMPARE(shell()->avatarLetter(), letter);
     QCOMPARE(shell()->findChild<QLabel*>(QStringLiteral("shellAvatar"))->text(), letter);
+}
+
+// The sidebar's footer shows the user's name and e-mail in its width: a long one ends in "…", and
+// its whole text is the tooltip and the name a screen reader hears.
+void TestShell::footerTextsFitTheSidebar() {
+    _app.reset();
+    const QString email = QStringLiteral("sri.venkateshwara.medical.stores@example.com");
+    const QString name = QStringLiteral("Sri Venkateshwara Medical and General Stores");
+    _app = std::make_unique<AppHarness>(AppHarness::savedSignIn(QStringLiteral("uidShellLong"), email, name));
+    _app->show(1280, 720);
+    auto* sidebar = shell()->findChild<AppSidebar*>(QStringLiteral("appSidebar"));
+    QCOMPARE(sidebar->footerEmail(), email);
+    QCOMPARE(sidebar->footerName(), name);
+    for (const char* objectName : {"sidebarUserName", "sidebarUserEmail"}) {
+        auto* label = sidebar->findChild<QLabel*>(QString::fromLatin1(objectName));
+        const QString whole =
+            label == sidebar->findChild<QLabel*>(QStringLiteral("sidebarUserName")) ? name : email;
+        QTRY_VERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QVERIFY(whole.startsWith(label->text().chopped(1)));
+        QCOMPARE(label->toolTip(), whole);
+        QCOMPARE(label->accessibleName(), whole);
+    }
 }
 
 void TestShell::badgeTexts() {

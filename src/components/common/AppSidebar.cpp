@@ -1,4 +1,5 @@
 #include "AppSidebar.h"
+#include "ElidedLabel.h"
 
 #include "Accessibility.h"
 #include "Icons.h"
@@ -165,14 +166,13 @@ void AppSidebar::buildFooter(QVBoxLayout* column, std::function<void()> onLogout
     _avatar->setStyleSheet(
         QStringLiteral("background: %1; color: white; border-radius: 18px; font-weight: 700;")
             .arg(AppTheme::css(theme.primary)));
-    _name = new QLabel(footer);
+    // A long shop name or address ends in "…" in the sidebar's width; the whole text is the tooltip.
+    _name = new ElidedLabel(footer);
     _name->setObjectName(QStringLiteral("sidebarUserName"));
     _name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    _email = new QLabel(footer);
+    _email = new ElidedLabel(footer);
     _email->setObjectName(QStringLiteral("sidebarUserEmail"));
     _email->setProperty("role", "subtitle");
-    for (QLabel* label : {_name, _email})
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(_name);
@@ -220,19 +220,16 @@ void AppSidebar::refreshFooter() {
     if (letter.isEmpty())
         letter = QStringLiteral("P");
     _avatar->setText(letter);
-    _name->setText(name);
-    if (user)
-        _email->setText(user->email);
-    else
-        _email->setText(QStringLiteral("store@") + Config::instance().siteUrl().host());
+    _name->setFullText(name);
+    _email->setFullText(user ? user->email : QStringLiteral("store@") + Config::instance().siteUrl().host());
 }
 
 QString AppSidebar::avatarLetter() const {
     return _avatar->text();
 }
 QString AppSidebar::footerName() const {
-    return _name->text();
+    return _name->fullText();
 }
 QString AppSidebar::footerEmail() const {
-    return _email->text();
+    return _email->fullText();
 }

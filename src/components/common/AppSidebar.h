@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppContext;
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -52,6 +53,6 @@ private:
     int _currentPage = 0;
     QList<QPushButton*> _entries;
     QLabel* _avatar;
-    QLabel* _name;
-    QLabel* _email;
+    ElidedLabel* _name;
+    ElidedLabel* _email;
 };
