@@ -31,10 +31,13 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -640,6 +643,65 @@ private slots:
         QVERIFY2(QApplication::focusWidget()->objectName() == QLatin1String("purchaseSave"),
                  qPrintable(visited.join(QLatin1Char(','))));
         QVERIFY(!visited.contains(QStringLiteral("purchaseLinesTable")));
+    }
+
+    void fiveLinesShowWhole_data() {
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<bool>("wholeTableInView");
+        // The room the page has in the shell: beside the sidebar in a 1280x720 window, and above the
+        // bottom bar in the narrow layout (where the form is taller and the page scrolls to the rest).
+        QTest::newRow("1280x720") << QSize(1032, 663) << true;
+        QTest::newRow("narrow") << QSize(900, 600) << false;
+    }
+
+    // A supplier invoice of five lines is read whole: after each added line the page shows the table
+    // (at 1280x720 all of it) and still the field for the next medicine; the table holds five rows at
+    // once, every column at its content's width, nothing to scroll sideways.
+    void fiveLinesShowWhole() {
+        QFETCH(QSize, room);
+        QFETCH(bool, wholeTableInView);
+        // Sizes as the program draws them: the theme's font and padding.
+        QApplication::setFont(AppTheme::font());
+        qApp->setStyleSheet(AppTheme::styleSheet(AppTheme::Mode::Light));
+        const auto plain = qScopeGuard([] {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(QFont());
+        });
+        openScreen();
+        _screen->resize(room);
+        QTableView* table = _screen->linesCard()->table();
+        auto* scroll = child<QScrollArea>("purchaseScroll");
+        const auto inView = [scroll](QWidget* widget) {
+            const QRect onPage(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            return onPage.intersected(scroll->viewport()->rect());
+        };
+        QLineEdit* search = form()->picker()->field();
+        for (int i = 1; i <= 5; ++i) {
+            // The whole name typed is that medicine (no list to click on a page scrolled down).
+            search->setFocus();
+            search->clear();
+            QTest::keyClicks(search, QStringLiteral("Crocin 650"));
+            typeLine(QStringLiteral("FIVE%1").arg(i), "01/27", "70", "120", "10", "0");
+            QTest::mouseClick(form()->addButton(), Qt::LeftButton);
+            QCOMPARE(purchases().draftItems().size(), i);
+            QTRY_VERIFY(table->isVisible());
+            QTRY_VERIFY(search->hasFocus());
+            if (wholeTableInView)
+                QTRY_COMPARE(inView(table).size(), table->size());
+            else
+                QTRY_VERIFY(inView(table).height() >= table->horizontalHeader()->height());
+            QCOMPARE(inView(search).size(), search->size());
+        }
+        for (int row = 0; row < 5; ++row) {
+            const QRect rect = table->visualRect(table->model()->index(row, DraftLinesModel::Total));
+            QVERIFY2(table->viewport()->rect().contains(rect), qPrintable(QString::number(row)));
+        }
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            QVERIFY2(table->columnWidth(column) >=
+                         std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column),
+                                  table->horizontalHeader()->sectionSizeHint(column)),
+                     qPrintable(table->model()->headerData(column, Qt::Horizontal).toString()));
     }
 
     void layoutFollowsTheWidth_data() {

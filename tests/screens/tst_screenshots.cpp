@@ -393,8 +393,8 @@ SupplierListScreen* suppliersPage(AppHarness& app) {
     return app.root->findChild<SupplierListScreen*>();
 }
 
-// The purchase page with a supplier and two lines in its draft, one of them read from a photo with
-// values left for the user (a new medicine, an expiry not read).
+// The purchase page with a supplier and five lines in its draft; scanned, one line and another
+// read from a photo with values left for the user (a new medicine, an expiry not read).
 PurchaseEntryScreen* purchasePage(AppHarness& app, bool scanned = false) {
     auto& db = DatabaseHelper::instance();
     SupplierModel supplier;
@@ -405,6 +405,8 @@ PurchaseEntryScreen* purchasePage(AppHarness& app, bool scanned = false) {
     app.get<SupplierProvider>().loadSuppliers();
     auto& inventory = app.get<InventoryProvider>();
     inventory.loadInventory();
+    // The page shows first: the lines are added as a user adds them, on the page in view.
+    app.root->shell()->navigate(4);
     auto& purchases = app.get<PurchaseProvider>();
     purchases.setSupplier(supplier);
     PurchaseDraftItem line;
@@ -417,6 +419,11 @@ PurchaseEntryScreen* purchasePage(AppHarness& app, bool scanned = false) {
     line.quantity = 20;
     line.freeQuantity = 2;
     purchases.addDraftItem(line);
+    for (int i = 2; !scanned && i <= 5; ++i) {
+        line.batchNumber = QStringLiteral("PCM25B%1").arg(i);
+        line.quantity = 10 * i;
+        purchases.addDraftItem(line);
+    }
     if (scanned) {
         OcrInvoiceResult result;
         result.supplierName = QStringLiteral("Apex Pharma");
@@ -427,7 +434,7 @@ PurchaseEntryScreen* purchasePage(AppHarness& app, bool scanned = false) {
         result.items.append(read);
         InvoiceScanIntake::apply(result, app.get<SupplierProvider>(), inventory, purchases);
     }
-    app.root->shell()->navigate(4);
+    QCoreApplication::processEvents();
     return app.root->findChild<PurchaseEntryScreen*>();
 }
 
@@ -924,6 +931,14 @@ void TestScreenshots::render() {
     QVERIFY(QTest::qWaitForWindowExposed(target->window()));
     QCoreApplication::processEvents();
     QTRY_VERIFY_WITH_TIMEOUT(previewsDrawn(target), 10000);
+    if (target->isWindow() && target != app.root) {
+        // A dialog fits the window it opens over, and at its smallest the narrow layout's window.
+        QVERIFY2(target->width() <= shot.size.width() && target->height() <= shot.size.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(target->width()).arg(target->height())));
+        const QSize smallest = target->minimumSizeHint().expandedTo(target->minimumSize());
+        QVERIFY2(smallest.width() <= 900 && smallest.height() <= 720,
+                 qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+    }
     const QImage image = target->grab().toImage();
     QVERIFY(!image.isNull());
     // Something is drawn: more than one colour on the picture.

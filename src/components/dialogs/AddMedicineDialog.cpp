@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStringListModel>
 #include <QStyle>
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr int kDialogWidth = 680;
+// Space kept between a dialog and the edges of the window it opens over.
+constexpr int kWindowMargin = 12;
 
 // A whole number as typed (surrounding spaces ignored), or none.
 std::optional<int> wholeNumber(const QString& text) {
@@ -166,7 +169,14 @@ void AddMedicineDialog::_buildForm() {
     outer->addLayout(buttons);
     _setSaving(false);
 
-    resize(kDialogWidth, 640);
+    // All of the form when the window has room for it; otherwise as tall as the window allows, the
+    // form scrolling inside, so the buttons are never off screen (a 1280x720 window, for one).
+    const int wanted = sizeHint().height() - scroll->sizeHint().height() + body->sizeHint().height();
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* display = window ? window->screen() : screen();
+    const int room = window ? window->height() - 2 * kWindowMargin
+                            : (display ? display->availableGeometry().height() - 2 * kWindowMargin : wanted);
+    resize(kDialogWidth, std::clamp(wanted, 320, std::max(320, room)));
 }
 
 // What identifies the medicine: name and schedule, unit and pack size, category and generic name.

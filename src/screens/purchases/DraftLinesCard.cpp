@@ -48,9 +48,15 @@ DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
     _table->setTabKeyNavigation(false);
     _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     _table->verticalHeader()->hide();
+    // The medicine's name takes the spare width, so the figures and the actions stay in view
+    // without scrolling sideways at 1280 wide and in the narrow layout.
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    _table->horizontalHeader()->setStretchLastSection(true);
-    _table->setMinimumHeight(180);
+    _table->horizontalHeader()->setSectionResizeMode(DraftLinesModel::Name, QHeaderView::Stretch);
+    _table->horizontalHeader()->setStretchLastSection(false);
+    // Room for five lines: a typical supplier invoice is read without scrolling the table.
+    _table->setMinimumHeight(_table->horizontalHeader()->sizeHint().height() +
+                             visibleLines * _table->verticalHeader()->defaultSectionSize() +
+                             2 * _table->frameWidth());
     layout->addWidget(_table, 1);
 
     // The lines from the keyboard: Enter edits the current line, Delete removes it.
@@ -75,8 +81,14 @@ DraftLinesCard::DraftLinesCard(PurchaseProvider& purchases, QWidget* parent)
 
 void DraftLinesCard::_refresh() {
     const qsizetype count = _purchases.draftItems().size();
+    const bool added = count > _shownCount;
+    _shownCount = count;
     _title->setText(QStringLiteral("Invoiced Line Items (%1)").arg(count));
     _clear->setVisible(count > 0);
     _empty->setVisible(count == 0);
     _table->setVisible(count > 0);
+    if (added) {
+        _table->scrollToBottom();
+        emit lineAdded();
+    }
 }

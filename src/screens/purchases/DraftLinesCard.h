@@ -17,6 +17,9 @@ class DraftLinesCard : public QFrame {
 public:
     explicit DraftLinesCard(PurchaseProvider& purchases, QWidget* parent = nullptr);
 
+    // How many lines the table shows at its smallest.
+    static constexpr int visibleLines = 5;
+
     QTableView* table() const { return _table; }
     DraftLinesModel* linesModel() const { return _model; }
     QPushButton* clearButton() const { return _clear; }
@@ -25,6 +28,8 @@ public:
 
 signals:
     void editRequested(int row);
+    // A line joined the draft (the table shows it at the bottom).
+    void lineAdded();
 
 private:
     void _refresh();
@@ -36,4 +41,5 @@ private:
     QPushButton* _clear;
     QLabel* _empty;
     QTableView* _table;
+    qsizetype _shownCount = 0;
 };

@@ -24,6 +24,7 @@
 #include "services/OpenRouterOcrService.h"
 #include "services/SettingsService.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -102,6 +103,16 @@ PurchaseEntryScreen::PurchaseEntryScreen(AppContext& ctx, QWidget* parent)
     connect(saveKey, &QShortcut::activated, this, &PurchaseEntryScreen::save);
     connect(_totals, &InvoiceTotalsBar::saveRequested, this, &PurchaseEntryScreen::save);
     connect(_lines, &DraftLinesCard::editRequested, this, &PurchaseEntryScreen::openEditLine);
+    // The new line is seen: once the page has laid the table out, it is scrolled into view as far
+    // as the field being typed in (the next medicine's) stays in view too.
+    connect(_lines, &DraftLinesCard::lineAdded, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            _scroll->ensureWidgetVisible(_lines->table(), 0, 0);
+            QWidget* typing = QApplication::focusWidget();
+            if (typing && _scroll->widget()->isAncestorOf(typing))
+                _scroll->ensureWidgetVisible(typing, 0, 0);
+        });
+    });
     connect(_lines->clearButton(), &QPushButton::clicked, _invoice, &SupplierInvoiceCard::resetInvoiceDate);
     connect(_invoice, &SupplierInvoiceCard::addSupplierRequested, this,
             &PurchaseEntryScreen::openAddSupplier);
