@@ -645,6 +645,63 @@ private slots:
         QVERIFY(!visited.contains(QStringLiteral("purchaseLinesTable")));
     }
 
+    // The suggestions are in the window's accessibility tree, below the field they are typed for:
+    // a screen reader walks their rows, hears the highlighted one as selected and focused, and its
+    // press action picks that medicine.
+    void suggestionsAreWalkable() {
+        openScreen();
+        MedicinePicker* picker = form()->picker();
+        QLineEdit* search = picker->field();
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("650"));
+        QAbstractItemView* popup = picker->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+
+        // Down from the window, not from the list.
+        QAccessibleInterface* list = nullptr;
+        QList<QAccessibleInterface*> open{QAccessible::queryAccessibleInterface(_screen.get())};
+        QVERIFY(open.first());
+        while (!open.isEmpty() && !list) {
+            QAccessibleInterface* node = open.takeFirst();
+            if (node->object() == popup)
+                list = node;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* child = node->child(i))
+                    open << child;
+        }
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Medicine suggestions"));
+        QVERIFY(list->parent());
+        QCOMPARE(list->parent()->object(), picker);
+        QStringList names;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QVERIFY(list->child(i));
+            names << list->child(i)->text(QAccessible::Name);
+        }
+        QVERIFY2(names.size() == 2 && names.join(QLatin1Char('|')).contains(QStringLiteral("Crocin 650")) &&
+                     names.join(QLatin1Char('|')).contains(QStringLiteral("Dolo 650")),
+                 qPrintable(names.join(QLatin1Char('|'))));
+
+        // The keyboard goes to the open popup, as it does for a user.
+        QTest::keyClick(popup, Qt::Key_Down);
+        const int highlighted = popup->currentIndex().row();
+        QVERIFY(highlighted >= 0);
+        QAccessibleInterface* row = list->child(highlighted);
+        QVERIFY(row && row->actionInterface());
+        QVERIFY(row->state().selected);
+        QVERIFY(row->state().focused);
+        QVERIFY(!row->state().invisible);
+        const QString chosen = row->text(QAccessible::Name);
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(picker->selected());
+        QVERIFY2(chosen.startsWith(picker->selected()->name), qPrintable(chosen));
+        QTRY_VERIFY(!popup->isVisible());
+        // Closed, the list is no longer among the field's children.
+        for (int i = 0; i < QAccessible::queryAccessibleInterface(picker)->childCount(); ++i)
+            QVERIFY(QAccessible::queryAccessibleInterface(picker)->child(i)->object() != popup);
+    }
+
     void fiveLinesShowWhole_data() {
         QTest::addColumn<QSize>("room");
         QTest::addColumn<bool>("wholeTableInView");

@@ -21,6 +21,13 @@ namespace {
 
 constexpr char kProperty[] = "accessibleChoice";
 constexpr char kPressableProperty[] = "accessiblePressable";
+// On a widget: the popup list shown as its last child. On the list: the widget it belongs to.
+constexpr char kSuggestionsProperty[] = "accessibleSuggestions";
+constexpr char kOwnerProperty[] = "accessibleOwner";
+
+QWidget* widgetIn(const QObject* object, const char* property) {
+    return object ? object->property(property).value<QPointer<QWidget>>().data() : nullptr;
+}
 
 class PressInterface : public QAccessibleWidget {
 public:
@@ -208,6 +215,14 @@ class ListInterface : public QAccessibleWidget {
 public:
     explicit ListInterface(QListView* view) : QAccessibleWidget(view, QAccessible::List) {}
 
+    // A popup list is not among the application's windows for assistive tools: it hangs below the
+    // widget it belongs to, which shows it as a child.
+    QAccessibleInterface* parent() const override {
+        if (QWidget* owner = widgetIn(view(), kOwnerProperty))
+            return QAccessible::queryAccessibleInterface(owner);
+        return QAccessibleWidget::parent();
+    }
+
     ~ListInterface() override {
         for (const QAccessible::Id id : std::as_const(_rows))
             QAccessible::deleteAccessibleInterface(id);
@@ -254,6 +269,33 @@ private:
     mutable QHash<int, QAccessible::Id> _rows;
 };
 
+// A widget whose popup list of suggestions is its last child while the list shows, so a screen reader
+// walking the window finds the suggestions where they are typed for.
+class SuggestionOwnerInterface : public QAccessibleWidget {
+public:
+    explicit SuggestionOwnerInterface(QWidget* owner) : QAccessibleWidget(owner) {}
+
+    QWidget* list() const {
+        QWidget* shown = widgetIn(object(), kSuggestionsProperty);
+        return shown && shown->isVisible() ? shown : nullptr;
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (list() ? 1 : 0); }
+
+    QAccessibleInterface* child(int index) const override {
+        const int own = QAccessibleWidget::childCount();
+        if (index == own && list())
+            return QAccessible::queryAccessibleInterface(list());
+        return index < own ? QAccessibleWidget::child(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && list() && child->object() == list())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+};
+
 // The icons Qt puts inside a text field are tool buttons: the clear button is named for what it
 // does; an icon that only decorates the field is shown as a picture, not as a button without a name.
 QAccessibleInterface* fieldIcon(QToolButton* icon) {
@@ -286,6 +328,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (button && button->property(kProperty).toBool())
         return new ChoiceInterface(button);
     auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widgetIn(widget, kSuggestionsProperty))
+        return new SuggestionOwnerInterface(widget);
     if (widget && widget->property(kPressableProperty).toBool()) {
         if (auto* pressable = dynamic_cast<AccessiblePressable*>(widget))
             return new PressInterface(widget, pressable);
@@ -319,6 +363,19 @@ void Accessibility::markChoice(QAbstractButton* button) {
     install();
     button->setProperty(kProperty, true);
     forgetEarlierInterface(button, QAccessible::RadioButton);
+}
+
+void Accessibility::showSuggestionsWithin(QWidget* owner, QListView* suggestions) {
+    install();
+    owner->setProperty(kSuggestionsProperty, QVariant::fromValue(QPointer<QWidget>(suggestions)));
+    suggestions->setProperty(kOwnerProperty, QVariant::fromValue(QPointer<QWidget>(owner)));
+    // Interfaces made before (naming the list makes one) are Qt's: they go, the next query makes ours.
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(owner);
+        iface && !dynamic_cast<SuggestionOwnerInterface*>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(suggestions);
+        iface && !dynamic_cast<ListInterface*>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 void Accessibility::markPressable(QWidget* widget) {

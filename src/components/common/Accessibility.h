@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractButton;
+class QListView;
 class QWidget;
 
 // A widget of our own that acts as a push button (the sync badge): assistive tools see a button, and
@@ -29,5 +30,10 @@ void markChoice(QAbstractButton* button);
 
 // The same for a widget that is also an AccessiblePressable: a button pressed by its action.
 void markPressable(QWidget* widget);
+
+// A popup list of suggestions (a completer's) shown to assistive tools as the last child of `owner`
+// while it is open, its rows walkable and the highlighted one selected and focused. Qt leaves popup
+// windows out of the application's tree, so otherwise the list cannot be reached at all.
+void showSuggestionsWithin(QWidget* owner, QListView* suggestions);
 
 } // namespace Accessibility

@@ -1,4 +1,5 @@
 #include "MedicinePicker.h"
+#include "components/common/Accessibility.h"
 
 #include "MedicineSuggestionModel.h"
 #include "providers/InventoryProvider.h"
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 
 MedicinePicker::MedicinePicker(InventoryProvider& inventory, QWidget* parent)
     : QWidget(parent), _inventory(inventory), _field(new QLineEdit(this)), _tag(new QLabel(_field)),
@@ -34,6 +36,8 @@ MedicinePicker::MedicinePicker(InventoryProvider& inventory, QWidget* parent)
     _completer->setWidget(_field);
     _completer->popup()->setObjectName(QStringLiteral("purchaseMedicineSuggestions"));
     _completer->popup()->setAccessibleName(QStringLiteral("Medicine suggestions"));
+    if (auto* list = qobject_cast<QListView*>(_completer->popup()))
+        Accessibility::showSuggestionsWithin(this, list);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
