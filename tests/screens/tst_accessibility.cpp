@@ -19,6 +19,7 @@
 #include <QAccessibleActionInterface>
 #include <QListView>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QtTest>
 
 namespace {
@@ -262,6 +263,41 @@ private slots:
                     QCOMPARE(ticked, 1);
                 }
             }
+        }
+    }
+
+    // Each page tab of the program reports itself a page tab, named by its text, selected only while
+    // its page is open; its action opens that page as a click does, the second time too.
+    void tabsReportTheOpenPage() {
+        _app->show(1280, 720);
+        QList<QPair<int, QTabBar*>> bars;
+        for (const AppSidebar::NavItem& item : AppSidebar::items()) {
+            shell()->navigate(item.page);
+            QCoreApplication::processEvents();
+            for (QTabBar* bar : shell()->page(item.page)->findChildren<QTabBar*>())
+                if (bar->isVisible())
+                    bars.append({item.page, bar});
+        }
+        QVERIFY(bars.size() >= 2); // the stock page's and the ledgers'
+        for (const auto& [page, bar] : bars) {
+            shell()->navigate(page);
+            QCoreApplication::processEvents();
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+            QCOMPARE(list->role(), QAccessible::PageTabList);
+            for (int round = 0; round < 2; ++round) {
+                for (int i = bar->count() - 1; i >= 0; --i) {
+                    QAccessibleInterface* tab = list->child(i);
+                    QCOMPARE(tab->role(), QAccessible::PageTab);
+                    QCOMPARE(tab->text(QAccessible::Name), QString(bar->tabText(i)).remove(QLatin1Char('&')));
+                    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    QCOMPARE(bar->currentIndex(), i);
+                    for (int other = 0; other < bar->count(); ++other)
+                        QCOMPARE(list->child(other)->state().selected, other == i);
+                    QVERIFY(!tab->state().invisible);
+                    QCOMPARE(list->indexOfChild(tab), i);
+                }
+            }
+            QCOMPARE(list->childCount(), bar->count());
         }
     }
 

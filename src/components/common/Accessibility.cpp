@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVariant>
 #include <QWindow>
@@ -123,6 +124,36 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// The interface kept for the `key`-th child of a view, made anew when the kept one no longer stands
+// for what is there (`current` says whether it does). Qt owns it once registered.
+template <class Child, class Current, class Make>
+QAccessibleInterface* keptChild(QHash<int, QAccessible::Id>& kept, int key, Current current, Make make) {
+    const auto known = kept.find(key);
+    if (known != kept.end()) {
+        auto* cached = static_cast<Child*>(QAccessible::accessibleInterface(known.value()));
+        if (cached && current(*cached))
+            return cached;
+        QAccessible::deleteAccessibleInterface(known.value());
+        kept.erase(known);
+    }
+    Child* fresh = make();
+    kept.insert(key, QAccessible::registerAccessibleInterface(fresh));
+    return fresh;
+}
+
+int keptIndex(const QHash<int, QAccessible::Id>& kept, const QAccessibleInterface* child) {
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (QAccessible::accessibleInterface(it.value()) == child)
+            return it.key();
+    }
+    return -1;
+}
+
+void forgetKept(const QHash<int, QAccessible::Id>& kept) {
+    for (const QAccessible::Id id : kept)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
 // One row of a list whose rows a delegate paints: named by the row's accessible text (what the row
 // shows), placed where the view draws it, and not showing while its list is hidden (a page not on
 // screen) or scrolled away. Its action does what Enter on the row does.
@@ -223,10 +254,7 @@ public:
         return QAccessibleWidget::parent();
     }
 
-    ~ListInterface() override {
-        for (const QAccessible::Id id : std::as_const(_rows))
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    ~ListInterface() override { forgetKept(_rows); }
 
     QListView* view() const { return static_cast<QListView*>(object()); }
 
@@ -239,26 +267,12 @@ public:
         if (row < 0 || row >= childCount())
             return nullptr;
         const QModelIndex index = view()->model()->index(row, view()->modelColumn(), view()->rootIndex());
-        const auto known = _rows.find(row);
-        if (known != _rows.end()) {
-            auto* cached = static_cast<RowInterface*>(QAccessible::accessibleInterface(known.value()));
-            if (cached && cached->isValid() && cached->index() == index)
-                return cached;
-            QAccessible::deleteAccessibleInterface(known.value());
-            _rows.erase(known);
-        }
-        auto* fresh = new RowInterface(view(), index);
-        _rows.insert(row, QAccessible::registerAccessibleInterface(fresh));
-        return fresh;
+        return keptChild<RowInterface>(
+            _rows, row, [&](const RowInterface& kept) { return kept.isValid() && kept.index() == index; },
+            [&] { return new RowInterface(view(), index); });
     }
 
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (auto it = _rows.cbegin(); it != _rows.cend(); ++it) {
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return keptIndex(_rows, child); }
 
     QAccessibleInterface* childAt(int x, int y) const override {
         const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
@@ -267,6 +281,111 @@ public:
 
 private:
     mutable QHash<int, QAccessible::Id> _rows;
+};
+
+// One tab of a tab bar: a page tab, selected while it is the current one, whose action shows its
+// page as a click does. Qt's own tab reports no selection, so a screen reader cannot tell which
+// page is open.
+class TabInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TabInterface(QTabBar* bar, int index) : _bar(bar), _index(index) {}
+
+    bool isValid() const override { return _bar && _index < _bar->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return _bar ? _bar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(_bar.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name) {
+            const QString own = _bar->accessibleTabName(_index);
+            return own.isEmpty() ? QString(_bar->tabText(_index)).remove(QLatin1Char('&')) : own;
+        }
+        if (t == QAccessible::Description)
+            return _bar->tabToolTip(_index);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect drawn = _bar->tabRect(_index);
+        return QRect(_bar->mapToGlobal(drawn.topLeft()), drawn.size());
+    }
+
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = _bar->currentIndex() == _index;
+        s.focused = s.selected && _bar->hasFocus();
+        s.disabled = !_bar->isTabEnabled(_index);
+        if (!_bar->isVisible() || !_bar->isTabVisible(_index) ||
+            !_bar->rect().intersects(_bar->tabRect(_index)))
+            s.invisible = true;
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override {
+        if (isValid() && action == pressAction() && _bar->isEnabled() && _bar->isTabEnabled(_index))
+            _bar->setCurrentIndex(_index);
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QTabBar> _bar;
+    int _index;
+};
+
+// A tab bar: its tabs as TabInterface children.
+class TabBarInterface : public QAccessibleWidget {
+public:
+    explicit TabBarInterface(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    ~TabBarInterface() override { forgetKept(_tabs); }
+
+    QTabBar* bar() const { return static_cast<QTabBar*>(object()); }
+
+    int childCount() const override { return bar()->count(); }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return keptChild<TabInterface>(
+            _tabs, index, [](const TabInterface& kept) { return kept.isValid(); },
+            [&] { return new TabInterface(bar(), index); });
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override { return keptIndex(_tabs, child); }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const int index = bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y)));
+        return index >= 0 ? child(index) : nullptr;
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> _tabs;
 };
 
 // A widget whose popup list of suggestions is its last child while the list shows, so a screen reader
@@ -313,6 +432,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new ComboInterface(combo);
     if (auto* list = qobject_cast<QListView*>(object))
         return new ListInterface(list);
+    if (auto* bar = qobject_cast<QTabBar*>(object))
+        return new TabBarInterface(bar);
     // The field of a combo box one can type in carries the combo box's label.
     if (auto* field = qobject_cast<QLineEdit*>(object)) {
         auto* owner = qobject_cast<QComboBox*>(field->parentWidget());

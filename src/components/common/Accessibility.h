@@ -18,7 +18,8 @@ namespace Accessibility {
 
 // Combo boxes named by their label (Qt on Linux names them by their current value); lists of painted
 // rows whose rows carry what they show, report where they are drawn and do not show while their
-// list is hidden; the icons inside text fields named or shown as pictures. Called by the application
+// list is hidden; tabs that report which one is selected; the icons inside text fields named or
+// shown as pictures. Called by the application
 // root before any screen is built; the functions below call it too.
 void install();
 
