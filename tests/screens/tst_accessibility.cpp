@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -197,11 +198,14 @@ private slots:
                 if (iface && !iface->state().invisible)
                     QFAIL(qPrintable(item.label + QStringLiteral(": showing while hidden: ") +
                                      describe(iface)));
-                // The rows of its lists too.
-                for (int i = 0; iface && qobject_cast<QListView*>(widget) && i < iface->childCount(); ++i) {
-                    if (!iface->child(i)->state().invisible)
-                        QFAIL(qPrintable(item.label + QStringLiteral(": a row showing while hidden: ") +
-                                         iface->child(i)->text(QAccessible::Name)));
+                // The rows of its lists and the cells of its tables too.
+                const bool rows = qobject_cast<QListView*>(widget) || qobject_cast<QTableView*>(widget);
+                for (int i = 0; iface && rows && i < iface->childCount(); ++i) {
+                    QAccessibleInterface* row = iface->child(i);
+                    if (row && !row->state().invisible)
+                        QFAIL(qPrintable(item.label +
+                                         QStringLiteral(": a row or cell showing while hidden: ") +
+                                         row->text(QAccessible::Name)));
                 }
             }
         }

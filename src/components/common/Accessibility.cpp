@@ -1,4 +1,6 @@
 #include "Accessibility.h"
+#include "AccessibleChildren.h"
+#include "AccessibleTable.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,6 +16,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QVariant>
 #include <QWindow>
@@ -124,36 +127,6 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-// The interface kept for the `key`-th child of a view, made anew when the kept one no longer stands
-// for what is there (`current` says whether it does). Qt owns it once registered.
-template <class Child, class Current, class Make>
-QAccessibleInterface* keptChild(QHash<int, QAccessible::Id>& kept, int key, Current current, Make make) {
-    const auto known = kept.find(key);
-    if (known != kept.end()) {
-        auto* cached = static_cast<Child*>(QAccessible::accessibleInterface(known.value()));
-        if (cached && current(*cached))
-            return cached;
-        QAccessible::deleteAccessibleInterface(known.value());
-        kept.erase(known);
-    }
-    Child* fresh = make();
-    kept.insert(key, QAccessible::registerAccessibleInterface(fresh));
-    return fresh;
-}
-
-int keptIndex(const QHash<int, QAccessible::Id>& kept, const QAccessibleInterface* child) {
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
-}
-
-void forgetKept(const QHash<int, QAccessible::Id>& kept) {
-    for (const QAccessible::Id id : kept)
-        QAccessible::deleteAccessibleInterface(id);
-}
-
 // One row of a list whose rows a delegate paints: named by the row's accessible text (what the row
 // shows), placed where the view draws it, and not showing while its list is hidden (a page not on
 // screen) or scrolled away. Its action does what Enter on the row does.
@@ -254,7 +227,7 @@ public:
         return QAccessibleWidget::parent();
     }
 
-    ~ListInterface() override { forgetKept(_rows); }
+    ~ListInterface() override { AccessibleChildren::forget(_rows); }
 
     QListView* view() const { return static_cast<QListView*>(object()); }
 
@@ -267,12 +240,14 @@ public:
         if (row < 0 || row >= childCount())
             return nullptr;
         const QModelIndex index = view()->model()->index(row, view()->modelColumn(), view()->rootIndex());
-        return keptChild<RowInterface>(
+        return AccessibleChildren::kept<RowInterface>(
             _rows, row, [&](const RowInterface& kept) { return kept.isValid() && kept.index() == index; },
             [&] { return new RowInterface(view(), index); });
     }
 
-    int indexOfChild(const QAccessibleInterface* child) const override { return keptIndex(_rows, child); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return AccessibleChildren::indexOf(_rows, child);
+    }
 
     QAccessibleInterface* childAt(int x, int y) const override {
         const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
@@ -280,7 +255,7 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> _rows;
+    mutable AccessibleChildren::Kept _rows;
 };
 
 // One tab of a tab bar: a page tab, selected while it is the current one, whose action shows its
@@ -363,7 +338,7 @@ private:
 class TabBarInterface : public QAccessibleWidget {
 public:
     explicit TabBarInterface(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
-    ~TabBarInterface() override { forgetKept(_tabs); }
+    ~TabBarInterface() override { AccessibleChildren::forget(_tabs); }
 
     QTabBar* bar() const { return static_cast<QTabBar*>(object()); }
 
@@ -372,12 +347,14 @@ public:
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount())
             return nullptr;
-        return keptChild<TabInterface>(
+        return AccessibleChildren::kept<TabInterface>(
             _tabs, index, [](const TabInterface& kept) { return kept.isValid(); },
             [&] { return new TabInterface(bar(), index); });
     }
 
-    int indexOfChild(const QAccessibleInterface* child) const override { return keptIndex(_tabs, child); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return AccessibleChildren::indexOf(_tabs, child);
+    }
 
     QAccessibleInterface* childAt(int x, int y) const override {
         const int index = bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y)));
@@ -385,7 +362,7 @@ public:
     }
 
 private:
-    mutable QHash<int, QAccessible::Id> _tabs;
+    mutable AccessibleChildren::Kept _tabs;
 };
 
 // A widget whose popup list of suggestions is its last child while the list shows, so a screen reader
@@ -434,6 +411,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new ListInterface(list);
     if (auto* bar = qobject_cast<QTabBar*>(object))
         return new TabBarInterface(bar);
+    if (auto* table = qobject_cast<QTableView*>(object))
+        return Accessibility::tableInterface(table);
     // The field of a combo box one can type in carries the combo box's label.
     if (auto* field = qobject_cast<QLineEdit*>(object)) {
         auto* owner = qobject_cast<QComboBox*>(field->parentWidget());
