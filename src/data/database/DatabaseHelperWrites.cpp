@@ -42,21 +42,10 @@ template <typename Statement>
 void DatabaseHelper::_writeThenQueue(Statement&& statement, const QString& entityType,
                                      const QString& entityId, const QString& operation, const Json& payload) {
     guarded([&] {
+        // A queue failure leaves through the transaction's destructor, which rolls the change back.
         SQLite::Transaction write(database());
         statement();
-        try {
-            _enqueueSync(entityType, entityId, operation, payload);
-        } catch (...) {
-            // Keep the table change unless the failure already ended the transaction (a full disk);
-            // either way the caller hears the queue's own error, not a failed COMMIT.
-            if (!sqlite3_get_autocommit(database().getHandle())) {
-                try {
-                    write.commit();
-                } catch (const SQLite::Exception&) {
-                }
-            }
-            throw;
-        }
+        _enqueueSync(entityType, entityId, operation, payload);
         write.commit();
     });
 }
