@@ -151,12 +151,15 @@ void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::
                 continue;
             }
             const Json& row = read.row;
-            if (rule.onlyOfKnownMedicines &&
-                store
-                    .rowById(QStringLiteral("medicines"),
-                             QString::fromStdString(row["medicine_id"].get<std::string>()))
-                    .is_null())
-                continue; // stock of a deleted medicine: not an error, just not restored
+            if (rule.onlyOfKnownMedicines) {
+                const QString medicineId = QString::fromStdString(row["medicine_id"].get<std::string>());
+                if (store.rowById(QStringLiteral("medicines"), medicineId).is_null()) {
+                    // Stock of a medicine deleted (or never stored): listed like any refusal, so
+                    // nothing leaves the cloud copy unseen.
+                    refuse(QStringLiteral("its medicine \"%1\" is not in the shop").arg(medicineId));
+                    continue;
+                }
+            }
             if (unsent.contains(QLatin1String(rule.entityType) + QLatin1Char('\n') + id)) {
                 // Local changes still wait to be sent: they are newer than any cloud copy.
                 ++report.keptLocal;

@@ -397,9 +397,9 @@ private Q_SLOTS:
 
         QCoro::waitFor(_sync->pullAllFromCloud());
 
-        // Left out and listed: the customer without a name and the entry without a party; the
-        // batch of the deleted medicine is only left out.
-        QCOMPARE(_sync->restoreReport()->rejected.size(), std::size_t{2});
+        // Left out and listed: the customer without a name, the entry without a party, and the
+        // batch of the deleted medicine.
+        QCOMPARE(_sync->restoreReport()->rejected.size(), std::size_t{3});
         QCOMPARE(rowOf("SELECT * FROM customers WHERE id = 'c1'").dump(),
                  (Json{{"id", "c1"},
                        {"name", "Meera"},

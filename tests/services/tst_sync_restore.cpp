@@ -66,6 +66,10 @@ private Q_SLOTS:
         row("stock beyond an int", "batches",
             R"({"medicine_id":{"stringValue":"m-good"},"batch_number":{"stringValue":"B9"},"expiry_date":{"stringValue":"12/27"},"purchase_rate":{"doubleValue":8},"mrp":{"doubleValue":12},"sale_rate":{"doubleValue":12},"stock_quantity":{"integerValue":"99999999999"}})",
             "stock_quantity");
+        // A rule across documents: stock only of a medicine the shop holds.
+        row("batch of a medicine the shop does not hold", "batches",
+            R"({"medicine_id":{"stringValue":"m-gone"},"batch_number":{"stringValue":"B9"},"expiry_date":{"stringValue":"12/27"},"purchase_rate":{"doubleValue":8},"mrp":{"doubleValue":12},"sale_rate":{"doubleValue":12},"stock_quantity":{"integerValue":"5"}})",
+            "\"m-gone\" is not in the shop");
         row("credit limit as text", "customers",
             R"({"name":{"stringValue":"Meera"},"phone":{"stringValue":"98"},"credit_limit":{"stringValue":"lots"}})",
             "credit_limit");
