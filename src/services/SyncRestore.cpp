@@ -221,12 +221,14 @@ QCoro::Task<void> SyncService::pullAllFromCloud() {
     }
     wanted.emplace_back(&purchaseRule(), QStringLiteral("purchase"));
     for (const auto& [rule, collection] : wanted) {
-        auto listed = co_await cloud.listUserCollection(collection, userId);
+        QString why;
+        auto listed = co_await cloud.listUserCollection(collection, userId, &why);
         if (!stillWanted())
             co_return;
         if (!listed) {
             report.failed = true;
-            report.error = QStringLiteral("Could not read the cloud collection \"%1\"").arg(collection);
+            report.error =
+                QStringLiteral("Could not read the cloud collection \"%1\": %2").arg(collection, why);
             break;
         }
         for (const auto& rejected : listed->rejected)
