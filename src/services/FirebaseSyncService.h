@@ -76,10 +76,11 @@ public:
     };
     // Every write applied or refused on its own, each document at most once, at most 500 writes.
     QCoro::Task<BatchWriteResult> batchWrite(std::vector<DocumentWrite> writes, QString userId);
-    // The update time of a per-user document as the cloud holds it now.
+    // The update time of a per-user document as the cloud holds it now, and its converted fields.
     struct DocumentVersion {
         DocumentRead::Outcome outcome = DocumentRead::Outcome::Failed;
         QString updateTime;
+        Json record;
     };
     QCoro::Task<DocumentVersion> readDocumentVersion(QString collection, QString documentId, QString userId);
     static constexpr std::size_t maxWritesPerRequest = 500;

@@ -265,6 +265,9 @@ public:
     void insertRow(const QString& table, const Json& row);
     void insertOrReplaceRow(const QString& table, const Json& row);
     void updateRow(const QString& table, const Json& row);
+    // Removes the row of a record the cloud holds as deleted, without queueing anything (a medicine
+    // takes its batches with it, as deleteMedicine does); false when there was no such row.
+    bool removeDeletedRecord(const QString& table, const QString& id);
     // One row by id as its row form, or a null Json when there is none.
     Json rowById(const QString& table, const QString& id);
 
