@@ -126,6 +126,28 @@ private Q_SLOTS:
         QCOMPARE(cloudName(medicine.id), QStringLiteral("Version 4"));
     }
 
+    // The program restarts and the clock now reads an hour earlier than the last change: the next
+    // edit is still queued and reaches the cloud over the version the earlier pass wrote.
+    void clockSetBackAcrossRestartStillSendsTheEdit() {
+        SupplierModel supplier{.name = QStringLiteral("Apex Pharma"), .phone = QStringLiteral("98450")};
+        store().insertSupplier(supplier);
+        pass();
+        QCOMPARE(_f->sync->pendingCount(), 0);
+
+        store().resetForTesting(); // the file is closed, as when the program ends
+        Clock::setNowForTesting(_f->now.addSecs(-3600));
+        supplier.address = QStringLiteral("MG Road");
+        store().updateSupplier(supplier);
+        supplier.address = QStringLiteral("MG Road, 2nd floor");
+        store().updateSupplier(supplier);
+        QCoro::waitFor(_f->sync->refreshPendingCount());
+        QCOMPARE(_f->sync->pendingCount(), 2);
+        pass();
+        QCOMPARE(_f->sync->pendingCount(), 0);
+        QCOMPARE(text(_f->cloudRecord(QStringLiteral("supplier"), supplier.id)->value("address", Json())),
+                 QStringLiteral("MG Road, 2nd floor"));
+    }
+
     // Many documents go in few requests, each document once with its newest state, and every row
     // of it is marked synced.
     void newestStatesGoManyToARequest() {
