@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks the sources' formatting, builds everything and runs the whole
 # test suite through CTest: first the Release build (warnings are errors) in the build folder the
-# program's run shares, then the store tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# program's run shares, then the store tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then every fuzz target over its seeds (each crash ever found is one of them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +31,6 @@ fi
 cmake --build build-asan -j "$jobs" --target $targets
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L data --output-on-failure -j "$jobs"
+
+echo "== Fuzz targets over their seeds"
+bash scripts/fuzz.sh --regression

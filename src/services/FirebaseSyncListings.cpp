@@ -1,68 +1,11 @@
 // Listings: every document of a collection, page by page, and the ordered query of a chat's messages.
 #include "FirebaseSyncService.h"
 #include "FirestoreRest.h"
+#include "ListingPage.h"
 
 #include <stdexcept>
 
 namespace {
-
-// The id of a listed document: the last segment of its "name". A document without one cannot be
-// placed anywhere and is refused.
-std::string listedId(const Json& document) {
-    const auto name = document.find("name");
-    if (name == document.end() || !name->is_string())
-        throw FirestoreRest::UnreadableValue("a listed document has no name");
-    const std::string text = name->get<std::string>();
-    const auto slash = text.rfind('/');
-    std::string id = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (id.empty())
-        throw FirestoreRest::UnreadableValue("a listed document has an empty id");
-    return id;
-}
-
-// A listed document as a record with its id.
-Json listedRecord(const Json& document) {
-    if (!document.is_object())
-        throw std::runtime_error("a listed document is not a JSON object");
-    Json record = Json::object();
-    if (auto fields = document.find("fields"); fields != document.end())
-        record = FirebaseSyncService::convertFromFirestoreFields(*fields);
-    record["id"] = listedId(document);
-    return record;
-}
-
-// Reads one page of a listing into `records` (a document that cannot be converted goes to `rejected`
-// and the log instead) and gives the next page's token, empty after the last page.
-QString readPage(const QByteArray& body, const QString& pageToken, std::vector<Json>& records,
-                 std::vector<FirebaseSyncService::RejectedDocument>* rejected) {
-    const Json answer = FirestoreRest::parseObject(body);
-    if (auto documents = answer.find("documents"); documents != answer.end()) {
-        if (!documents->is_array())
-            throw std::runtime_error("\"documents\" is not a list");
-        for (const Json& document : *documents) {
-            try {
-                records.push_back(listedRecord(document));
-            } catch (const FirestoreRest::UnreadableValue& problem) {
-                // One document that cannot be read does not hide the others.
-                QString id;
-                try {
-                    id = QString::fromStdString(listedId(document));
-                } catch (const FirestoreRest::UnreadableValue&) {
-                }
-                if (rejected)
-                    rejected->push_back({id, QString::fromUtf8(problem.what())});
-                FirestoreRest::logLine(QStringLiteral("[FirebaseSync] Skipped listed document \"%1\": %2")
-                                           .arg(id, QString::fromUtf8(problem.what())));
-            }
-        }
-    }
-    QString nextToken;
-    if (auto next = answer.find("nextPageToken"); next != answer.end())
-        nextToken = QString::fromStdString(next->get<std::string>());
-    if (!nextToken.isEmpty() && nextToken == pageToken)
-        throw std::runtime_error("the store repeated its page token");
-    return nextToken;
-}
 
 // A query for the messages whose `field` is at least `from`, oldest first.
 QByteArray messagesFromQuery(const QString& field, const Json& from) {
@@ -95,7 +38,7 @@ std::vector<Json> queryRecords(const QByteArray& body) {
         if (!result.is_object())
             throw std::runtime_error("a query result is not a JSON object");
         if (auto document = result.find("document"); document != result.end())
-            records.push_back(listedRecord(*document));
+            records.push_back(ListingPage::listedRecord(*document));
     }
     return records;
 }
@@ -105,7 +48,7 @@ std::vector<Json> queryRecords(const QByteArray& body) {
 QCoro::Task<std::optional<std::vector<Json>>>
 FirebaseSyncService::list(const char* operation, std::function<QString()> path,
                           std::vector<RejectedDocument>* rejected, QString* why) {
-    std::vector<Json> records;
+    ListingPage::Progress progress;
     QString pageToken;
     for (;;) {
         QString query = QStringLiteral("pageSize=%1").arg(listPageSize);
@@ -125,14 +68,18 @@ FirebaseSyncService::list(const char* operation, std::function<QString()> path,
             co_return std::nullopt;
         }
         const auto nextToken = FirestoreRest::attempt(
-            operation, [&] { return readPage(reply->body, pageToken, records, rejected); }, why);
+            operation, [&] { return ListingPage::read(reply->body, progress); }, why);
         if (!nextToken)
             co_return std::nullopt;
         if (nextToken->isEmpty())
             break;
         pageToken = *nextToken;
     }
-    co_return records;
+    if (rejected) {
+        for (ListingPage::Rejected& document : progress.rejected)
+            rejected->push_back({std::move(document.id), std::move(document.reason)});
+    }
+    co_return std::move(progress.records);
 }
 
 QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::listCollectionDocuments(QString collection,
@@ -142,11 +89,11 @@ QCoro::Task<std::optional<std::vector<Json>>> FirebaseSyncService::listCollectio
 }
 
 QCoro::Task<std::optional<FirebaseSyncService::ListedDocuments>>
-FirebaseSyncService::listUserCollection(QString collection, QString userId) {
+FirebaseSyncService::listUserCollection(QString collection, QString userId, QString* why) {
     ListedDocuments listed;
     auto records = co_await list(
         "getCollectionDocuments", [&] { return FirestoreRest::userCollectionPath(collection, userId); },
-        &listed.rejected);
+        &listed.rejected, why);
     if (!records)
         co_return std::nullopt;
     listed.records = std::move(*records);

@@ -22,8 +22,9 @@ class IdTokenSource;
 //
 // Ids, collection names and user ids are percent-encoded into the path, so each addresses exactly
 // its own document; a segment that no document can have (empty, ".", "..", or holding "/") is refused
-// before anything is sent. Listings follow page tokens to the last page. A 401 asks the token source
-// for a fresh ID token once and repeats the request with it.
+// before anything is sent. Listings follow page tokens to the last page; one that would not end (a
+// token handed out again, an empty page with a token, a document listed twice) fails. A 401 asks the token
+// source for a fresh ID token once and repeats the request with it.
 class FirebaseSyncService {
 public:
     static FirebaseSyncService& instance();
@@ -75,10 +76,11 @@ public:
     };
     // Every write applied or refused on its own, each document at most once, at most 500 writes.
     QCoro::Task<BatchWriteResult> batchWrite(std::vector<DocumentWrite> writes, QString userId);
-    // The update time of a per-user document as the cloud holds it now.
+    // The update time of a per-user document as the cloud holds it now, and its converted fields.
     struct DocumentVersion {
         DocumentRead::Outcome outcome = DocumentRead::Outcome::Failed;
         QString updateTime;
+        Json record;
     };
     QCoro::Task<DocumentVersion> readDocumentVersion(QString collection, QString documentId, QString userId);
     static constexpr std::size_t maxWritesPerRequest = 500;
@@ -94,7 +96,9 @@ public:
     };
     // Every document of a per-user collection, each converted exactly or listed as rejected; none
     // when the listing failed (an error status, an answer that is not the expected JSON, no answer).
-    QCoro::Task<std::optional<ListedDocuments>> listUserCollection(QString collection, QString userId);
+    // A failure is said in `why` when given.
+    QCoro::Task<std::optional<ListedDocuments>> listUserCollection(QString collection, QString userId,
+                                                                   QString* why = nullptr);
 
     // Shared collections at the root.
     // "support_chats"/{documentId}.

@@ -211,13 +211,15 @@ FirebaseSyncService::readDocumentVersion(QString collection, QString documentId,
         FirestoreRest::logException(operation, QString::number(reply->status));
         co_return version;
     }
-    const auto updateTime = FirestoreRest::attempt(operation, [&] {
-        return QString::fromStdString(
-            FirestoreRest::parseObject(reply->body).at("updateTime").get<std::string>());
-    });
-    if (updateTime) {
-        version.updateTime = *updateTime;
+    const bool read =
+        FirestoreRest::attempt(operation, [&] {
+            const Json document = FirestoreRest::parseObject(reply->body);
+            version.updateTime = QString::fromStdString(document.at("updateTime").get<std::string>());
+            const auto fields = document.find("fields");
+            version.record = fields == document.end() ? Json::object() : convertFromFirestoreFields(*fields);
+            return true;
+        }).value_or(false);
+    if (read)
         version.outcome = DocumentRead::Outcome::Found;
-    }
     co_return version;
 }

@@ -30,14 +30,22 @@ QString keyOf(const QString& entityType, const QString& entityId) {
     return entityType + QLatin1Char('\n') + entityId;
 }
 
-// The write for a document's newest row, conditioned on the version we know the cloud holds.
+bool isDelete(const PendingDocument& document) {
+    return document.newest.operation == QLatin1String("DELETE");
+}
+
+// The write for a document's newest row (a delete leaves a tombstone), conditioned on the version we
+// know the cloud holds.
 DocumentWrite writeFor(const PendingDocument& document) {
     DocumentWrite write{.collection = document.entityType,
                         .documentId = document.entityId,
                         .record = std::nullopt,
                         .precondition = DocumentWrite::Precondition::None,
                         .updateTime = {}};
-    if (document.newest.operation != QLatin1String("DELETE")) {
+    if (isDelete(document)) {
+        // Deleted when the change was made, whenever it is sent.
+        write.record = SyncService::tombstone(document.entityId, document.newest.createdAt);
+    } else {
         const std::string text = document.newest.payloadJson.toStdString();
         Json payload = Json::parse(text, nullptr, false);
         if (!payload.is_object())
@@ -47,12 +55,41 @@ DocumentWrite writeFor(const PendingDocument& document) {
     if (document.cloudUpdateTime) {
         write.precondition = DocumentWrite::Precondition::UpdateTime;
         write.updateTime = *document.cloudUpdateTime;
-    } else if (write.record) {
+    } else if (!isDelete(document)) {
         // Not written by us yet, as far as we know: only a document that does not exist may be
-        // created, so a late copy of an earlier attempt cannot replace this one.
+        // created, so a late copy of an earlier attempt cannot replace this one. A tombstone goes
+        // whatever the cloud holds: a delete is the last word on a record.
         write.precondition = DocumentWrite::Precondition::MustNotExist;
     }
     return write;
+}
+
+// With a delete, the copy of the record in the collection the restore also reads; none when there is
+// no such collection. Deleting a missing document succeeds, so it needs no precondition.
+std::optional<DocumentWrite> olderCopyDelete(const PendingDocument& document) {
+    const QString older = SyncService::olderCollectionOf(document.entityType);
+    if (!isDelete(document) || older.isEmpty())
+        return std::nullopt;
+    return DocumentWrite{.collection = older,
+                         .documentId = document.entityId,
+                         .record = std::nullopt,
+                         .precondition = DocumentWrite::Precondition::None,
+                         .updateTime = {}};
+}
+
+// A document's outcome from those of its writes: the tombstone's, unless the older copy's delete did
+// not go (then the document goes again).
+WriteOutcome documentOutcome(const std::vector<WriteOutcome>& outcomes, std::size_t first, std::size_t end) {
+    WriteOutcome outcome = outcomes[first];
+    for (std::size_t i = first + 1; i < end && outcome.kind == WriteOutcome::Kind::Applied; ++i) {
+        if (outcomes[i].kind != WriteOutcome::Kind::Applied) {
+            outcome.kind = outcomes[i].kind == WriteOutcome::Kind::Refused ? WriteOutcome::Kind::Refused
+                                                                           : WriteOutcome::Kind::Retry;
+            outcome.error = outcomes[i].error;
+            outcome.slowDown = outcomes[i].slowDown;
+        }
+    }
+    return outcome;
 }
 
 } // namespace
@@ -74,11 +111,12 @@ struct SyncService::PushRound {
     std::vector<PendingDocument> conflicts;
 };
 
-// One request: up to 500 writes and 8 MiB, the pending document each write was built from, and the
-// cloud's answer.
+// One request: up to 500 writes and 8 MiB, the pending documents they were built from (each with the
+// index of its first write: a delete has two), and the cloud's answer.
 struct SyncService::PushRequest {
     std::vector<DocumentWrite> writes;
     std::vector<const PendingDocument*> sentFor;
+    std::vector<std::size_t> firstWrite;
     FirebaseSyncService::BatchWriteResult result;
 };
 
@@ -100,14 +138,20 @@ SyncService::PushRound SyncService::dueDocuments() const {
 SyncService::PushRequest SyncService::nextPushRequest(const PushRound& round, std::size_t& next) {
     PushRequest request;
     std::size_t bytes = 0;
-    for (; next < round.due.size() && request.writes.size() < FirebaseSyncService::maxWritesPerRequest;
-         ++next) {
+    for (; next < round.due.size(); ++next) {
         const PendingDocument& document = round.due[next];
-        const std::size_t size = static_cast<std::size_t>(document.newest.payloadJson.size()) + 256;
-        if (!request.writes.empty() && bytes + size > maxRequestBytes)
+        const std::size_t size = static_cast<std::size_t>(document.newest.payloadJson.size()) + 512;
+        const std::optional<DocumentWrite> olderCopy = olderCopyDelete(document);
+        const std::size_t writes = olderCopy ? 2 : 1;
+        if (request.writes.size() + writes > FirebaseSyncService::maxWritesPerRequest ||
+            (!request.writes.empty() && bytes + size > maxRequestBytes))
             break;
         try {
-            request.writes.push_back(writeFor(document));
+            DocumentWrite write = writeFor(document);
+            request.firstWrite.push_back(request.writes.size());
+            request.writes.push_back(std::move(write));
+            if (olderCopy)
+                request.writes.push_back(*olderCopy);
             request.sentFor.push_back(&document);
             bytes += size;
         } catch (const std::exception& error) {
@@ -124,13 +168,14 @@ void SyncService::settlePushRequest(const PushRequest& request, PushRound& round
     std::vector<DatabaseHelper::SentDocument> sent;
     for (std::size_t i = 0; i < request.sentFor.size(); ++i) {
         const PendingDocument& document = *request.sentFor[i];
-        const WriteOutcome& outcome = request.result.outcomes[i];
+        const std::size_t end =
+            i + 1 < request.firstWrite.size() ? request.firstWrite[i + 1] : request.writes.size();
+        const WriteOutcome outcome = documentOutcome(request.result.outcomes, request.firstWrite[i], end);
         const QString key = keyOf(document.entityType, document.entityId);
         switch (outcome.kind) {
         case WriteOutcome::Kind::Applied:
             _backoff.remove(key);
-            sent.push_back({document.entityType, document.entityId, document.rowIds,
-                            request.writes[i].record ? outcome.updateTime : std::nullopt});
+            sent.push_back({document.entityType, document.entityId, document.rowIds, outcome.updateTime});
             break;
         case WriteOutcome::Kind::Conflict:
             round.conflicts.push_back(document);
@@ -197,6 +242,16 @@ QCoro::Task<bool> SyncService::pushPendingDocuments(QString userId) {
             if (mustStop())
                 co_return false;
             using Outcome = FirebaseSyncService::DocumentRead::Outcome;
+            if (version.outcome == Outcome::Found && isTombstone(version.record) && !isDelete(document)) {
+                // Deleted in the cloud (on another machine, or by a delete of ours that a late
+                // write of this change must not undo): the change is set aside, never written over
+                // the tombstone, and shown with its reason.
+                _backoff.remove(keyOf(document.entityType, document.entityId));
+                store.setCloudUpdateTime(document.entityType, document.entityId, version.updateTime);
+                store.noteSyncFailure(document.rowIds, QStringLiteral("The record was deleted in the cloud"),
+                                      true);
+                continue;
+            }
             if (version.outcome == Outcome::Failed || round == conflictRounds) {
                 delayDocument(keyOf(document.entityType, document.entityId), false);
                 store.noteSyncFailure(document.rowIds, QStringLiteral("The cloud copy changed meanwhile"),

@@ -4,6 +4,7 @@
 #include "FirebaseSyncService.h"
 #include "SyncService.h"
 #include "core/Clock.h"
+#include "core/DateTimeText.h"
 #include "core/Errors.h"
 #include "data/database/DatabaseHelper.h"
 
@@ -131,7 +132,8 @@ Lines linesOf(const Json& document, Json (*rowOf)(const Json&), const char* pare
 
 // Writes one listed collection under its rule; what was refused or kept goes into the report.
 void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::vector<Json>& documents,
-                   const QSet<QString>& unsent, SyncService::RestoreReport& report) {
+                   const QSet<QString>& unsent, const QSet<QString>& deleted,
+                   SyncService::RestoreReport& report) {
     DatabaseHelper& store = DatabaseHelper::instance();
     const QString table = QString::fromLatin1(rule.table);
     const bool invoiceLines = rule.withInvoiceLines;
@@ -144,6 +146,14 @@ void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::
             const auto refuse = [&](const QString& reason) {
                 report.rejected.push_back({listedAs, id, reason});
             };
+            const QString key = QLatin1String(rule.entityType) + QLatin1Char('\n') + id;
+            if (deleted.contains(key)) {
+                // Deleted on some machine: neither the tombstone nor an older copy becomes a row. The
+                // local row goes too, unless it has changes still to send (the pass sets them aside).
+                if (!unsent.contains(key) && store.removeDeletedRecord(table, id))
+                    ++report.deleted;
+                continue;
+            }
             // The record's checks first, so a document it cannot read is listed, never skipped.
             const ReadRow read = readRow(rule.rowOf, document);
             if (!read.problem.isEmpty()) {
@@ -151,13 +161,16 @@ void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::
                 continue;
             }
             const Json& row = read.row;
-            if (rule.onlyOfKnownMedicines &&
-                store
-                    .rowById(QStringLiteral("medicines"),
-                             QString::fromStdString(row["medicine_id"].get<std::string>()))
-                    .is_null())
-                continue; // stock of a deleted medicine: not an error, just not restored
-            if (unsent.contains(QLatin1String(rule.entityType) + QLatin1Char('\n') + id)) {
+            if (rule.onlyOfKnownMedicines) {
+                const QString medicineId = QString::fromStdString(row["medicine_id"].get<std::string>());
+                if (store.rowById(QStringLiteral("medicines"), medicineId).is_null()) {
+                    // Stock of a medicine deleted (or never stored): listed like any refusal, so
+                    // nothing leaves the cloud copy unseen.
+                    refuse(QStringLiteral("its medicine \"%1\" is not in the shop").arg(medicineId));
+                    continue;
+                }
+            }
+            if (unsent.contains(key)) {
                 // Local changes still wait to be sent: they are newer than any cloud copy.
                 ++report.keptLocal;
                 continue;
@@ -180,7 +193,43 @@ void restoreListed(const RestoreRule& rule, const QString& listedAs, const std::
     });
 }
 
+// "entity type\nid" of every record a listing holds a tombstone of, in either of its collections.
+QSet<QString> tombstonedIn(const std::vector<std::pair<const RestoreRule*, std::vector<Json>*>>& listings) {
+    QSet<QString> deleted;
+    for (const auto& [rule, records] : listings) {
+        for (const Json& record : *records) {
+            if (SyncService::isTombstone(record) && record.contains("id") && record["id"].is_string())
+                deleted.insert(QLatin1String(rule->entityType) + QLatin1Char('\n') +
+                               QString::fromStdString(record["id"].get<std::string>()));
+        }
+    }
+    return deleted;
+}
+
 } // namespace
+
+Json SyncService::tombstone(const QString& id, const QDateTime& deletedAt) {
+    Json record = Json::object();
+    record["id"] = id.toStdString();
+    record["deleted"] = true;
+    record["deleted_at"] = DateTimeText::write(deletedAt).toStdString();
+    return record;
+}
+
+bool SyncService::isTombstone(const Json& record) {
+    if (!record.is_object())
+        return false;
+    const auto deleted = record.find("deleted");
+    return deleted != record.end() && deleted->is_boolean() && deleted->get<bool>();
+}
+
+QString SyncService::olderCollectionOf(const QString& entityType) {
+    for (const RestoreRule& rule : restoreRules()) {
+        if (entityType == QLatin1String(rule.entityType))
+            return QString::fromLatin1(rule.collection);
+    }
+    return {};
+}
 
 QCoro::Task<void> SyncService::pullAllFromCloud() {
     const QString userId = _currentUserId();
@@ -218,12 +267,14 @@ QCoro::Task<void> SyncService::pullAllFromCloud() {
     }
     wanted.emplace_back(&purchaseRule(), QStringLiteral("purchase"));
     for (const auto& [rule, collection] : wanted) {
-        auto listed = co_await cloud.listUserCollection(collection, userId);
+        QString why;
+        auto listed = co_await cloud.listUserCollection(collection, userId, &why);
         if (!stillWanted())
             co_return;
         if (!listed) {
             report.failed = true;
-            report.error = QStringLiteral("Could not read the cloud collection \"%1\"").arg(collection);
+            report.error =
+                QStringLiteral("Could not read the cloud collection \"%1\": %2").arg(collection, why);
             break;
         }
         for (const auto& rejected : listed->rejected)
@@ -234,8 +285,12 @@ QCoro::Task<void> SyncService::pullAllFromCloud() {
     if (!report.failed) {
         try {
             const QSet<QString> unsent = DatabaseHelper::instance().entitiesWithUnsentChanges();
+            std::vector<std::pair<const RestoreRule*, std::vector<Json>*>> all;
+            for (Listing& listing : listings)
+                all.emplace_back(listing.rule, &listing.records);
+            const QSet<QString> deleted = tombstonedIn(all);
             for (const Listing& listing : listings)
-                restoreListed(*listing.rule, listing.collection, listing.records, unsent, report);
+                restoreListed(*listing.rule, listing.collection, listing.records, unsent, deleted, report);
             _lastSyncTime = Clock::now();
         } catch (const std::exception& error) {
             report.failed = true;

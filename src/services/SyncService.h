@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Json.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -48,8 +50,21 @@ public:
         QString error;
         int written = 0;
         int keptLocal = 0;
+        int deleted = 0; // records the cloud holds as deleted, removed here (or never written)
         std::vector<RestoreRejection> rejected;
     };
+
+    // ---- Deletes that stay deleted ----
+    // A delete is sent as a tombstone: the document stays in the cloud as {id, deleted: true,
+    // deleted_at}, so a create or update that arrives late finds it there and fails its precondition
+    // (a plain delete would let "must not exist" hold again), and a restore on any machine sees that
+    // the record is gone. The copy in the older collection (olderCollectionOf) is deleted in the same
+    // request. A change of a record that the cloud holds as deleted is set aside with its reason.
+    static Json tombstone(const QString& id, const QDateTime& deletedAt);
+    static bool isTombstone(const Json& record);
+    // The collection the restore also reads for the records a pass writes to `entityType` (the plural
+    // name written before, e.g. "suppliers" for "supplier"); empty when there is none.
+    static QString olderCollectionOf(const QString& entityType);
 
     SyncService(std::function<QString()> currentUserId, SettingsService& settings, QObject* parent = nullptr);
     ~SyncService() override;

@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(text(row["created_at"]), QStringLiteral("2025-03-14T09:06:00.123"));
 
         const auto id =
-            QRegularExpression(QStringLiteral("^sync-(\\d+)-(\\d+)-(.*)$")).match(text(row["id"]));
+            QRegularExpression(QStringLiteral("^sync-(\\d+)-([0-9a-f]{32})-(.*)$")).match(text(row["id"]));
         QVERIFY2(id.hasMatch(), qPrintable(text(row["id"])));
         QCOMPARE(id.captured(1).toLongLong(), when.toMSecsSinceEpoch());
         QCOMPARE(id.captured(3), expected.entityId.left(4));
@@ -405,33 +405,24 @@ private slots:
         QCOMPARE(store().getPendingSyncCount(), 2);
     }
 
-    // The queue insert fails after the table change: the change is kept (committed, as another
-    // connection sees) and the caller hears the failure.
-    void failingQueueInsertKeepsTheChange_data() {
+    // The queue insert fails after the table change: the change goes with it (nothing that the
+    // cloud would never hear of is saved), another connection sees the file as before, and the
+    // caller hears the failure.
+    void failingQueueInsertRollsTheChangeBack_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("insertMedicine") << "insertMedicine";
-        QTest::newRow("updateCustomer") << "updateCustomer";
-        QTest::newRow("deleteMedicine") << "deleteMedicine";
-        QTest::newRow("deleteSupplier") << "deleteSupplier";
+        QTest::addColumn<QString>("trigger");
+        for (const char* name : {"insertMedicine", "updateCustomer", "deleteMedicine", "deleteSupplier"}) {
+            QTest::addRow("%s, aborted", name) << name << "RAISE(ABORT, 'queue broken')";
+            // As a full disk does: the failure ends the whole transaction.
+            QTest::addRow("%s, rolled back", name) << name << "RAISE(ROLLBACK, 'queue broken')";
+        }
     }
-    void failingQueueInsertKeepsTheChange() {
+    void failingQueueInsertRollsTheChangeBack() {
         QFETCH(QString, name);
+        QFETCH(QString, trigger);
         const Producer p = producer(name);
         p.setup();
         store().database().exec("DELETE FROM sync_queue");
-        store().database().exec("CREATE TRIGGER broken_queue BEFORE INSERT ON sync_queue BEGIN SELECT "
-                                "RAISE(ABORT, 'queue broken'); END");
-
-        try {
-            p.act();
-            QFAIL("the write should report the queue failure");
-        } catch (const StorageError& error) {
-            QVERIFY2(error.message().contains(QLatin1String("queue broken")), qPrintable(error.message()));
-        }
-        QVERIFY(p.applied());
-        QCOMPARE(store().getPendingSyncCount(), 0);
-
-        SQLite::Database other(store().databasePath().toStdString(), SQLite::OPEN_READONLY);
         const auto counts = [](SQLite::Database& db) {
             return QList<int>{
                 db.execAndGet("SELECT COUNT(*) FROM medicines").getInt(),
@@ -439,34 +430,63 @@ private slots:
                 db.execAndGet("SELECT COUNT(*) FROM customers WHERE phone = '9845099999'").getInt(),
                 db.execAndGet("SELECT COUNT(*) FROM suppliers").getInt()};
         };
-        QCOMPARE(counts(other), counts(store().database()));
+        const QList<int> before = counts(store().database());
+        store().database().exec(
+            QStringLiteral("CREATE TRIGGER broken_queue BEFORE INSERT ON sync_queue BEGIN SELECT %1; END")
+                .arg(trigger)
+                .toStdString());
 
+        try {
+            p.act();
+            QFAIL("the write should report the queue failure");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.message().contains(QLatin1String("queue broken")), qPrintable(error.message()));
+        }
+        QVERIFY(!p.applied());
+        QCOMPARE(store().getPendingSyncCount(), 0);
+        QCOMPARE(sqlite3_get_autocommit(store().database().getHandle()), 1);
+        QCOMPARE(counts(store().database()), before);
+        SQLite::Database other(store().databasePath().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(counts(other), before);
+
+        // Once the queue takes rows again, the same change goes through with its row.
         store().database().exec("DROP TRIGGER broken_queue");
-        store().insertExpense(teaExpense());
+        p.act();
+        QVERIFY(p.applied());
         QCOMPARE(store().getPendingSyncCount(), 1);
     }
 
-    // A queue failure that ends the whole transaction (as a full disk does): the caller hears the
-    // queue's own error, and the connection is not left inside a transaction.
-    void queueFailureThatEndsTheTransaction() {
-        store().database().exec("CREATE TRIGGER broken_queue BEFORE INSERT ON sync_queue "
-                                "BEGIN SELECT RAISE(ROLLBACK, 'queue rolled back'); END");
-        MedicineModel medicine;
-        medicine.name = "Okacet";
-        try {
-            store().insertMedicine(medicine);
-            QFAIL("the write should report the queue failure");
-        } catch (const StorageError& error) {
-            QVERIFY2(error.message().contains(QLatin1String("queue rolled back")),
-                     qPrintable(error.message()));
-        }
-        QCOMPARE(sqlite3_get_autocommit(store().database().getHandle()), 1);
-        SQLite::Database other(store().databasePath().toStdString(), SQLite::OPEN_READONLY);
-        QCOMPARE(other.execAndGet("SELECT COUNT(*) FROM medicines").getInt(), store().getMedicines().size());
+    // The clock is set back across a restart to the very millisecond of earlier changes of the same
+    // record: the edit is still saved and queued, every queue id its own.
+    void clockSetBackAcrossRestartStillQueues() {
+        SupplierModel supplier;
+        supplier.id = "5eed-supplier";
+        supplier.name = "Sri Balaji Distributors";
+        supplier.phone = "0802345678";
+        Clock::setNowForTesting(at("2025-03-14T10:00:05.000"));
+        store().insertSupplier(supplier);
+        store().updateSupplier(supplier.copyWith(100.0));
 
-        store().database().exec("DROP TRIGGER broken_queue");
-        store().insertMedicine(medicine);
-        QCOMPARE(other.execAndGet("SELECT COUNT(*) FROM sync_queue").getInt(), 1);
+        // A restart: the file is closed and opened again, and the clock now reads earlier, then the
+        // same millisecond again.
+        store().resetForTesting();
+        for (const char* moment : {"2025-03-14T09:59:58.000", "2025-03-14T10:00:05.000"}) {
+            Clock::setNowForTesting(at(moment));
+            store().updateSupplier(supplier.copyWith(250.5));
+        }
+
+        const auto pending = store().getPendingSyncRecords();
+        QCOMPARE(pending.size(), 4);
+        QSet<QString> ids;
+        for (const SyncRecordModel& record : pending)
+            ids.insert(record.id);
+        QCOMPARE(ids.size(), 4);
+        QCOMPARE(pending.last().operation, QStringLiteral("UPDATE"));
+        static const QRegularExpression form(QStringLiteral("^sync-(\\d+)-[0-9a-f]{32}-5eed$"));
+        const auto match = form.match(pending.last().id);
+        QVERIFY2(match.hasMatch(), qPrintable(pending.last().id));
+        QCOMPARE(match.captured(1).toLongLong(), at("2025-03-14T10:00:05.000").toMSecsSinceEpoch());
+        QCOMPARE(store().getSuppliers().value(0).outstandingBalance, 250.5);
     }
 
     void duplicateInsertQueuesNothing() {

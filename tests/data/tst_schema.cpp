@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -499,6 +500,35 @@ private slots:
             QVERIFY2(error.message().contains(file), qPrintable(error.message()));
             QVERIFY2(error.message().contains(QLatin1String("sign in again")), qPrintable(error.message()));
         }
+    }
+
+    // An empty (0-byte) file is refused as a damaged one is, naming the file, and stays as it was;
+    // no file at all still starts a new shop.
+    void emptyFileIsRefusedMissingFileStartsAShop() {
+        QVERIFY(QDir().mkpath(_store->storeFolder()));
+        const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
+        QFile empty(file);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                DatabaseHelper::instance().database();
+                QFAIL("the empty file was opened");
+            } catch (const StorageError& error) {
+                QVERIFY2(error.message().contains(file), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QLatin1String("empty")), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(QLatin1String("sign in again")),
+                         qPrintable(error.message()));
+            }
+            QCOMPARE(QFileInfo(file).size(), 0);
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+        }
+
+        QVERIFY(QFile::remove(file));
+        DatabaseHelper::instance().database();
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA user_version;\n")).trimmed().toInt(),
+                 Schema::kVersion);
+        QVERIFY(DatabaseHelper::instance().getMedicines().isEmpty());
     }
 
     // The invoice counter stays the number of stored invoices through inserts, replaces (a restore)

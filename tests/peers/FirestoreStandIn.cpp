@@ -404,8 +404,15 @@ StandInResponse FirestoreStandIn::listDocuments(const QStringList& collection,
             throw BadRequest("invalid page token");
         it = _documents.upper_bound(collection + QStringList{*after});
     }
+    // The page's place in the listing, for a cycle of page tokens.
+    const auto first = _documents.lower_bound(collection);
+    const qsizetype before = std::count_if(first, it, [&](const auto& entry) {
+        return startsWith(entry.first, collection) && entry.first.size() == collection.size() + 1;
+    });
+    const qsizetype page = before / pageSize;
     Json documents = Json::array();
     QString lastId;
+    QString firstPageLastId;
     bool more = false;
     for (; it != _documents.end() && startsWith(it->first, collection); ++it) {
         if (it->first.size() != collection.size() + 1)
@@ -420,8 +427,21 @@ StandInResponse FirestoreStandIn::listDocuments(const QStringList& collection,
     Json answer = Json::object();
     if (!documents.empty())
         answer["documents"] = documents;
-    if (more)
+    if (_tokenCycle > 0 && page == _tokenCycle) {
+        // The token the first page handed out: the id of its last document.
+        auto firstPageEnd = first;
+        for (int listed = 0; firstPageEnd != _documents.end() && startsWith(firstPageEnd->first, collection);
+             ++firstPageEnd) {
+            if (firstPageEnd->first.size() != collection.size() + 1)
+                continue;
+            firstPageLastId = firstPageEnd->first.last();
+            if (++listed == pageSize)
+                break;
+        }
+        answer["nextPageToken"] = pageTokenAfter(firstPageLastId).toStdString();
+    } else if (more) {
         answer["nextPageToken"] = pageTokenAfter(lastId).toStdString();
+    }
     return StandInResponse{.status = 200, .body = QByteArray::fromStdString(answer.dump(2))};
 }
 

@@ -59,6 +59,12 @@ public:
     int documentCount() const { return static_cast<int>(_documents.size()); }
     void clearDocuments();
 
+    // A fault of listings: from then on, the page reached with the `period`-th page token hands back
+    // the first page's token, whether or not more documents follow, so a client that follows tokens
+    // goes round pages 2 to period + 1 for ever (period 1: page 2 repeats the token that led to it).
+    // 0: tokens as documented.
+    void setPageTokenCycle(int period) { _tokenCycle = period; }
+
     // Keeps the documents in this file: loads it now (when it exists) and saves after every change.
     bool setStorageFile(const QString& file);
 
@@ -120,4 +126,5 @@ private:
     std::map<QStringList, Stored> _documents;
     QDateTime _lastStamp;
     QString _storageFile;
+    int _tokenCycle = 0;
 };

@@ -233,16 +233,22 @@ private Q_SLOTS:
         connect(_sync.get(), &SyncService::changed, this, [&] { announced << _sync->syncState(); });
         QCoro::waitFor(_sync->syncNow());
 
-        // One request; the supplier written and deleted goes once, as its delete.
+        // One request; the supplier written and deleted goes once, as its delete: a tombstone, and
+        // the copy in the older collection removed.
         QCOMPARE(_cloud->requests().size(), 1);
         QCOMPARE(requestLines(*_cloud), (QStringList{
                                             QStringLiteral("update users/u1/medicine/") + medicine.id,
                                             QStringLiteral("update users/u1/batch/") + batch.id,
-                                            QStringLiteral("delete users/u1/supplier/") + supplier.id,
+                                            QStringLiteral("update users/u1/supplier/") + supplier.id,
+                                            QStringLiteral("delete users/u1/suppliers/") + supplier.id,
                                         }));
         QCOMPARE(announced, (QList<SyncState>{SyncState::Syncing, SyncState::Synced}));
         QCOMPARE(cloudRecord(QStringLiteral("medicine"), medicine.id)->dump(), medicine.toMap().dump());
-        QVERIFY(!cloudRecord(QStringLiteral("supplier"), supplier.id));
+        QCOMPARE(cloudRecord(QStringLiteral("supplier"), supplier.id)->dump(),
+                 (Json{{"id", supplier.id.toStdString()},
+                       {"deleted", true},
+                       {"deleted_at", DateTimeText::write(_now).toStdString()}})
+                     .dump());
         QCOMPARE(countOf("SELECT COUNT(*) FROM sync_queue WHERE status = 'synced' AND synced_at = '" +
                          DateTimeText::write(_now) + "'"),
                  4);
@@ -397,9 +403,9 @@ private Q_SLOTS:
 
         QCoro::waitFor(_sync->pullAllFromCloud());
 
-        // Left out and listed: the customer without a name and the entry without a party; the
-        // batch of the deleted medicine is only left out.
-        QCOMPARE(_sync->restoreReport()->rejected.size(), std::size_t{2});
+        // Left out and listed: the customer without a name, the entry without a party, and the
+        // batch of the deleted medicine.
+        QCOMPARE(_sync->restoreReport()->rejected.size(), std::size_t{3});
         QCOMPARE(rowOf("SELECT * FROM customers WHERE id = 'c1'").dump(),
                  (Json{{"id", "c1"},
                        {"name", "Meera"},

@@ -126,6 +126,28 @@ private Q_SLOTS:
         QCOMPARE(cloudName(medicine.id), QStringLiteral("Version 4"));
     }
 
+    // The program restarts and the clock now reads an hour earlier than the last change: the next
+    // edit is still queued and reaches the cloud over the version the earlier pass wrote.
+    void clockSetBackAcrossRestartStillSendsTheEdit() {
+        SupplierModel supplier{.name = QStringLiteral("Apex Pharma"), .phone = QStringLiteral("98450")};
+        store().insertSupplier(supplier);
+        pass();
+        QCOMPARE(_f->sync->pendingCount(), 0);
+
+        store().resetForTesting(); // the file is closed, as when the program ends
+        Clock::setNowForTesting(_f->now.addSecs(-3600));
+        supplier.address = QStringLiteral("MG Road");
+        store().updateSupplier(supplier);
+        supplier.address = QStringLiteral("MG Road, 2nd floor");
+        store().updateSupplier(supplier);
+        QCoro::waitFor(_f->sync->refreshPendingCount());
+        QCOMPARE(_f->sync->pendingCount(), 2);
+        pass();
+        QCOMPARE(_f->sync->pendingCount(), 0);
+        QCOMPARE(text(_f->cloudRecord(QStringLiteral("supplier"), supplier.id)->value("address", Json())),
+                 QStringLiteral("MG Road, 2nd floor"));
+    }
+
     // Many documents go in few requests, each document once with its newest state, and every row
     // of it is marked synced.
     void newestStatesGoManyToARequest() {
@@ -141,8 +163,9 @@ private Q_SLOTS:
         QCOMPARE(_f->sync->pendingCount(), 625);
 
         pass();
-        // 621 documents: the 620 expenses and the supplier's delete.
-        QCOMPARE(batchSizes(*_f->cloud), (QList<int>{500, 121}));
+        // 621 documents: the 620 expenses and the supplier's delete; a delete is two writes (its
+        // tombstone, and the older collection's copy removed), never split across requests.
+        QCOMPARE(batchSizes(*_f->cloud), (QList<int>{500, 123}));
         QCOMPARE(_f->cloud->requests().size(), 2);
         QCOMPARE(_f->sync->pendingCount(), 0);
         QCOMPARE(
@@ -150,20 +173,20 @@ private Q_SLOTS:
                 .first()["n"]
                 .get<int>(),
             625);
-        QCOMPARE(_f->cloud->documentCount(), 619);
+        QCOMPARE(_f->cloud->documentCount(), 621);
         QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e1"))->at("amount").get<double>(),
                  6000.0);
-        QVERIFY(!_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e2")));
-        QVERIFY(!_f->cloudRecord(QStringLiteral("supplier"), supplier.id));
+        QVERIFY(SyncService::isTombstone(*_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e2"))));
+        QVERIFY(SyncService::isTombstone(*_f->cloudRecord(QStringLiteral("supplier"), supplier.id)));
 
         // The second time: a change and a delete of documents the cloud already holds.
         store().updateExpense(expense(QStringLiteral("e3"), 7));
         store().deleteExpense(QStringLiteral("e4"));
         pass();
-        QCOMPARE(batchSizes(*_f->cloud), (QList<int>{500, 121, 2}));
+        QCOMPARE(batchSizes(*_f->cloud), (QList<int>{500, 123, 3}));
         QCOMPARE(_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e3"))->at("amount").get<double>(),
                  7.0);
-        QVERIFY(!_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e4")));
+        QVERIFY(SyncService::isTombstone(*_f->cloudRecord(QStringLiteral("expense"), QStringLiteral("e4"))));
         QCOMPARE(_f->sync->pendingCount(), 0);
     }
 

@@ -66,6 +66,10 @@ private Q_SLOTS:
         row("stock beyond an int", "batches",
             R"({"medicine_id":{"stringValue":"m-good"},"batch_number":{"stringValue":"B9"},"expiry_date":{"stringValue":"12/27"},"purchase_rate":{"doubleValue":8},"mrp":{"doubleValue":12},"sale_rate":{"doubleValue":12},"stock_quantity":{"integerValue":"99999999999"}})",
             "stock_quantity");
+        // A rule across documents: stock only of a medicine the shop holds.
+        row("batch of a medicine the shop does not hold", "batches",
+            R"({"medicine_id":{"stringValue":"m-gone"},"batch_number":{"stringValue":"B9"},"expiry_date":{"stringValue":"12/27"},"purchase_rate":{"doubleValue":8},"mrp":{"doubleValue":12},"sale_rate":{"doubleValue":12},"stock_quantity":{"integerValue":"5"}})",
+            "\"m-gone\" is not in the shop");
         row("credit limit as text", "customers",
             R"({"name":{"stringValue":"Meera"},"phone":{"stringValue":"98"},"credit_limit":{"stringValue":"lots"}})",
             "credit_limit");
@@ -275,6 +279,75 @@ private Q_SLOTS:
         QVERIFY(!_f->sync->restoreReport()->failed);
         QCOMPARE(store().getMedicines().size(), 1);
         QCOMPARE(store().getCustomers().size(), 1);
+    }
+
+    // A listing that would not end fails the restore within a few requests, visibly, and the store
+    // stays as it was; once the store answers properly, the same restore brings everything.
+    void listingThatWouldNotEndFailsTheRestore_data() {
+        QTest::addColumn<int>("cycle");
+        QTest::addColumn<QByteArray>("answer"); // for every suppliers page; empty: the stand-in's own
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("page 2 hands back page 1's token") << 1 << QByteArray() << "page token a second time";
+        QTest::newRow("page 3 goes back to page 1's token")
+            << 2 << QByteArray() << "page token a second time";
+        QTest::newRow("an empty page with a token")
+            << 0 << QByteArray(R"({"nextPageToken":"more"})") << "empty page";
+        QTest::newRow("the same document under ever new tokens")
+            << 0
+            << QByteArray(
+                   R"({"documents":[{"name":"projects/demo-kestora/databases/(default)/documents/users/u1/supplier/s1","fields":{"name":{"stringValue":"Apex"},"phone":{"stringValue":"98"}}}],"nextPageToken":"%1"})")
+            << "listed a document twice";
+    }
+    void listingThatWouldNotEndFailsTheRestore() {
+        QFETCH(int, cycle);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, reason);
+        // Three pages of suppliers at 300 a page, a medicine listed before them, and a local row.
+        for (int i = 0; i < 650; ++i)
+            _f->putCloud(QStringLiteral("supplier"), QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')),
+                         Json{{"name", "Apex"}, {"phone", "98"}});
+        _f->putCloud(QStringLiteral("medicines"), QStringLiteral("m1"), Json{{"name", "Dolo"}});
+        CustomerModel local;
+        local.name = QStringLiteral("Meera");
+        local.phone = QStringLiteral("98");
+        store().insertCustomer(local);
+        const QString before = rows("SELECT * FROM customers").front().dump().c_str();
+
+        _f->cloud->setPageTokenCycle(cycle);
+        if (!answer.isEmpty()) {
+            auto served = std::make_shared<int>(0);
+            _f->cloud->setFaultPlan([=](const RecordedRequest& request) {
+                if (request.segments.last() != QLatin1String("supplier"))
+                    return RequestFault{};
+                return RequestFault::answer(200, QString::fromUtf8(answer).arg(++*served).toUtf8(),
+                                            "application/json");
+            });
+        }
+        restore();
+
+        const auto& report = _f->sync->restoreReport();
+        QVERIFY(report->failed);
+        QVERIFY2(report->error.contains(QLatin1String("\"supplier\"")), qPrintable(report->error));
+        QVERIFY2(report->error.contains(reason), qPrintable(report->error));
+        QVERIFY(!_f->sync->isSyncing());
+        QVERIFY(!_f->sync->lastSyncTime());
+        const auto supplierPages = std::count_if(
+            _f->cloud->requests().begin(), _f->cloud->requests().end(), [](const RecordedRequest& request) {
+                return request.segments.last() == QLatin1String("supplier");
+            });
+        QVERIFY2(supplierPages <= 4, qPrintable(QString::number(supplierPages)));
+        QCOMPARE(store().getMedicines().size(), 0);
+        QCOMPARE(store().getSuppliers().size(), 0);
+        QCOMPARE(QString::fromStdString(rows("SELECT * FROM customers").front().dump()), before);
+        QCOMPARE(store().getCustomers().size(), 1);
+
+        // The store mends its ways: the same restore ends and brings every document.
+        _f->cloud->setPageTokenCycle(0);
+        _f->cloud->setFaultPlan(nullptr);
+        restore();
+        QVERIFY(!_f->sync->restoreReport()->failed);
+        QCOMPARE(store().getSuppliers().size(), 650);
+        QCOMPARE(store().getMedicines().size(), 1);
     }
 
     // A restore asked for while a pass is on the wire waits for it: no listing goes out before the

@@ -379,8 +379,14 @@ private Q_SLOTS:
         // Writes go many to a request: each failed request is one pass that sent nothing.
         QVERIFY(syncUntilEmpty(a, faults ? 6 : 1));
         QCOMPARE(DatabaseHelper::instance().getPendingSyncCount(), 0);
-        QVERIFY(!_cloud->fields({"users", uid, "supplier", zeta.id}));
-        QVERIFY(!_cloud->fields({"users", uid, "expense", wrong.id}));
+        // Deleted records stay in the cloud as tombstones only.
+        for (const auto& [collection, id] :
+             {std::pair{"supplier", zeta.id}, std::pair{"expense", wrong.id}}) {
+            const auto fields = _cloud->fields({"users", uid, collection, id});
+            QVERIFY(fields);
+            QVERIFY(SyncService::isTombstone(FirebaseSyncService::convertFromFirestoreFields(*fields)));
+            QVERIFY(!fields->contains("name") && !fields->contains("title"));
+        }
         if (faults) {
             QCOMPARE(log.linesContaining(QStringLiteral("[AuthService] ID token renewed.")).size(), 1);
             int refused = 0, dropped = 0, unauthorized = 0;

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
@@ -68,6 +69,15 @@ SQLite::Database* DatabaseHelper::_initDB(const QString& fileName) {
                                           "the documents folder exists and can be written.")
                                .arg(folder, fileName));
     const QString path = QDir(folder).filePath(fileName);
+    // SQLite takes a 0-byte file for a new database, but the store never leaves one: it is what is
+    // left of a store that was lost (a copy cut short, a full disk). Opening it would start an empty
+    // shop without a word, so it is refused like a damaged file. A missing file is a new shop.
+    if (const QFileInfo file(path); file.exists() && file.isFile() && file.size() == 0)
+        throw StorageError(QStringLiteral("Cannot open the store file %1: the file is empty (0 bytes), so "
+                                          "it holds no shop. If your data was in it, move the file out of "
+                                          "the folder and sign in again to restore your data from the "
+                                          "cloud; it was left untouched.")
+                               .arg(path));
     try {
         _openFile(path);
     } catch (const SQLite::Exception& error) {

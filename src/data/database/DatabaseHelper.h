@@ -86,8 +86,9 @@ public:
     QList<SyncRecordModel> getPendingSyncRecords();
     void markRecordSynced(const QString& id);
     int getPendingSyncCount();
-    // "sync-" + epoch milliseconds + "-" + a per-process counter + "-" + the entity id's first four
-    // characters: the counter keeps two changes of one record within a millisecond apart.
+    // "sync-" + epoch milliseconds + "-" + a random UUID's 32 hex digits + "-" + the entity id's first
+    // four characters: unique whatever the clock does (a change within the same millisecond, a clock
+    // set back across a restart).
     static QString genericQueueId(const QString& entityId);
     // Writes one pending queue row on the open connection (inside the caller's transaction, if any).
     void enqueue(const QString& queueId, const QString& entityType, const QString& entityId,
@@ -264,6 +265,9 @@ public:
     void insertRow(const QString& table, const Json& row);
     void insertOrReplaceRow(const QString& table, const Json& row);
     void updateRow(const QString& table, const Json& row);
+    // Removes the row of a record the cloud holds as deleted, without queueing anything (a medicine
+    // takes its batches with it, as deleteMedicine does); false when there was no such row.
+    bool removeDeletedRecord(const QString& table, const QString& id);
     // One row by id as its row form, or a null Json when there is none.
     Json rowById(const QString& table, const QString& id);
 
@@ -286,8 +290,8 @@ private:
     static void _ensureSyncTables(SQLite::Database& db);
     void _enqueueSync(const QString& entityType, const QString& entityId, const QString& operation,
                       const Json& payload);
-    // Runs the statement and then its queue row in one commit. A failing queue insert still keeps
-    // the table change (as two separate steps would) and reports the error.
+    // Runs the statement and then its queue row in one commit. A failing queue insert rolls the
+    // table change back with it: a change the cloud would never hear of is not saved either.
     template <typename Statement>
     void _writeThenQueue(Statement&& statement, const QString& entityType, const QString& entityId,
                          const QString& operation, const Json& payload);

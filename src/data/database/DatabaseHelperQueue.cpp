@@ -7,12 +7,11 @@
 #include "StoreReads.h"
 #include "core/Clock.h"
 #include "core/DateTimeText.h"
+#include "core/Uuid.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
-
-#include <atomic>
 
 namespace {
 
@@ -22,10 +21,13 @@ using StoreReads::readAll;
 } // namespace
 
 QString DatabaseHelper::genericQueueId(const QString& entityId) {
-    static std::atomic<quint64> counter{0};
     const qint64 micros = Clock::now().toMSecsSinceEpoch() * 1000;
     const qint64 millis = micros >= 0 ? micros / 1000 : (micros - 999) / 1000;
-    return QStringLiteral("sync-%1-%2-%3").arg(millis).arg(++counter).arg(entityId.left(4));
+    // The time part alone repeats whenever the clock is set back (and a counter restarts with the
+    // process), so a random UUID keeps every id apart, whatever the clock does.
+    QString unique = Uuid::v4();
+    unique.remove(QLatin1Char('-'));
+    return QStringLiteral("sync-%1-%2-%3").arg(millis).arg(unique, entityId.left(4));
 }
 
 void DatabaseHelper::enqueue(const QString& queueId, const QString& entityType, const QString& entityId,

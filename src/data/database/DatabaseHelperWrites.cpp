@@ -7,10 +7,10 @@
 #include "core/Errors.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Savepoint.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 namespace {
 
@@ -42,21 +42,10 @@ template <typename Statement>
 void DatabaseHelper::_writeThenQueue(Statement&& statement, const QString& entityType,
                                      const QString& entityId, const QString& operation, const Json& payload) {
     guarded([&] {
+        // A queue failure leaves through the transaction's destructor, which rolls the change back.
         SQLite::Transaction write(database());
         statement();
-        try {
-            _enqueueSync(entityType, entityId, operation, payload);
-        } catch (...) {
-            // Keep the table change unless the failure already ended the transaction (a full disk);
-            // either way the caller hears the queue's own error, not a failed COMMIT.
-            if (!sqlite3_get_autocommit(database().getHandle())) {
-                try {
-                    write.commit();
-                } catch (const SQLite::Exception&) {
-                }
-            }
-            throw;
-        }
+        _enqueueSync(entityType, entityId, operation, payload);
         write.commit();
     });
 }
@@ -108,6 +97,26 @@ void DatabaseHelper::updateRow(const QString& table, const Json& row) {
         }
         SqlRow::bind(update, index, row["id"]);
         update.exec();
+    });
+}
+
+bool DatabaseHelper::removeDeletedRecord(const QString& table, const QString& id) {
+    const Schema::Table* known = Schema::table(table);
+    if (!known)
+        throw StorageError(QStringLiteral("Unknown table: %1").arg(table));
+    return guarded([&] {
+        // A savepoint, not a transaction: the restore calls this inside its own.
+        SQLite::Savepoint removing(database(), "remove_deleted");
+        SQLite::Statement remove(database(), std::string("DELETE FROM ") + known->name + " WHERE id = ?");
+        SqlRow::bind(remove, 1, id);
+        const bool removed = remove.exec() > 0;
+        if (removed && table == QLatin1String("medicines")) {
+            SQLite::Statement batches(database(), "DELETE FROM batches WHERE medicine_id = ?");
+            SqlRow::bind(batches, 1, id);
+            batches.exec();
+        }
+        removing.release();
+        return removed;
     });
 }
 
