@@ -224,6 +224,16 @@ QCoro::Task<void> SettingsService::writeApiKey() {
         throw StorageError(QStringLiteral("The API key could not be stored."));
 }
 
+QCoro::Task<std::optional<QString>> SettingsService::apiKeyFailure() {
+    std::optional<QString> failure;
+    try {
+        co_await writeApiKey();
+    } catch (const KestoraError& error) {
+        failure = error.message();
+    }
+    co_return failure;
+}
+
 QCoro::Task<void> SettingsService::setOpenRouterApiKey(QString key) {
     _openRouterApiKey = key.trimmed();
     const QPointer<SettingsService> alive(this);
@@ -263,12 +273,7 @@ QCoro::Task<void> SettingsService::resetForUser() {
         // Signed out: nothing of the last user stays in memory or in the credential store. Their
         // profile stays in the preferences, marked as theirs, for a sign-in whose cloud read fails.
         const QPointer<SettingsService> alive(this);
-        std::optional<QString> failure;
-        try {
-            co_await writeApiKey();
-        } catch (const KestoraError& error) {
-            failure = error.message();
-        }
+        const std::optional<QString> failure = co_await apiKeyFailure();
         if (!alive)
             co_return;
         emit changed();
@@ -326,11 +331,7 @@ QCoro::Task<void> SettingsService::loadUserSettings(QString userId) {
         problems << QStringLiteral("The OpenRouter API key could not be read from the cloud.");
     // Unless kept, the credential store gets the key read (none: the last user's goes).
     if (!keyKept && !failure) {
-        try {
-            co_await writeApiKey();
-        } catch (const KestoraError& error) {
-            failure = error.message();
-        }
+        failure = co_await apiKeyFailure();
         if (!alive)
             co_return;
     }

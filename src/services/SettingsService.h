@@ -78,6 +78,8 @@ private:
     // Writes one key and waits until it is on disk; StorageError when that failed.
     void writePreference(const char* key, const QVariant& value);
     QCoro::Task<void> writeApiKey();
+    // writeApiKey, its failure's text in place of the exception (none when the key was stored).
+    QCoro::Task<std::optional<QString>> apiKeyFailure();
     QCoro::Task<void> loadUserSettings(QString userId);
     // The shop details, in the order of their preference keys.
     static constexpr int shopFieldCount = 8;

@@ -130,22 +130,13 @@ public:
 // One row of a list whose rows a delegate paints: named by the row's accessible text (what the row
 // shows), placed where the view draws it, and not showing while its list is hidden (a page not on
 // screen) or scrolled away. Its action does what Enter on the row does.
-class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowInterface : public AccessibleChildren::Leaf, public QAccessibleActionInterface {
 public:
-    RowInterface(QListView* view, const QModelIndex& index) : _view(view), _index(index) {}
+    RowInterface(QListView* view, const QModelIndex& index) : Leaf(view), _view(view), _index(index) {}
 
     QModelIndex index() const { return _index; }
 
     bool isValid() const override { return _view && _index.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(_view.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid())
@@ -158,7 +149,6 @@ public:
             return _index.data(Qt::AccessibleDescriptionRole).toString();
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid())
@@ -261,20 +251,11 @@ private:
 // One tab of a tab bar: a page tab, selected while it is the current one, whose action shows its
 // page as a click does. Qt's own tab reports no selection, so a screen reader cannot tell which
 // page is open.
-class TabInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+class TabInterface : public AccessibleChildren::Leaf, public QAccessibleActionInterface {
 public:
-    TabInterface(QTabBar* bar, int index) : _bar(bar), _index(index) {}
+    TabInterface(QTabBar* bar, int index) : Leaf(bar), _bar(bar), _index(index) {}
 
     bool isValid() const override { return _bar && _index < _bar->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return _bar ? _bar->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(_bar.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid())
@@ -287,7 +268,6 @@ public:
             return _bar->tabToolTip(_index);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid())

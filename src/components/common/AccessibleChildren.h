@@ -2,6 +2,9 @@
 
 #include <QAccessible>
 #include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 // The child interfaces a view's accessible interface keeps (rows, cells, tabs), by their place.
 // Qt owns each once registered; the view's interface deletes them when it goes.
@@ -39,5 +42,26 @@ inline void forget(Kept& children) {
         QAccessible::deleteAccessibleInterface(id);
     children.clear();
 }
+
+// A child that is only a place in its owner (a row, a cell, a tab): no object and no children of its
+// own, in its owner's window, its owner's interface its parent.
+class Leaf : public QAccessibleInterface {
+public:
+    explicit Leaf(QWidget* owner) : _owner(owner) {}
+
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return _owner ? _owner->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(_owner.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+private:
+    QPointer<QWidget> _owner;
+};
 
 } // namespace AccessibleChildren

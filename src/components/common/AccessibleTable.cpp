@@ -15,10 +15,10 @@ namespace {
 // Where a child stands in the table: a header section (row or column) or a cell.
 enum class Part { ColumnHeader, RowHeader, Cell };
 
-class TableCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class TableCell : public AccessibleChildren::Leaf, public QAccessibleTableCellInterface {
 public:
     TableCell(QTableView* view, Part part, int row, int column)
-        : _view(view), _part(part), _row(row), _column(column),
+        : Leaf(view), _view(view), _part(part), _row(row), _column(column),
           _index(part == Part::Cell && view->model() ? view->model()->index(row, column, view->rootIndex())
                                                      : QModelIndex()) {}
 
@@ -41,15 +41,6 @@ public:
         }
         return false;
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return _view ? _view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(_view.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid())
@@ -70,7 +61,6 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid())
