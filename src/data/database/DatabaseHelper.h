@@ -57,6 +57,14 @@ public:
     // Empties every table in one transaction; the file and its schema stay.
     void clearAllData();
     void resetDatabase();
+    // Puts the checked store file at `stagedPath` (StoreBackup::stageForRestore) in place of the current
+    // user's file and opens it, running any upgrade steps it lacks. The current file (with its WAL) is
+    // moved aside first and put back, and opened again, when anything fails; on success it is removed,
+    // so the caller keeps a backup of it beforehand. Nothing else may use the file meanwhile (a
+    // backup's own connection included). Announces nothing: the caller reloads whole lists.
+    void replaceStore(const QString& stagedPath);
+    // Rows this process's connection has written since it opened: unchanged means nothing was written.
+    qint64 changesMade();
     // Closes the connection and forgets the user, as at process start. For tests and benchmarks.
     void resetForTesting();
 

@@ -207,8 +207,10 @@ const std::vector<UpgradeStep>& upgradeSteps() {
 QStringList upgradeSql(const UpgradeStep& step) {
     QStringList statements;
     for (const Table& t : tables()) {
+        if (t.since == step.version)
+            statements << createTableSql(t);
         for (const Column& c : t.columns) {
-            if (c.since == step.version)
+            if (c.since == step.version && t.since < step.version)
                 statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                                   .arg(QLatin1String(t.name), columnSql(c));
         }
@@ -221,7 +223,7 @@ QStringList upgradeSql(const UpgradeStep& step) {
 QString createTableSql(const Table& table) {
     QStringList parts;
     for (const Column& c : table.columns) {
-        if (c.since != 1)
+        if (c.since > table.since)
             continue;
         QString part = QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
         if (*c.constraint)

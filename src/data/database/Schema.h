@@ -25,6 +25,7 @@ struct Table {
     const char* name;
     std::vector<Column> columns;
     std::vector<ForeignKey> foreignKeys; // all ON DELETE CASCADE
+    int since = 1;                       // the upgrade step that created it (1: the first schema)
 };
 
 // The schema version this program writes: the number of upgrade steps a file has had. A file keeps
@@ -51,7 +52,7 @@ QStringList upgradeSql(const UpgradeStep& step);
 const Table* table(const QString& name);
 bool hasColumn(const Table& table, const std::string& column);
 
-// The table as the first schema created it (columns of later steps left out).
+// The table as it was created (columns added by later steps left out).
 QString createTableSql(const Table& table);
 
 // Indexes the benchmarks justify; safe to run on every open.
