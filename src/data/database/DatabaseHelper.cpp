@@ -188,8 +188,9 @@ void DatabaseHelper::clearAllData() {
         SQLite::Database& db = database();
         SQLite::Transaction emptying(db);
         for (const char* table :
-             {"sync_queue", "expenses", "ledger_entries", "purchase_items", "purchases", "nrx_register",
-              "invoice_items", "invoices", "batches", "medicines", "customers", "suppliers"})
+             {"sync_queue", "purchase_order_items", "purchase_orders", "expenses", "ledger_entries",
+              "purchase_items", "purchases", "nrx_register", "invoice_items", "invoices", "batches",
+              "medicines", "customers", "suppliers"})
             db.exec(std::string("DELETE FROM ") + table);
         emptying.commit();
     });

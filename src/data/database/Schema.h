@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-// The twelve tables of the local store, in creation order, as data: the CREATE TABLE text and the
+// The tables of the local store, in creation order, as data: the CREATE TABLE text and the
 // column lists used to check row forms before they reach SQL both come from here. Each table's columns
 // are described by its record (`MedicineModel::table()` and the others), beside its row form.
 namespace Schema {
@@ -30,7 +30,7 @@ struct Table {
 
 // The schema version this program writes: the number of upgrade steps a file has had. A file keeps
 // it in PRAGMA user_version.
-inline constexpr int kVersion = 8;
+inline constexpr int kVersion = 9;
 
 // One numbered upgrade step. Its columns (those with `since` equal to its version) are added
 // first, then its own statements run; the caller runs each step in its own transaction.
