@@ -58,23 +58,8 @@ void sale(const char* when, const char* medicineId, int quantity, const char* un
 
 void bought(const char* supplierId, const char* supplierName, const char* invoiceDate, const char* medicineId,
             double rate) {
-    PurchaseModel purchase;
-    purchase.supplierId = QString::fromLatin1(supplierId);
-    purchase.supplierName = QString::fromLatin1(supplierName);
-    purchase.invoiceNumber = QStringLiteral("S-") + QString::fromLatin1(invoiceDate);
-    purchase.invoiceDate = at(invoiceDate);
-    purchase.paymentStatus = QStringLiteral("Paid");
-    store().insertRow(QStringLiteral("purchases"), purchase.toMap());
-    PurchaseItemModel line;
-    line.purchaseId = purchase.id;
-    line.medicineId = QString::fromLatin1(medicineId);
-    line.medicineName = line.medicineId;
-    line.batchNumber = QStringLiteral("OLD");
-    line.expiryDate = QStringLiteral("06/2027");
-    line.purchaseRate = rate;
-    line.mrp = line.saleRate = 20;
-    line.quantity = 10;
-    store().insertRow(QStringLiteral("purchase_items"), line.toMap());
+    addPastPurchase(QString::fromLatin1(supplierId), QString::fromLatin1(supplierName), at(invoiceDate),
+                    QString::fromLatin1(medicineId), rate);
 }
 
 // Now is 14 March 2025, 10:00: the 30 days of sales run from 12 February, 10:00.

@@ -13,6 +13,7 @@
 #include "services/SettingsService.h"
 #include "support/AppHarness.h"
 #include "support/PinnedNow.h"
+#include "support/StoreRows.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -26,10 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-DatabaseHelper& store() {
-    return DatabaseHelper::instance();
-}
 
 void medicine(const char* id, const char* name, int minStock, int stock) {
     MedicineModel m;
@@ -55,22 +52,8 @@ void supplier(const char* id, const char* name) {
 }
 
 void bought(const char* supplierId, const char* supplierName, const char* medicineId, double rate) {
-    PurchaseModel purchase;
-    purchase.supplierId = QString::fromLatin1(supplierId);
-    purchase.supplierName = QString::fromLatin1(supplierName);
-    purchase.invoiceNumber = QStringLiteral("S-%1").arg(QString::fromLatin1(medicineId));
-    purchase.invoiceDate = pinnedNow().addDays(-20);
-    store().insertRow(QStringLiteral("purchases"), purchase.toMap());
-    PurchaseItemModel line;
-    line.purchaseId = purchase.id;
-    line.medicineId = QString::fromLatin1(medicineId);
-    line.medicineName = line.medicineId;
-    line.batchNumber = QStringLiteral("OLD");
-    line.expiryDate = QStringLiteral("06/2027");
-    line.purchaseRate = rate;
-    line.mrp = line.saleRate = 20;
-    line.quantity = 10;
-    store().insertRow(QStringLiteral("purchase_items"), line.toMap());
+    addPastPurchase(QString::fromLatin1(supplierId), QString::fromLatin1(supplierName),
+                    pinnedNow().addDays(-20), QString::fromLatin1(medicineId), rate);
 }
 
 QString pdfText(const QByteArray& pdf) {

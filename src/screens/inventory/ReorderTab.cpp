@@ -63,14 +63,17 @@ ReorderTab::ReorderTab(AppContext& context, QWidget* parent)
     _orders->setObjectName(QStringLiteral("purchaseOrdersButton"));
     _orders->setAccessibleName(_orders->text());
 
-    auto* controls = new QHBoxLayout;
-    controls->addWidget(fieldLabel(QStringLiteral("Cover for"), _cover, this));
-    controls->addWidget(_cover);
-    controls->addWidget(fieldLabel(QStringLiteral("Supplier"), _supplier, this));
-    controls->addWidget(_supplier, 1);
-    controls->addWidget(_refresh);
-    controls->addWidget(_makeOrders);
-    controls->addWidget(_orders);
+    // Two rows, so the controls fit the narrow layout as well.
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(fieldLabel(QStringLiteral("Cover for"), _cover, this));
+    filters->addWidget(_cover);
+    filters->addWidget(fieldLabel(QStringLiteral("Supplier"), _supplier, this));
+    filters->addWidget(_supplier, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(_refresh);
+    actions->addStretch(1);
+    actions->addWidget(_orders);
+    actions->addWidget(_makeOrders);
 
     _table = new QTableView(this);
     _table->setObjectName(QStringLiteral("reorderTable"));
@@ -92,9 +95,14 @@ ReorderTab::ReorderTab(AppContext& context, QWidget* parent)
     _empty->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(controls);
+    layout->addLayout(filters);
+    layout->addLayout(actions);
     layout->addWidget(_table, 1);
     layout->addWidget(_empty);
+
+    QWidget* const reading[] = {_cover, _supplier, _refresh, _orders, _makeOrders, _table};
+    for (size_t i = 1; i < std::size(reading); ++i)
+        setTabOrder(reading[i - 1], reading[i]);
 
     connect(_cover, &QSpinBox::valueChanged, this, &ReorderTab::refresh);
     connect(_refresh, &QPushButton::clicked, this, &ReorderTab::refresh);

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -77,12 +77,12 @@ BackupCard::BackupCard(AppContext& context, QWidget* parent) : QFrame(parent), _
                                QStringLiteral("Choose Daily Backup Folder"), nullptr, this);
     _restore = cardButton(QStringLiteral("restoreBackupButton"), QStringLiteral("Restore from File"),
                           "dangerOutline", this);
-    // Three buttons wrap under each other on a narrow window rather than push the card wider.
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(_backUp);
-    buttons->addWidget(_chooseFolder);
-    buttons->addWidget(_restore);
-    buttons->addStretch();
+    // Two rows of buttons, so the card fits the narrow layout.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(_backUp, 0, 0);
+    buttons->addWidget(_chooseFolder, 0, 1);
+    buttons->addWidget(_restore, 1, 0);
+    buttons->setColumnStretch(2, 1);
     layout->addLayout(buttons);
     layout->addWidget(_report);
 
