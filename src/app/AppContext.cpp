@@ -8,6 +8,7 @@
 #include "providers/PosProvider.h"
 #include "providers/PurchaseProvider.h"
 #include "providers/SupplierProvider.h"
+#include "services/BackupService.h"
 #include "services/SettingsService.h"
 
 AppContext::AppContext(AuthService& auth, SettingsService& settings, SyncService& sync, QObject* parent)
@@ -63,4 +64,9 @@ template <> LedgerProvider& AppContext::get<LedgerProvider>() {
 }
 template <> NrxProvider& AppContext::get<NrxProvider>() {
     return made(_nrx);
+}
+template <> BackupService& AppContext::get<BackupService>() {
+    if (!_backups)
+        _backups = std::make_unique<BackupService>(_settings);
+    return *_backups;
 }

@@ -13,6 +13,7 @@ class SupplierProvider;
 class PurchaseProvider;
 class LedgerProvider;
 class NrxProvider;
+class BackupService;
 
 // The long-lived objects every screen reaches by type: the three services, made before the user
 // interface and handed in ready, and the seven business state objects, made on first use and kept
@@ -26,7 +27,7 @@ public:
     AppContext(AuthService& auth, SettingsService& settings, SyncService& sync, QObject* parent = nullptr);
     ~AppContext() override;
 
-    // Defined for the ten types above only (a link error names any other).
+    // Defined for the types declared below only (a link error names any other).
     template <class T> T& get();
 
 private:
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<PurchaseProvider> _purchases;
     std::unique_ptr<LedgerProvider> _ledger;
     std::unique_ptr<NrxProvider> _nrx;
+    std::unique_ptr<BackupService> _backups;
 };
 
 template <> AuthService& AppContext::get<AuthService>();
@@ -52,3 +54,4 @@ template <> SupplierProvider& AppContext::get<SupplierProvider>();
 template <> PurchaseProvider& AppContext::get<PurchaseProvider>();
 template <> LedgerProvider& AppContext::get<LedgerProvider>();
 template <> NrxProvider& AppContext::get<NrxProvider>();
+template <> BackupService& AppContext::get<BackupService>();

@@ -4,6 +4,7 @@
 #include "KestoraApp.h"
 #include "data/database/DatabaseHelper.h"
 #include "services/AuthService.h"
+#include "services/BackupService.h"
 #include "services/FirebaseSyncService.h"
 #include "services/KeychainCredentialStore.h"
 #include "services/SettingsService.h"
@@ -82,8 +83,10 @@ QCoro::Task<void> AppStartup::start() {
 }
 
 KestoraApp& AppStartup::buildRoot() {
-    if (!_context)
+    if (!_context) {
         _context = std::make_unique<AppContext>(*_auth, *_settings, *_sync);
+        _context->get<BackupService>().startDailySchedule();
+    }
     if (!_root)
         _root = std::make_unique<KestoraApp>(*_context);
     return *_root;

@@ -8,6 +8,7 @@
 #include "data/database/PurchaseRecording.h"
 
 #include <QSet>
+#include <QtDebug>
 #include <cmath>
 
 PurchaseProvider::PurchaseProvider(DatabaseHelper& db, QObject* parent) : QObject(parent), _db(db) {
@@ -21,6 +22,7 @@ void PurchaseProvider::_reset() {
     _paymentStatus = QStringLiteral("Unpaid");
     _notes.clear();
     _items.clear();
+    _sourceOrderId.reset();
     _lastPurchases.clear(); // a recorded purchase is the next draft's "last purchase"
 }
 
@@ -144,6 +146,15 @@ PurchaseModel PurchaseProvider::submitPurchase() {
 
     PurchaseRecording::record(_db, lines, purchase, newMedicines, hsnChanges);
     purchase.items = lines;
+    if (_sourceOrderId) {
+        try {
+            _db.markPurchaseOrderReceived(*_sourceOrderId, purchase.id);
+        } catch (const std::exception& error) {
+            // The purchase is recorded; only the order's mark is missing, and it says which order.
+            qWarning("Marking purchase order %s received failed: %s", qUtf8Printable(*_sourceOrderId),
+                     error.what());
+        }
+    }
     clearDraft();
     return purchase;
 }
@@ -253,4 +264,36 @@ std::optional<PurchaseModel> PurchaseProvider::recordedAlready(const QString& in
     if (!_selectedSupplier || invoiceNumber.trimmed().isEmpty())
         return std::nullopt;
     return _db.findPurchase(_selectedSupplier->id, invoiceNumber.trimmed());
+}
+
+void PurchaseProvider::startFromOrder(const PurchaseOrderModel& order) {
+    const QList<SupplierModel> suppliers = _db.getSuppliersByIds({order.supplierId});
+    if (suppliers.isEmpty())
+        throw AppError(QStringLiteral("The supplier %1 of order %2 is no longer in the directory")
+                           .arg(order.supplierName, order.orderNumber));
+    QStringList ids;
+    for (const PurchaseOrderItemModel& line : order.items)
+        ids << line.medicineId;
+    QHash<QString, MedicineModel> medicines;
+    for (const MedicineModel& medicine : _db.getMedicinesByIds(ids))
+        medicines.insert(medicine.id, medicine);
+    QList<PurchaseDraftItem> items;
+    for (const PurchaseOrderItemModel& line : order.items) {
+        const auto it = medicines.constFind(line.medicineId);
+        if (it == medicines.constEnd())
+            throw AppError(QStringLiteral("%1 of order %2 is no longer in the catalogue")
+                               .arg(line.medicineName, order.orderNumber));
+        PurchaseDraftItem item;
+        item.medicine = *it;
+        item.quantity = line.quantity;
+        item.unconfirmed = PurchaseDraftItem::Batch | PurchaseDraftItem::Expiry |
+                           PurchaseDraftItem::PurchaseRate | PurchaseDraftItem::Mrp |
+                           PurchaseDraftItem::SaleRate | PurchaseDraftItem::Gst;
+        items << item;
+    }
+    _reset();
+    _selectedSupplier = suppliers.first();
+    _items = items;
+    _sourceOrderId = order.id;
+    emit changed();
 }

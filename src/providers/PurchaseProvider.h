@@ -77,6 +77,14 @@ public:
     // When recording fails the failure passes on and the draft stays as it was.
     PurchaseModel submitPurchase();
 
+    // Puts a purchase order whose goods arrived in place of the draft: its supplier and, per line, the
+    // medicine and the packs ordered. Batch, expiry, rates and GST are left for the user, marked as not
+    // yet typed, so the purchase cannot be saved without them. Saving it marks the order received.
+    // AppError (the draft unchanged) when the supplier or a medicine is no longer in the store.
+    void startFromOrder(const PurchaseOrderModel& order);
+    // The order the draft came from, until it is saved or cleared.
+    std::optional<QString> sourceOrderId() const { return _sourceOrderId; }
+
 signals:
     void changed();
 
@@ -101,5 +109,6 @@ private:
     QString _paymentStatus;
     QString _notes;
     QList<PurchaseDraftItem> _items;
+    std::optional<QString> _sourceOrderId;
     mutable QHash<QString, std::optional<PurchaseItemModel>> _lastPurchases;
 };

@@ -5,6 +5,7 @@
 #include "documents/InspectionRegisterDocument.h"
 #include "documents/InvoiceA4Document.h"
 #include "documents/NrxVoucherDocument.h"
+#include "documents/PurchaseOrderDocument.h"
 #include "documents/SupplierVoucherDocument.h"
 #include "documents/ThermalReceiptDocument.h"
 
@@ -56,4 +57,15 @@ QString PdfService::inspectionRegisterDocumentName() {
 QString PdfService::supplierVoucherDocumentName(const LedgerEntryModel& entry) {
     return DocumentText::fileName(QStringLiteral("Voucher_") +
                                   SupplierVoucherDocument::voucherReference(entry) + QStringLiteral(".pdf"));
+}
+
+QByteArray PdfService::generatePurchaseOrderPdf(const PurchaseOrderModel& order,
+                                                const std::optional<SupplierModel>& supplier,
+                                                const ShopDetails& shop) {
+    return PurchaseOrderDocument(order, supplier, shop).build(purchaseOrderDocumentName(order));
+}
+
+QString PdfService::purchaseOrderDocumentName(const PurchaseOrderModel& order) {
+    return DocumentText::fileName(QStringLiteral("Purchase_Order_") + order.orderNumber +
+                                  QStringLiteral(".pdf"));
 }

@@ -5,12 +5,14 @@
 #include "data/models/InvoiceModel.h"
 #include "data/models/LedgerEntryModel.h"
 #include "data/models/NrxRecordModel.h"
+#include "data/models/PurchaseOrderModel.h"
 #include "data/models/SupplierModel.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Builds every document the pharmacy prints, as PDF bytes in memory, and hands an invoice to the
 // print dialog. Amounts are printed as stored, never recomputed. Drawing needs a QGuiApplication.
@@ -33,6 +35,12 @@ public:
                                                     const QDate& to);
     static QByteArray generateSupplierVoucherPdf(const SupplierModel& supplier, const LedgerEntryModel& entry,
                                                  double previousPayable, const ShopDetails& shop);
+
+    // The "Purchase Order" to one supplier (its stored details, when it is still in the directory).
+    static QByteArray generatePurchaseOrderPdf(const PurchaseOrderModel& order,
+                                               const std::optional<SupplierModel>& supplier,
+                                               const ShopDetails& shop);
+    static QString purchaseOrderDocumentName(const PurchaseOrderModel& order);
 
     // Document names, safe as file names: "Invoice_" + invoice number + ".pdf" and so on.
     static QString invoiceDocumentName(const InvoiceModel& invoice);

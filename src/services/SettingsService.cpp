@@ -130,6 +130,11 @@ QCoro::Task<void> SettingsService::init() {
                            : Config::instance().syncEndpointLabel();
     _simulateOffline = settings.value(QStringLiteral("simulate_offline"), false).toBool();
     _compositionScheme = settings.value(QStringLiteral("composition_scheme"), false).toBool();
+    _backupFolder = text("backup_folder");
+    _lastBackupAt = DateTimeText::read(text("last_backup_at"));
+    _lastBackupBytes = settings.value(QStringLiteral("last_backup_bytes"), 0).toLongLong();
+    _lastBackupPath = text("last_backup_path");
+    _lastDailyBackupAt = DateTimeText::read(text("last_daily_backup_at"));
     const QString theme = text("theme_mode");
     _themeMode = theme == QLatin1String("dark")     ? ThemeMode::Dark
                  : theme == QLatin1String("system") ? ThemeMode::System
@@ -202,6 +207,36 @@ QCoro::Task<void> SettingsService::setSimulateOffline(bool simulateOffline) {
     }
     emit changed();
     co_return;
+}
+
+void SettingsService::setBackupFolder(const QString& folder) {
+    _backupFolder = folder;
+    try {
+        writePreference("backup_folder", folder);
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    emit changed();
+}
+
+void SettingsService::recordBackup(const QDateTime& at, qint64 bytes, const QString& path, bool daily) {
+    _lastBackupAt = at;
+    _lastBackupBytes = bytes;
+    _lastBackupPath = path;
+    if (daily)
+        _lastDailyBackupAt = at;
+    try {
+        writePreference("last_backup_at", DateTimeText::write(at));
+        writePreference("last_backup_bytes", bytes);
+        writePreference("last_backup_path", path);
+        if (daily)
+            writePreference("last_daily_backup_at", DateTimeText::write(at));
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    emit changed();
 }
 
 QCoro::Task<void> SettingsService::setCompositionScheme(bool composition) {

@@ -4,6 +4,7 @@
 #include "core/Json.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -48,6 +49,10 @@ public:
     QCoro::Task<void> setCompositionScheme(bool composition);
     // Trims the key, stores it and copies it to the cloud.
     QCoro::Task<void> setOpenRouterApiKey(QString key);
+    // Where the daily backup goes ("" until the pharmacist chooses a folder: no daily backup).
+    void setBackupFolder(const QString& folder);
+    // The backup just written (any kind), and whether it was the daily one.
+    void recordBackup(const QDateTime& at, qint64 bytes, const QString& path, bool daily);
     // The shop details and API key of the user now signed in (blanks when nobody is). A cloud read
     // that still fails after a retry leaves the copy this machine kept for the same user, and throws
     // AppError saying so once everything else is done.
@@ -69,6 +74,11 @@ public:
     bool compositionScheme() const { return _compositionScheme; }
     ThemeMode themeMode() const { return _themeMode; }
     QString openRouterApiKey() const { return _openRouterApiKey; }
+    QString backupFolder() const { return _backupFolder; }
+    std::optional<QDateTime> lastBackupAt() const { return _lastBackupAt; }
+    qint64 lastBackupBytes() const { return _lastBackupBytes; }
+    QString lastBackupPath() const { return _lastBackupPath; }
+    std::optional<QDateTime> lastDailyBackupAt() const { return _lastDailyBackupAt; }
 
 Q_SIGNALS:
     void changed();
@@ -113,4 +123,9 @@ private:
     bool _compositionScheme = false;
     ThemeMode _themeMode = ThemeMode::Light;
     QString _openRouterApiKey;
+    QString _backupFolder;
+    std::optional<QDateTime> _lastBackupAt;
+    qint64 _lastBackupBytes = 0;
+    QString _lastBackupPath;
+    std::optional<QDateTime> _lastDailyBackupAt;
 };

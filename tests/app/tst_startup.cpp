@@ -52,7 +52,8 @@ void TestStartup::firstStartShowsSignInOverANewSignedOutFile() {
     AppHarness app;
     const QString file = app.store.storeFolder() + QStringLiteral("/kestora_pharmacy.db");
     QVERIFY(QFile::exists(file));
-    QCOMPARE(tableCount(file), 14); // the twelve, the invoice counter and the register's copy
+    // The twelve, the invoice counter, the register's copy, and purchase orders with their lines.
+    QCOMPARE(tableCount(file), 16);
     QVERIFY(!DatabaseHelper::instance().localId());
     QVERIFY(app.root->authScreen());
     QVERIFY(!app.root->shell());

@@ -456,8 +456,12 @@ private slots:
               "nrx_figures_update"})
             store().database().exec(std::string("DROP TRIGGER ") + trigger);
         store().database().exec("DELETE FROM store_counters WHERE name = 'invoice_paise'");
-        // Columns of later steps go too, so the steps can add them again.
+        // Columns and tables of later steps go too, so the steps can add them again.
         for (const Schema::Table& table : Schema::tables()) {
+            if (table.since >= indexStep->version) {
+                store().database().exec(std::string("DROP TABLE ") + table.name);
+                continue;
+            }
             for (const Schema::Column& column : table.columns) {
                 if (column.since >= indexStep->version)
                     store().database().exec(std::string("ALTER TABLE ") + table.name + " DROP COLUMN " +

@@ -25,6 +25,7 @@ namespace {
 struct ExpectedTable {
     const char* name;
     QStringList columns;
+    int since = 1; // the upgrade step that makes the table
 };
 
 const QList<ExpectedTable>& expectedTables() {
@@ -128,6 +129,16 @@ const QList<ExpectedTable>& expectedTables() {
          {"id TEXT PRIMARY KEY", "entity_type TEXT NOT NULL", "entity_id TEXT NOT NULL",
           "operation TEXT NOT NULL", "payload_json TEXT NOT NULL", "status TEXT DEFAULT 'pending'",
           "retry_count INTEGER DEFAULT 0", "error_message TEXT", "created_at TEXT", "synced_at TEXT"}},
+        {"purchase_orders",
+         {"id TEXT PRIMARY KEY", "order_number TEXT NOT NULL UNIQUE", "supplier_id TEXT NOT NULL",
+          "supplier_name TEXT NOT NULL", "status TEXT DEFAULT 'Open'", "cover_days INTEGER",
+          "purchase_id TEXT", "created_at TEXT", "updated_at TEXT"},
+         9},
+        {"purchase_order_items",
+         {"id TEXT PRIMARY KEY", "order_id TEXT NOT NULL", "medicine_id TEXT NOT NULL",
+          "medicine_name TEXT NOT NULL", "quantity INTEGER NOT NULL", "last_rate REAL",
+          "FK order_id purchase_orders"},
+         9},
     };
     return all;
 }
@@ -172,6 +183,16 @@ QString createSql(const ExpectedTable& table) {
         .arg(QLatin1String(table.name), parts.join(QStringLiteral(", ")));
 }
 
+// The tables of the first schema, as an older program wrote them.
+QString firstSchemaScript() {
+    QString script;
+    for (const ExpectedTable& table : expectedTables()) {
+        if (table.since == 1)
+            script += createSql(table) + QLatin1Char('\n');
+    }
+    return script;
+}
+
 QStringList queryColumn(SQLite::Database& db, const QString& sql) {
     SQLite::Statement query(db, sql.toStdString());
     QStringList values;
@@ -209,10 +230,16 @@ private slots:
     void newFileHasTheTwelveTablesInOrder() {
         SQLite::Database& db = DatabaseHelper::instance().database();
         QStringList names;
-        for (const ExpectedTable& table : expectedTables())
-            names << QLatin1String(table.name);
+        for (const ExpectedTable& table : expectedTables()) {
+            if (table.since == 1)
+                names << QLatin1String(table.name);
+        }
         names << QStringLiteral("store_counters"); // the invoice counter of the second step
         names << QStringLiteral("nrx_figures");    // the register's narrow copy of the seventh
+        for (const ExpectedTable& table : expectedTables()) {
+            if (table.since > 1)
+                names << QLatin1String(table.name); // the purchase orders of the ninth
+        }
         // The two search indexes and their own tables are checked on their own.
         QCOMPARE(queryColumn(db, QStringLiteral(
                                      "SELECT name FROM sqlite_master WHERE type = 'table' "
@@ -302,15 +329,15 @@ private slots:
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok"));
 
         const QString schema = sqliteShell(file, QStringLiteral(".schema\n"));
-        // The twelve tables, the counters, the register's narrow copy, and the four that hold
-        // each search index.
-        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 22);
+        // The twelve tables, the counters, the register's narrow copy, the purchase orders and their
+        // lines, and the four that hold each search index.
+        QCOMPARE(schema.count(QLatin1String("CREATE TABLE")), 24);
         QCOMPARE(schema.count(QLatin1String("CREATE TABLE IF NOT EXISTS 'invoices_search_")), 4);
         QCOMPARE(schema.count(QLatin1String("CREATE TABLE IF NOT EXISTS 'nrx_search_")), 4);
         for (const ExpectedTable& table : expectedTables())
             QVERIFY2(schema.contains(QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(table.name))),
                      table.name);
-        QCOMPARE(schema.count(QLatin1String("ON DELETE CASCADE")), 3);
+        QCOMPARE(schema.count(QLatin1String("ON DELETE CASCADE")), 4);
     }
 
     // A version-1 file with data (as the first program, or another one, wrote it) is upgraded in
@@ -319,8 +346,7 @@ private slots:
         QVERIFY(QDir().mkpath(_store->storeFolder()));
         const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
         QString script;
-        for (const ExpectedTable& table : expectedTables())
-            script += createSql(table) + QLatin1Char('\n');
+        script += firstSchemaScript();
         script += QStringLiteral(
             "INSERT INTO medicines (id, name) VALUES ('m-1', 'Crocin');\n"
             "INSERT INTO batches (id, medicine_id, batch_number, expiry_date, purchase_rate, "
@@ -397,13 +423,19 @@ private slots:
     // medicine has none, or is gone).
     void previousVersionKeepsItsInvoices() {
         SQLite::Database& db = DatabaseHelper::instance().database();
+        // The file as it stood before the tax step: without that step's columns and later tables.
+        constexpr int taxStep = 8;
         for (const Schema::Table& table : Schema::tables()) {
+            if (table.since > taxStep) {
+                db.exec(std::string("DROP TABLE ") + table.name);
+                continue;
+            }
             for (const Schema::Column& column : table.columns) {
-                if (column.since == Schema::kVersion)
+                if (column.since == taxStep)
                     db.exec(std::string("ALTER TABLE ") + table.name + " DROP COLUMN " + column.name);
             }
         }
-        db.exec("PRAGMA user_version = " + std::to_string(Schema::kVersion - 1));
+        db.exec("PRAGMA user_version = " + std::to_string(taxStep - 1));
         db.exec("INSERT INTO medicines (id, name, hsn_code) VALUES ('m-1', 'Crocin', '30049011'), "
                 "('m-2', 'Gelusil', NULL)");
         db.exec("INSERT INTO customers (id, name, phone) VALUES ('c-1', 'Meera', '98')");
@@ -561,8 +593,7 @@ private slots:
         QVERIFY(QDir().mkpath(_store->storeFolder()));
         const QString file = QDir(_store->storeFolder()).filePath(QStringLiteral("kestora_pharmacy.db"));
         QString script;
-        for (const ExpectedTable& table : expectedTables())
-            script += createSql(table) + QLatin1Char('\n');
+        script += firstSchemaScript();
         script += QStringLiteral(
             "INSERT INTO nrx_register (id, invoice_id, invoice_number, medicine_id, medicine_name, "
             "schedule_type, batch_number, quantity, patient_name, doctor_name, doctor_reg_no, "

@@ -19,9 +19,10 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-const QStringList kTables = {"medicines",      "batches",        "customers",    "suppliers",
-                             "invoices",       "invoice_items",  "nrx_register", "purchases",
-                             "purchase_items", "ledger_entries", "expenses",     "sync_queue"};
+const QStringList kTables = {
+    "medicines",     "batches",      "customers",       "suppliers",           "invoices",
+    "invoice_items", "nrx_register", "purchases",       "purchase_items",      "ledger_entries",
+    "expenses",      "sync_queue",   "purchase_orders", "purchase_order_items"};
 
 DatabaseHelper& store() {
     return DatabaseHelper::instance();
@@ -67,7 +68,7 @@ QStringList treeOf(const QString& folder) {
     return entries;
 }
 
-// One row in each of the twelve tables, parents before children.
+// One row in each table, parents before children.
 void fillEveryTable() {
     MedicineModel medicine;
     medicine.name = "Dolo 650";
@@ -136,6 +137,16 @@ void fillEveryTable() {
     expense.title = "May rent";
     expense.amount = 9000;
     store().insertExpense(expense);
+
+    PurchaseOrderModel order;
+    order.supplierId = supplier.id;
+    order.supplierName = supplier.name;
+    PurchaseOrderItemModel orderLine;
+    orderLine.medicineId = medicine.id;
+    orderLine.medicineName = medicine.name;
+    orderLine.quantity = 5;
+    order.items << orderLine;
+    store().createPurchaseOrders({order});
 }
 
 } // namespace
@@ -300,7 +311,7 @@ private slots:
                      .execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
                                  "AND name NOT LIKE 'invoices_search%' AND name NOT LIKE 'nrx_search%'")
                      .getInt(),
-                 14); // the twelve, the invoice counter and the register's copy
+                 16); // the twelve, the invoice counter, the register's copy and the two of orders
         // The register's narrow copy empties with the register.
         QCOMPARE(store().database().execAndGet("SELECT COUNT(*) FROM nrx_figures").getInt(), 0);
         QCOMPARE(store().database().execAndGet("PRAGMA user_version").getInt(), Schema::kVersion);

@@ -29,3 +29,25 @@ QList<Json> rows(const std::string& sql, const QStringList& values) {
 QList<Json> queueRows() {
     return rows("SELECT * FROM sync_queue ORDER BY rowid");
 }
+
+void addPastPurchase(const QString& supplierId, const QString& supplierName, const QDateTime& invoiceDate,
+                     const QString& medicineId, double rate) {
+    PurchaseModel purchase;
+    purchase.supplierId = supplierId;
+    purchase.supplierName = supplierName;
+    purchase.invoiceNumber =
+        QStringLiteral("S-") + medicineId + invoiceDate.toString(QStringLiteral("-yyyyMMdd"));
+    purchase.invoiceDate = invoiceDate;
+    purchase.paymentStatus = QStringLiteral("Paid");
+    store().insertRow(QStringLiteral("purchases"), purchase.toMap());
+    PurchaseItemModel line;
+    line.purchaseId = purchase.id;
+    line.medicineId = medicineId;
+    line.medicineName = medicineId;
+    line.batchNumber = QStringLiteral("OLD");
+    line.expiryDate = QStringLiteral("06/2027");
+    line.purchaseRate = rate;
+    line.mrp = line.saleRate = 20;
+    line.quantity = 10;
+    store().insertRow(QStringLiteral("purchase_items"), line.toMap());
+}

@@ -19,3 +19,7 @@ QDateTime at(const char* text);
 QList<Json> rows(const std::string& sql, const QStringList& values = {});
 // The change queue, in the order written.
 QList<Json> queueRows();
+// A paid purchase of ten packs of one medicine at `rate` from that supplier, dated `invoiceDate`,
+// written as rows only (no stock moves): the history the reorder list reads its last purchase from.
+void addPastPurchase(const QString& supplierId, const QString& supplierName, const QDateTime& invoiceDate,
+                     const QString& medicineId, double rate);

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -115,8 +116,10 @@ void DatabaseHelper::_openFile(const QString& path) {
 }
 
 void DatabaseHelper::_createDB(SQLite::Database& db) {
-    for (const Schema::Table& table : Schema::tables())
-        db.exec(Schema::createTableSql(table).toStdString());
+    for (const Schema::Table& table : Schema::tables()) {
+        if (table.since == 1)
+            db.exec(Schema::createTableSql(table).toStdString());
+    }
 }
 
 void DatabaseHelper::_upgrade(SQLite::Database& db, const QString& path) {
@@ -195,11 +198,50 @@ void DatabaseHelper::clearAllData() {
         SQLite::Database& db = database();
         SQLite::Transaction emptying(db);
         for (const char* table :
-             {"sync_queue", "expenses", "ledger_entries", "purchase_items", "purchases", "nrx_register",
-              "invoice_items", "invoices", "batches", "medicines", "customers", "suppliers"})
+             {"sync_queue", "purchase_order_items", "purchase_orders", "expenses", "ledger_entries",
+              "purchase_items", "purchases", "nrx_register", "invoice_items", "invoices", "batches",
+              "medicines", "customers", "suppliers"})
             db.exec(std::string("DELETE FROM ") + table);
         emptying.commit();
     });
+}
+
+void DatabaseHelper::replaceStore(const QString& stagedPath) {
+    const QString path = databasePath();
+    const QString aside = path + QStringLiteral(".replaced");
+    static const char* const companions[] = {"", "-wal", "-shm"};
+    const auto moveAll = [](const QString& from, const QString& to) {
+        for (const char* suffix : companions) {
+            QFile::remove(to + QLatin1String(suffix));
+            if (QFile::exists(from + QLatin1String(suffix)) &&
+                !QFile::rename(from + QLatin1String(suffix), to + QLatin1String(suffix)))
+                return false;
+        }
+        return true;
+    };
+    // Closing the last connection folds the WAL into the file; moving all three keeps whatever was not.
+    _db.reset();
+    _uncommitted = {};
+    _committed = {};
+    unreadable().clear();
+    const auto putBack = [&](const QString& why) {
+        for (const char* suffix : companions)
+            QFile::remove(path + QLatin1String(suffix));
+        moveAll(aside, path);
+        database();
+        throw StorageError(why + QStringLiteral(" The store was left as it was."));
+    };
+    if (!moveAll(path, aside))
+        putBack(QStringLiteral("The store file %1 could not be moved aside.").arg(path));
+    if (!QFile::rename(stagedPath, path))
+        putBack(QStringLiteral("The restored file could not be put in place of %1.").arg(path));
+    try {
+        database();
+    } catch (const StorageError& error) {
+        putBack(QStringLiteral("The restored file could not be opened: %1.").arg(error.message()));
+    }
+    for (const char* suffix : companions)
+        QFile::remove(aside + QLatin1String(suffix));
 }
 
 void DatabaseHelper::resetDatabase() {

@@ -10,11 +10,13 @@
 #include "data/models/MedicineModel.h"
 #include "data/models/NrxRecordModel.h"
 #include "data/models/PurchaseModel.h"
+#include "data/models/PurchaseOrderModel.h"
 #include "data/models/SupplierModel.h"
 #include "data/models/SyncRecordModel.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -57,6 +59,14 @@ public:
     // Empties every table in one transaction; the file and its schema stay.
     void clearAllData();
     void resetDatabase();
+    // Puts the checked store file at `stagedPath` (StoreBackup::stageForRestore) in place of the current
+    // user's file and opens it, running any upgrade steps it lacks. The current file (with its WAL) is
+    // moved aside first and put back, and opened again, when anything fails; on success it is removed,
+    // so the caller keeps a backup of it beforehand. Nothing else may use the file meanwhile (a
+    // backup's own connection included). Announces nothing: the caller reloads whole lists.
+    void replaceStore(const QString& stagedPath);
+    // Rows this process's connection has written since it opened: unchanged means nothing was written.
+    qint64 changesMade();
     // Closes the connection and forgets the user, as at process start. For tests and benchmarks.
     void resetForTesting();
 
@@ -209,6 +219,36 @@ public:
     // The sales total of each calendar month, `months` of them ending with the month of `lastMonth`,
     // oldest first (0 for a month without sales).
     QList<double> getMonthlySales(const QDate& lastMonth, int months);
+
+    // ---- The reorder list's figures (DatabaseHelperReorder.cpp) ----
+    struct ReorderFigures {
+        QString medicineId;
+        QString medicineName;
+        int minStockAlert = 0;
+        int saleableStock = 0; // whole packs of batches not expired at `now`
+        double soldPacks = 0;  // sold since `salesSince`; loose tablets as parts of their pack
+    };
+    // Every medicine, name order.
+    QList<ReorderFigures> getReorderFigures(const QDateTime& salesSince, const QDateTime& now);
+    struct LastPurchase {
+        QString supplierId;
+        QString supplierName;
+        double purchaseRate = 0;
+        QDateTime invoiceDate;
+    };
+    // The newest purchase line (by invoice date, then by when it was recorded) of each of these
+    // medicines that was ever bought.
+    QHash<QString, LastPurchase> getLastPurchases(const QStringList& medicineIds);
+
+    // ---- Purchase orders (DatabaseHelperOrders.cpp); kept on this machine, never queued ----
+    // Stores the orders with their lines in one transaction, each numbered next in its year's
+    // series ("PO-2025-0001"); returns them as stored.
+    QList<PurchaseOrderModel> createPurchaseOrders(QList<PurchaseOrderModel> orders);
+    // Newest first, with their lines; at most `limit`.
+    QList<PurchaseOrderModel> getPurchaseOrders(int limit = 200);
+    std::optional<PurchaseOrderModel> getPurchaseOrder(const QString& id);
+    // The order's goods were recorded as that purchase.
+    void markPurchaseOrderReceived(const QString& orderId, const QString& purchaseId);
 
     // Plain writes, each followed by its queue row.
     void insertMedicine(const MedicineModel& medicine);

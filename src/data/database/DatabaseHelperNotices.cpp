@@ -15,6 +15,10 @@
 #include <QtDebug>
 #include <utility>
 
+qint64 DatabaseHelper::changesMade() {
+    return sqlite3_total_changes64(database().getHandle());
+}
+
 StoreNotifier& DatabaseHelper::notifier() {
     if (!_notifier)
         _notifier = std::make_unique<StoreNotifier>();

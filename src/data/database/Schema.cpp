@@ -10,6 +10,7 @@
 #include "data/models/NrxRecordModel.h"
 #include "data/models/PurchaseItemModel.h"
 #include "data/models/PurchaseModel.h"
+#include "data/models/PurchaseOrderModel.h"
 #include "data/models/SupplierModel.h"
 #include "data/models/SyncRecordModel.h"
 
@@ -21,10 +22,13 @@ namespace Schema {
 const std::vector<Table>& tables() {
     // Each table is described by its record, beside the record's row form and readings.
     static const std::vector<Table> all = {
-        MedicineModel::table(),    BatchModel::table(),    CustomerModel::table(),
-        SupplierModel::table(),    InvoiceModel::table(),  InvoiceItemModel::table(),
-        NrxRecordModel::table(),   PurchaseModel::table(), PurchaseItemModel::table(),
-        LedgerEntryModel::table(), ExpenseModel::table(),  SyncRecordModel::table(),
+        MedicineModel::table(),      BatchModel::table(),
+        CustomerModel::table(),      SupplierModel::table(),
+        InvoiceModel::table(),       InvoiceItemModel::table(),
+        NrxRecordModel::table(),     PurchaseModel::table(),
+        PurchaseItemModel::table(),  LedgerEntryModel::table(),
+        ExpenseModel::table(),       SyncRecordModel::table(),
+        PurchaseOrderModel::table(), PurchaseOrderItemModel::table(),
     };
     return all;
 }
@@ -200,6 +204,8 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         // The tax invoice's details: HSN per line, the buyer's GSTIN, place of supply, bill kind.
         // Earlier invoices keep their figures; only the new columns are added.
         {8, {}},
+        // Purchase orders and their lines: their tables are made whole by this step.
+        {9, {}},
     };
     return steps;
 }
@@ -207,8 +213,10 @@ const std::vector<UpgradeStep>& upgradeSteps() {
 QStringList upgradeSql(const UpgradeStep& step) {
     QStringList statements;
     for (const Table& t : tables()) {
+        if (t.since == step.version)
+            statements << createTableSql(t);
         for (const Column& c : t.columns) {
-            if (c.since == step.version)
+            if (c.since == step.version && t.since < step.version)
                 statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                                   .arg(QLatin1String(t.name), columnSql(c));
         }
@@ -221,7 +229,7 @@ QStringList upgradeSql(const UpgradeStep& step) {
 QString createTableSql(const Table& table) {
     QStringList parts;
     for (const Column& c : table.columns) {
-        if (c.since != 1)
+        if (c.since > table.since)
             continue;
         QString part = QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
         if (*c.constraint)

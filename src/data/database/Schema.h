@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-// The twelve tables of the local store, in creation order, as data: the CREATE TABLE text and the
+// The tables of the local store, in creation order, as data: the CREATE TABLE text and the
 // column lists used to check row forms before they reach SQL both come from here. Each table's columns
 // are described by its record (`MedicineModel::table()` and the others), beside its row form.
 namespace Schema {
@@ -25,11 +25,12 @@ struct Table {
     const char* name;
     std::vector<Column> columns;
     std::vector<ForeignKey> foreignKeys; // all ON DELETE CASCADE
+    int since = 1;                       // the upgrade step that created it (1: the first schema)
 };
 
 // The schema version this program writes: the number of upgrade steps a file has had. A file keeps
 // it in PRAGMA user_version.
-inline constexpr int kVersion = 8;
+inline constexpr int kVersion = 9;
 
 // One numbered upgrade step. Its columns (those with `since` equal to its version) are added
 // first, then its own statements run; the caller runs each step in its own transaction.
@@ -51,7 +52,7 @@ QStringList upgradeSql(const UpgradeStep& step);
 const Table* table(const QString& name);
 bool hasColumn(const Table& table, const std::string& column);
 
-// The table as the first schema created it (columns of later steps left out).
+// The table as it was created (columns added by later steps left out).
 QString createTableSql(const Table& table);
 
 // Indexes the benchmarks justify; safe to run on every open.

@@ -100,8 +100,11 @@ QWidget* MainNavigationShell::makePage(int number) {
         return new PosScreen(_context);
     case 2:
         return new NrxRegisterScreen(_context);
-    case 3:
-        return new InventoryScreen(_context);
+    case 3: {
+        auto* inventory = new InventoryScreen(_context);
+        inventory->setNavigator([this](int page) { navigate(page); });
+        return inventory;
+    }
     case 4:
         return new PurchaseEntryScreen(_context);
     case 5:

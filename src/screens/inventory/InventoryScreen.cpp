@@ -5,6 +5,7 @@
 #include "DeleteMedicineDialog.h"
 #include "ExpiryRadarTab.h"
 #include "MedicineCatalogueTab.h"
+#include "ReorderTab.h"
 #include "app/AppContext.h"
 #include "components/common/BottomNotice.h"
 #include "components/common/Icons.h"
@@ -70,11 +71,19 @@ InventoryScreen::InventoryScreen(AppContext& ctx, QWidget* parent)
     _radar = new ExpiryRadarTab(_inventory, _tabs);
     _tabs->addTab(_catalogue, QString());
     _tabs->addTab(_radar, QString());
+    _reorder = new ReorderTab(ctx, _tabs);
+    _tabs->addTab(_reorder, QStringLiteral("Reorder List"));
+    connect(_reorder, &ReorderTab::countChanged, this,
+            [this](int rows) { _tabs->setTabText(2, QStringLiteral("Reorder List (%1)").arg(rows)); });
     layout->addWidget(_tabs, 1);
 
     connect(_catalogue, &MedicineCatalogueTab::actionRequested, this, &InventoryScreen::_onAction);
     connect(&_inventory, &InventoryProvider::changed, this, &InventoryScreen::_onInventoryChanged);
     _refresh();
+}
+
+void InventoryScreen::setNavigator(std::function<void(int)> navigate) {
+    _reorder->setNavigator(std::move(navigate));
 }
 
 void InventoryScreen::showEvent(QShowEvent* event) {

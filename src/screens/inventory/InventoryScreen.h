@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class AppContext;
@@ -14,10 +15,11 @@ class InventoryProvider;
 class MedicineCatalogueTab;
 class QPushButton;
 class QTabWidget;
+class ReorderTab;
 
 // "Products & Stock": the medicine catalogue with its search and category filter, the batches of a
-// medicine, and the expiry radar. Adds and edits medicines through the medicine dialog and deletes
-// them after a confirmation. Redraws whenever the inventory announces a change; while the page is
+// medicine, the expiry radar and the reorder list. Adds and edits medicines through the medicine dialog and
+// deletes them after a confirmation. Redraws whenever the inventory announces a change; while the page is
 // hidden it only notes that it must redraw when shown again.
 class InventoryScreen : public QWidget {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
     QTabWidget* tabs() const { return _tabs; }
     MedicineCatalogueTab* catalogueTab() const { return _catalogue; }
     ExpiryRadarTab* radarTab() const { return _radar; }
+    ReorderTab* reorderTab() const { return _reorder; }
+
+    // How the reorder list's orders open the purchase entry screen.
+    void setNavigator(std::function<void(int page)> navigate);
 
     void openAddMedicine();
     void openEditMedicine(int row);
@@ -46,6 +52,7 @@ private:
     QTabWidget* _tabs;
     MedicineCatalogueTab* _catalogue;
     ExpiryRadarTab* _radar;
+    ReorderTab* _reorder;
     QPushButton* _addButton;
     bool _stale = false;
     // What the radar was last drawn from: it is drawn again only after a change of the batches, another

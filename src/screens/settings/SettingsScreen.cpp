@@ -1,5 +1,7 @@
 #include "SettingsScreen.h"
 
+#include "BackupCard.h"
+
 #include "app/AppContext.h"
 #include "app/BusinessReload.h"
 #include "components/common/BottomNotice.h"
@@ -61,6 +63,8 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
     buildRollCard(column);
     QPushButton* saveKeyButton = buildOcrCard(body, column);
     buildSyncCard(body, column);
+    _backupCard = new BackupCard(_context, body);
+    column->addWidget(_backupCard);
     buildAboutCard(column);
     buildWipeCard(body, column);
     column->addStretch();
@@ -78,8 +82,10 @@ SettingsScreen::SettingsScreen(AppContext& context, QWidget* parent) : QWidget(p
                         _gstinCtrl,    _dlCtrl,     _pharmacistCtrl, _addressCtrl,       _composition,
                         _width80,      _width58,    saveKeyButton,   _openRouterKeyCtrl, _forceSync,
                         _forceOffline, _syncUrlCtrl};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QList<QWidget*> reading(std::begin(order), std::end(order));
+    reading << _backupCard->focusOrder();
+    for (qsizetype i = 1; i < reading.size(); ++i)
+        setTabOrder(reading[i - 1], reading[i]);
 
     _followed = {
         {_nameCtrl, &SettingsService::shopName, {}},

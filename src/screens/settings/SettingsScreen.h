@@ -6,6 +6,7 @@
 #include <vector>
 
 class AppContext;
+class BackupCard;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -20,9 +21,9 @@ class Spinner;
 
 // Page 8 of the shell: the shop's legal details printed on every invoice, the composition scheme
 // switch (bills of supply), the thermal roll width,
-// the invoice-photo reader's API key, the cloud sync controls, support and legal pages, and the wipe
-// of all local data. The text fields are filled once when the page is made; the composition switch,
-// the roll width, the offline switch and the sync status follow the services.
+// the invoice-photo reader's API key, the cloud sync controls, backup files, support and legal pages, and the
+// wipe of all local data. The text fields are filled once when the page is made; the composition switch, the
+// roll width, the offline switch and the sync status follow the services.
 class SettingsScreen : public QWidget {
     Q_OBJECT
 
@@ -93,4 +94,5 @@ private:
     QLabel* _statusText;
     QLabel* _queueLine;
     QCheckBox* _forceOffline;
+    BackupCard* _backupCard;
 };
